@@ -1,0 +1,149 @@
+#include "shell/CommandLine.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace tintara {
+namespace {
+
+bool parseNumber(const std::string& text, double& out) {
+  if (text.empty()) return false;
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  auto [ptr, ec] = std::from_chars(begin, end, out);
+  return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+bool parseWhole(const std::string& text, long long lo, long long hi, long long& out) {
+  if (text.empty()) return false;
+  auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+  return ec == std::errc() && ptr == text.data() + text.size() && out >= lo && out <= hi;
+}
+
+std::string needValue(const std::vector<std::string>& args, std::size_t& i) {
+  if (i + 1 >= args.size()) throw UsageError{"tintara: option " + args[i] + " needs a value"};
+  return args[++i];
+}
+
+}  // namespace
+
+Options parseCommandLine(const std::vector<std::string>& args) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--size") {
+      std::string v = needValue(args, i);
+      auto x = v.find('x');
+      long long w = 0, h = 0;
+      if (x == std::string::npos || !parseWhole(v.substr(0, x), 16, 16384, w) ||
+          !parseWhole(v.substr(x + 1), 16, 16384, h)) {
+        throw UsageError{"tintara: bad --size '" + v + "' (expected WxH, e.g. 720x1280)"};
+      }
+      o.width = static_cast<int>(w);
+      o.height = static_cast<int>(h);
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--script") {
+      o.scriptPath = needValue(args, i);
+    } else if (a == "--data-dir") {
+      o.dataDir = needValue(args, i);
+    } else if (a == "--res") {
+      o.resDir = needValue(args, i);
+    } else if (a == "--seed") {
+      std::string v = needValue(args, i);
+      long long s = 0;
+      if (!parseWhole(v, 0, 0xFFFFFFFFLL, s)) throw UsageError{"tintara: bad --seed '" + v + "' (expected 0 to 4294967295)"};
+      o.seed = static_cast<std::uint32_t>(s);
+    } else if (a == "--debug") {
+      o.debug = true;
+    } else if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--version") {
+      o.version = true;
+    } else {
+      throw UsageError{"tintara: unknown option '" + a + "' (see --help)"};
+    }
+  }
+  if (o.headless && o.scriptPath.empty() && !o.help && !o.version) {
+    throw UsageError{"tintara: --headless needs --script FILE (nothing would drive the game)"};
+  }
+  return o;
+}
+
+std::string usageText() {
+  return "usage: tintara [options]\n"
+         "  --size WxH       content size in pixels (default: fitted to the display, portrait)\n"
+         "  --headless       no window and no audio device; a manual clock driven by the script\n"
+         "  --script FILE    drive the game: wait MS | tap X Y | drag X1 Y1 X2 Y2 MS | key back |\n"
+         "                   screenshot FILE.png | dump FILE.json | quit\n"
+         "  --data-dir DIR   where saved games and settings live\n"
+         "  --res DIR        the generated resources (default: res/ next to the binary)\n"
+         "  --seed N         seed of the random generator\n"
+         "  --debug          keep log output on\n"
+         "  --help           this text\n"
+         "  --version        the version\n";
+}
+
+std::vector<script::Line> parseScript(const std::string& text, const std::string& fileName) {
+  std::vector<script::Line> lines;
+  std::istringstream in(text);
+  std::string raw;
+  int number = 0;
+  while (std::getline(in, raw)) {
+    ++number;
+    if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+    std::istringstream words(raw);
+    std::vector<std::string> w;
+    for (std::string t; words >> t;) w.push_back(t);
+    if (w.empty() || w[0][0] == '#') continue;
+    auto bad = [&](const std::string& why) {
+      return UsageError{fileName + ":" + std::to_string(number) + ": " + why + ": '" + raw + "'"};
+    };
+    auto numbers = [&](std::size_t count, bool nonNegative) {
+      if (w.size() != count + 1) throw bad("'" + w[0] + "' takes " + std::to_string(count) + " number(s)");
+      std::vector<double> v(count);
+      for (std::size_t k = 0; k < count; ++k) {
+        if (!parseNumber(w[k + 1], v[k])) throw bad("not a number '" + w[k + 1] + "'");
+        if (nonNegative && v[k] < 0) throw bad("negative value '" + w[k + 1] + "'");
+      }
+      return v;
+    };
+    auto fileArg = [&](const std::string& ext) {
+      if (w.size() != 2) throw bad("'" + w[0] + "' takes one file name");
+      const std::string& p = w[1];
+      if (p.size() <= ext.size() || p.compare(p.size() - ext.size(), ext.size(), ext) != 0) {
+        throw bad("'" + w[0] + "' writes a " + ext + " file");
+      }
+      return p;
+    };
+    const std::string& cmd = w[0];
+    script::Command c;
+    if (cmd == "wait") {
+      c = script::Wait{numbers(1, true)[0]};
+    } else if (cmd == "tap") {
+      auto v = numbers(2, false);
+      c = script::Tap{v[0], v[1]};
+    } else if (cmd == "drag") {
+      auto v = numbers(5, false);
+      if (v[4] < 0) throw bad("negative duration");
+      c = script::Drag{v[0], v[1], v[2], v[3], v[4]};
+    } else if (cmd == "key") {
+      if (w.size() != 2 || w[1] != "back") throw bad("only 'key back' is known");
+      c = script::Key{w[1]};
+    } else if (cmd == "screenshot") {
+      c = script::Screenshot{fileArg(".png")};
+    } else if (cmd == "dump") {
+      c = script::Dump{fileArg(".json")};
+    } else if (cmd == "quit") {
+      if (w.size() != 1) throw bad("'quit' takes nothing");
+      c = script::Quit{};
+    } else {
+      throw bad("unknown command '" + cmd + "'");
+    }
+    lines.push_back({number, std::move(c)});
+  }
+  return lines;
+}
+
+}  // namespace tintara

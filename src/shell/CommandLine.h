@@ -1,0 +1,50 @@
+#pragma once
+// The options of the tintara binary and the scripts that drive it.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace tintara {
+
+struct Options {
+  std::optional<int> width;   // --size WxH; absent: fitted to the display
+  std::optional<int> height;
+  bool headless = false;
+  std::string scriptPath;
+  std::string dataDir;        // empty: the user's preference folder
+  std::string resDir;         // empty: res/ next to the binary
+  std::optional<std::uint32_t> seed;
+  bool debug = false;
+  bool help = false;
+  bool version = false;
+};
+
+// Thrown for a bad option or script line; main prints what() and exits with 2.
+struct UsageError {
+  std::string message;
+};
+
+Options parseCommandLine(const std::vector<std::string>& args);
+std::string usageText();
+
+namespace script {
+struct Wait { double ms; };
+struct Tap { double x, y; };
+struct Drag { double x1, y1, x2, y2, ms; };
+struct Key { std::string name; };
+struct Screenshot { std::string path; };
+struct Dump { std::string path; };
+struct Quit {};
+using Command = std::variant<Wait, Tap, Drag, Key, Screenshot, Dump, Quit>;
+struct Line {
+  int number;
+  Command command;
+};
+}  // namespace script
+
+// Parses a whole script; a bad line throws UsageError naming the file and line.
+std::vector<script::Line> parseScript(const std::string& text, const std::string& fileName);
+
+}  // namespace tintara
