@@ -1,0 +1,29 @@
+#pragma once
+// The colour palette of the board. Codes are one-letter texts.
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace tintara {
+
+// The palette in its significant order: random picks draw an index 1..5 and the
+// next-colour selection steps through it, wrapping from "p" to "r".
+inline const std::array<std::string, 5> colors{"r", "g", "b", "o", "p"};
+
+// A clock cell's code. Not in the palette; it matches only other clock cells.
+inline constexpr std::string_view clockColor = "x";
+
+// True for "r", "g", "b", "o", "p".
+bool isPaletteColor(std::string_view code);
+
+// True for a palette colour or the clock code: every colour a cell may carry.
+bool isCellColor(std::string_view code);
+
+// The colour word used in sprite names ("r" -> "red", ... "x" -> "clock");
+// empty for an unknown code.
+std::string_view colorWord(std::string_view code);
+
+// The palette entry after `code`, wrapping from "p" to "r"; "r" for an unknown code.
+const std::string& nextPaletteColor(std::string_view code);
+
+}  // namespace tintara
