@@ -1,0 +1,127 @@
+#include "ui/SoundManager.h"
+
+#include <map>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "engine/audio/Audio.h"
+#include "ui/Globals.h"
+
+namespace tintara {
+
+namespace {
+
+struct State {
+  engine::Engine* engine = nullptr;
+  std::map<std::string, engine::AudioHandlePtr> streams;
+  std::map<std::string, engine::AudioHandlePtr> sounds;
+  std::optional<int> currentMusic;
+  bool soundEnabled = true;
+  bool musicEnabled = true;
+};
+
+State& raw() {
+  static State s;
+  return s;
+}
+
+// The state bound to the engine the game runs on; a new engine starts afresh
+// with channel 1 kept for music.
+State& state() {
+  State& s = raw();
+  engine::Engine* current = hasApp() ? &app() : nullptr;
+  if (s.engine != current) {
+    s = State{};
+    s.engine = current;
+    if (current) current->audio().reserveChannels(1);
+  }
+  return s;
+}
+
+engine::AudioHandlePtr load(const std::string& name, bool stream) {
+  const std::string path = app().display().resolve("sfx/" + name + ".ogg").string();
+  auto handle = stream ? app().audio().loadStream(path) : app().audio().loadSound(path);
+  if (!handle) engine::log("SoundManager: can not load " + path);
+  return handle;
+}
+
+}  // namespace
+
+void SoundManager::addStream(const std::string& name) {
+  State& s = state();
+  if (!s.engine || s.streams.count(name)) return;
+  if (auto handle = load(name, true)) s.streams[name] = handle;
+}
+
+void SoundManager::addSound(const std::string& name) {
+  State& s = state();
+  if (!s.engine || s.sounds.count(name)) return;
+  if (auto handle = load(name, false)) s.sounds[name] = handle;
+}
+
+void SoundManager::unloadStream() {
+  State& s = state();
+  if (!s.engine) return;
+  if (s.currentMusic) app().audio().stop(*s.currentMusic);
+  for (auto& [name, handle] : s.streams) app().audio().dispose(handle);
+  s.streams.clear();
+}
+
+void SoundManager::playBackgroundMusic(const std::string& name) {
+  State& s = state();
+  if (!s.engine || !s.musicEnabled) return;
+  auto it = s.streams.find(name);
+  if (it == s.streams.end()) return;
+  // Always from the beginning, even when that piece is the one playing.
+  if (s.currentMusic) app().audio().stop(*s.currentMusic);
+  engine::PlayOptions options;
+  options.channel = kMusicChannel;
+  options.loops = -1;
+  app().audio().play(it->second, std::move(options));
+  s.currentMusic = kMusicChannel;
+}
+
+void SoundManager::stopBackgroundMusic() {
+  State& s = state();
+  if (!s.engine) return;
+  if (s.currentMusic) app().audio().stop(*s.currentMusic);
+  s.currentMusic.reset();
+}
+
+void SoundManager::playSound(const std::string& name, int channel) {
+  State& s = state();
+  if (!s.engine || !s.soundEnabled) return;
+  auto it = s.sounds.find(name);
+  if (it == s.sounds.end()) return;
+  auto& audio = app().audio();
+  if (channel > 0 && audio.isChannelActive(channel)) return;
+  engine::PlayOptions options;
+  options.channel = channel > 0 ? channel : 0;
+  audio.play(it->second, std::move(options));
+}
+
+std::optional<int> SoundManager::getCurrentBgm() { return state().currentMusic; }
+
+void SoundManager::setEnableSound(bool enabled) { state().soundEnabled = enabled; }
+void SoundManager::setEnableBkg(bool enabled) { state().musicEnabled = enabled; }
+bool SoundManager::isSoundEnabled() { return state().soundEnabled; }
+bool SoundManager::isBkgEnabled() { return state().musicEnabled; }
+
+void SoundManager::changeBackgroundVolume(double volume) {
+  if (state().engine) app().audio().setVolume(volume, kMusicChannel);
+}
+
+void SoundManager::changeEffectVolume(double volume) {
+  if (!state().engine) return;
+  for (int ch = kMusicChannel + 1; ch <= engine::Audio::kChannels; ++ch) app().audio().setVolume(volume, ch);
+}
+
+bool SoundManager::hasStream(const std::string& name) { return state().streams.count(name) != 0; }
+bool SoundManager::hasSound(const std::string& name) { return state().sounds.count(name) != 0; }
+
+void SoundManager::reset() {
+  raw() = State{};
+  state();
+}
+
+}  // namespace tintara
