@@ -1,0 +1,136 @@
+#include "engine/system/System.h"
+
+#include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <system_error>
+#include <thread>
+
+#include "engine/Log.h"
+
+extern char** environ;
+
+namespace engine {
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path preferencePath(const SystemOptions& options) {
+  if (char* pref = SDL_GetPrefPath(options.organisation.c_str(), options.application.c_str())) {
+    fs::path path(pref);
+    SDL_free(pref);
+    return path;
+  }
+  // Without a home folder SDL has nowhere to put it; keep the data beside us.
+  fs::path fallback = fs::current_path() / (options.application + "-data");
+  log("System: no preference path (" + std::string(SDL_GetError()) + "), using " + fallback.string());
+  return fallback;
+}
+
+bool startsWith(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    char c = s[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    if (c != prefix[i]) return false;
+  }
+  return true;
+}
+
+// Starts the opener without a shell; a thread reaps it so no zombie stays.
+bool spawnOpener(const std::string& program, const std::string& url) {
+  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(url.c_str()), nullptr};
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  if (rc != 0) {
+    log("System: cannot start " + program + ": " + std::generic_category().message(rc));
+    return false;
+  }
+  std::thread([pid] {
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
+}  // namespace
+
+bool isSafeRelativeName(std::string_view name) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) return false;
+  const fs::path path{std::string(name)};
+  if (path.is_absolute() || path.has_root_name() || path.has_root_directory()) return false;
+  for (const auto& part : path) {
+    if (part == "..") return false;
+  }
+  return true;
+}
+
+std::optional<std::string> desktopURL(std::string_view url) {
+  for (char c : url) {
+    // Control characters and spaces have no place in a link we hand on.
+    if (static_cast<unsigned char>(c) <= 0x20 || c == 0x7f) return std::nullopt;
+  }
+  if (startsWith(url, "http://") || startsWith(url, "https://")) {
+    if (url.size() == (startsWith(url, "http://") ? 7u : 8u)) return std::nullopt;
+    return std::string(url);
+  }
+  constexpr std::string_view market = "market://";
+  if (startsWith(url, market)) {
+    std::string_view rest = url.substr(market.size());
+    if (rest.empty()) return std::nullopt;
+    // market://details?id=X and market://search?q=X have store web pages.
+    return "https://play.google.com/store/apps/" + std::string(rest);
+  }
+  return std::nullopt;
+}
+
+System::System(SystemOptions options) : options_(std::move(options)) {
+  platformName_ = options_.platformName.empty() ? std::string(SDL_GetPlatform()) : options_.platformName;
+  resources_ = options_.resourceDirectory.empty() ? fs::current_path() : fs::absolute(options_.resourceDirectory);
+  documents_ = options_.documentsDirectory ? fs::absolute(*options_.documentsDirectory) : preferencePath(options_);
+  std::error_code ec;
+  fs::create_directories(documents_, ec);
+  if (ec) log("System: cannot create " + documents_.string() + ": " + ec.message());
+}
+
+std::optional<std::string> System::getInfo(std::string_view key) const {
+  if (key == "platformName") return platformName_;
+  if (key == "environment") return options_.environment;
+  if (key == "targetAppStore") return options_.targetStore;
+  if (key == "textureMemoryUsed") return std::to_string(textureMemoryUsed());
+  return std::nullopt;
+}
+
+std::optional<fs::path> System::pathForFile(std::string_view name, BaseDir base) const {
+  if (!isSafeRelativeName(name)) {
+    log("System: refused file name " + std::string(name));
+    return std::nullopt;
+  }
+  const fs::path& dir = base == BaseDir::Documents ? documents_ : resources_;
+  return dir / fs::path(std::string(name));
+}
+
+void System::setTextureMemoryProvider(std::function<std::size_t()> provider) { textureMemory_ = std::move(provider); }
+
+std::size_t System::textureMemoryUsed() const { return textureMemory_ ? textureMemory_() : 0; }
+
+bool System::openURL(const std::string& url) {
+  const auto target = desktopURL(url);
+  if (!target) {
+    log("System: refused link " + url);
+    return false;
+  }
+  bool ok = options_.urlHandler ? options_.urlHandler(*target) : spawnOpener(options_.urlOpener, *target);
+  if (ok) opened_.push_back(*target);
+  return ok;
+}
+
+void System::requestExit(int status) {
+  if (exitRequested_) return;  // the first request decides the status
+  exitRequested_ = true;
+  exitStatus_ = status;
+}
+
+}  // namespace engine
