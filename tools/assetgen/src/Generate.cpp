@@ -1,0 +1,108 @@
+#include "Generate.h"
+
+#include "Packer.h"
+#include "Raster.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <stdexcept>
+
+namespace assetgen {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+constexpr int kPadding = 2;
+
+void writeText(const std::filesystem::path& p, const std::string& text) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+json rect(int x, int y, int w, int h) { return json{{"x", x}, {"y", y}, {"width", w}, {"height", h}}; }
+
+void writeSet(const std::vector<const Frame*>& frames, const std::vector<Surface>& pictures,
+              const std::filesystem::path& sheetPath, const std::filesystem::path& dataPath) {
+    std::vector<PackItem> items;
+    for (size_t i = 0; i < frames.size(); ++i)
+        items.push_back({frames[i]->name, cairo_image_surface_get_width(pictures[i].get()),
+                         cairo_image_surface_get_height(pictures[i].get())});
+    PackResult size = pack(items, kPadding);
+    Surface sheet = newSurface(size.width, size.height);
+    cairo_t* cr = cairo_create(sheet.get());
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    for (size_t i = 0; i < frames.size(); ++i) {
+        cairo_set_source_surface(cr, pictures[i].get(), items[i].x, items[i].y);
+        cairo_rectangle(cr, items[i].x, items[i].y, items[i].width, items[i].height);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    writePng(sheet.get(), sheetPath);
+
+    json list = json::array();
+    for (const auto& it : items)  // frames arrive sorted by name, items keep that order
+        list.push_back(json{{"name", it.name},
+                            {"textureRect", rect(it.x, it.y, it.width, it.height)},
+                            {"spriteColorRect", rect(0, 0, it.width, it.height)},
+                            {"spriteSourceSize", json{{"width", it.width}, {"height", it.height}}},
+                            {"spriteTrimmed", false},
+                            {"textureRotated", false}});
+    writeText(dataPath, json{{"frames", list}}.dump(1) + "\n");
+}
+
+}  // namespace
+
+void writeAtlas(const Manifest& m, const std::string& atlas, const std::filesystem::path& outRes) {
+    auto rule = m.atlases.find(atlas);
+    if (rule == m.atlases.end()) throw std::runtime_error("unknown atlas " + atlas);
+    auto frames = m.atlasFrames(atlas);
+    std::vector<Surface> hd, sd;
+    for (const Frame* f : frames) {
+        std::string doc = frameDocument(m, *f);
+        hd.push_back(renderSvg(doc, f->width, f->height, f->name));
+        sd.push_back(renderSvg(doc, sdSize(f->width), sdSize(f->height), f->name));
+    }
+    std::filesystem::path gfx = outRes / "gfx";
+    writeSet(frames, hd, gfx / "hd" / (atlas + ".png"), gfx / (atlas + "_hd.json"));
+    writeSet(frames, sd, gfx / "sd" / (atlas + ".png"), gfx / (atlas + "_sd.json"));
+    if (!rule->second.animations.empty())
+        writeText(gfx / (atlas + "_anim.json"), rule->second.animations.dump(1) + "\n");
+}
+
+void writeLoose(const Manifest& m, const std::filesystem::path& outRes) {
+    for (const Frame& f : m.loose) {
+        std::string doc = frameDocument(m, f);
+        for (bool isHd : {true, false}) {
+            int w = isHd ? f.width : sdSize(f.width), h = isHd ? f.height : sdSize(f.height);
+            Surface s = renderSvg(doc, w, h, f.name);
+            std::filesystem::path p = outRes / "gfx" / "image" / (isHd ? "hd" : "sd") / f.name;
+            if (p.extension() == ".jpg") writeJpeg(s.get(), p, 92);
+            else writePng(s.get(), p);
+        }
+    }
+}
+
+void writeSvgFolder(const std::filesystem::path& dir, const std::filesystem::path& outRes) {
+    if (!std::filesystem::is_directory(dir)) return;
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().extension() == ".svg") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& p : files) {
+        std::ifstream in(p, std::ios::binary);
+        std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        double w = 0, h = 0;
+        if (!svgIntrinsicSize(doc, w, h))
+            throw std::runtime_error(p.string() + ": needs a width and height in pixels");
+        int iw = static_cast<int>(std::ceil(w)), ih = static_cast<int>(std::ceil(h));
+        std::string png = p.stem().string() + ".png";
+        writePng(renderSvg(doc, iw, ih, p.string()).get(), outRes / "gfx/image/hd" / png);
+        writePng(renderSvg(doc, sdSize(iw), sdSize(ih), p.string()).get(), outRes / "gfx/image/sd" / png);
+    }
+}
+
+}  // namespace assetgen

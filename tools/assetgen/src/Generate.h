@@ -1,0 +1,23 @@
+// Writing atlases, sheet data and loose pictures into the generated resource tree.
+#pragma once
+
+#include "Manifest.h"
+
+#include <filesystem>
+#include <string>
+
+namespace assetgen {
+
+// gfx/{hd,sd}/<atlas>.png, gfx/<atlas>_{hd,sd}.json and, when it has animations, gfx/<atlas>_anim.json.
+void writeAtlas(const Manifest& m, const std::string& atlas, const std::filesystem::path& outRes);
+
+// Every loose picture of the manifest into gfx/image/{hd,sd}/.
+void writeLoose(const Manifest& m, const std::filesystem::path& outRes);
+
+// Every *.svg of a folder (the logo's attachments) as PNG into gfx/image/{hd,sd}/.
+void writeSvgFolder(const std::filesystem::path& dir, const std::filesystem::path& outRes);
+
+// sd size of an hd dimension: half, rounded up.
+inline int sdSize(int hd) { return (hd + 1) / 2; }
+
+}  // namespace assetgen

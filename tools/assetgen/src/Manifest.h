@@ -1,0 +1,53 @@
+// The art manifest: every frame and loose picture, expanded from the variant lists.
+#pragma once
+
+#include "Template.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace assetgen {
+
+struct Frame {
+    std::string name;      // sprite or file name, e.g. "red.png", "main_bg.jpg"
+    std::string atlas;     // empty for loose pictures
+    std::string templ;     // template file base name under res/art/templates/
+    int width = 0;         // hd size
+    int height = 0;
+    Params params;
+    std::string origin;    // where it was declared, for messages
+};
+
+struct AtlasRule {
+    std::vector<std::string> exact;    // the atlas holds exactly these frames
+    std::vector<std::string> begins;   // the atlas's first frames, in order
+    std::vector<std::string> leading;  // frames allowed before `begins` (see manifest note)
+    nlohmann::ordered_json animations = nlohmann::ordered_json::object();
+};
+
+struct Manifest {
+    std::filesystem::path artDir;
+    std::vector<Frame> frames;   // atlas frames
+    std::vector<Frame> loose;    // loose pictures
+    std::map<std::string, AtlasRule> atlases;
+    std::vector<std::string> warnings;
+
+    const Frame* find(const std::string& name) const;
+    std::vector<const Frame*> atlasFrames(const std::string& atlas) const;  // ascending by name
+    std::string readArtFile(const std::string& relative) const;
+};
+
+// Loads res/art/manifest.json and res/art/ui-sprites.json; throws on every error in them.
+Manifest loadManifest(const std::filesystem::path& artDir);
+
+// Problems with the atlas rules (counts, order, names in two atlases); empty when all is well.
+std::vector<std::string> checkManifest(const Manifest& m);
+
+// The expanded SVG document of a frame at its hd size.
+std::string frameDocument(const Manifest& m, const Frame& f);
+
+}  // namespace assetgen

@@ -1,0 +1,13 @@
+// Renders a layout file with its sprites into a PNG, to look at a screen without the game.
+#pragma once
+
+#include <filesystem>
+
+namespace assetgen {
+
+// `gui` is a ".gui" layout; its ".resolution" profile is read from the same folder and its atlases
+// from `resDir`/gfx. The picture has the profile's size.
+void renderMockup(const std::filesystem::path& gui, const std::filesystem::path& out,
+                  const std::filesystem::path& resDir);
+
+}  // namespace assetgen

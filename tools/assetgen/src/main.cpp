@@ -1,0 +1,82 @@
+// assetgen: turns the art sources of res/ into the generated resource tree.
+//
+//   assetgen --src <res> --out <build/res> [--atlas NAME]... [--loose] [--svg-dir DIR] [--all] [--check]
+//   assetgen --mockup <layout.gui> <out.png> [--res <build/res>]
+#include "Generate.h"
+#include "Manifest.h"
+#include "Mockup.h"
+
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+int usage() {
+    std::cerr << "usage: assetgen --src RES --out OUT [--atlas NAME]... [--loose] [--svg-dir DIR] [--all] [--check]\n"
+                 "       assetgen --mockup LAYOUT.gui OUT.png [--res GENERATED_RES]\n";
+    return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::filesystem::path src, out, res;
+    std::vector<std::string> atlases;
+    std::vector<std::filesystem::path> svgDirs;
+    bool loose = false, all = false, checkOnly = false;
+    std::filesystem::path mockGui, mockOut;
+    for (size_t i = 0; i < args.size(); ++i) {
+        auto next = [&]() -> std::string {
+            if (i + 1 >= args.size()) throw std::runtime_error(args[i] + " needs a value");
+            return args[++i];
+        };
+        try {
+            if (args[i] == "--src") src = next();
+            else if (args[i] == "--out") out = next();
+            else if (args[i] == "--res") res = next();
+            else if (args[i] == "--atlas") atlases.push_back(next());
+            else if (args[i] == "--svg-dir") svgDirs.emplace_back(next());
+            else if (args[i] == "--loose") loose = true;
+            else if (args[i] == "--all") all = true;
+            else if (args[i] == "--check") checkOnly = true;
+            else if (args[i] == "--mockup") {
+                mockGui = next();
+                mockOut = next();
+            } else return usage();
+        } catch (const std::exception& e) {
+            std::cerr << "assetgen: " << e.what() << "\n";
+            return usage();
+        }
+    }
+
+    try {
+        if (!mockGui.empty()) {
+            if (res.empty()) res = mockGui.parent_path().parent_path();
+            assetgen::renderMockup(mockGui, mockOut, res);
+            return 0;
+        }
+        if (src.empty() || (out.empty() && !checkOnly)) return usage();
+        assetgen::Manifest m = assetgen::loadManifest(src / "art");
+        for (const auto& w : m.warnings) std::cerr << "assetgen: warning: " << w << "\n";
+        auto problems = assetgen::checkManifest(m);
+        for (const auto& p : problems) std::cerr << "assetgen: " << p << "\n";
+        if (!problems.empty()) return 1;
+        if (checkOnly) return 0;
+        if (all) {
+            atlases.clear();
+            for (const auto& [name, rule] : m.atlases) atlases.push_back(name);
+            loose = true;
+            if (svgDirs.empty()) svgDirs.push_back(src / "skeleton" / "images");
+        }
+        for (const auto& a : atlases) assetgen::writeAtlas(m, a, out);
+        if (loose) assetgen::writeLoose(m, out);
+        for (const auto& d : svgDirs) assetgen::writeSvgFolder(d, out);
+    } catch (const std::exception& e) {
+        std::cerr << "assetgen: " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
