@@ -1,6 +1,7 @@
 #include "engine/audio/OggInfo.h"
 
 #include <array>
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -85,7 +86,12 @@ std::optional<OggInfo> readOggInfo(std::string_view bytes) {
 std::optional<OggInfo> readOggInfo(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) return std::nullopt;
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  try {
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    return std::nullopt;  // a directory, or a read error
+  }
   return readOggInfo(std::string_view(bytes));
 }
 

@@ -1,5 +1,6 @@
 #include "engine/system/Json.h"
 
+#include <exception>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,7 +18,12 @@ std::optional<Json> decodeFile(const std::filesystem::path& path) {
     log("Can not find " + path.string());
     return std::nullopt;
   }
-  const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    text.clear();  // a read error leaves nothing to decode
+  }
   Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
   if (text.empty() || value.is_discarded()) {
     log(path.string() + " don't have data");
