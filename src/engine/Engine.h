@@ -1,0 +1,113 @@
+#pragma once
+// The engine: one of each service, handed to the game at start-up.
+//
+// Two back-ends, chosen once: headless (no window, no audio device, a manual
+// clock advanced by hand, audio recorded; pictures are measured and drawn
+// into an off-screen surface only for screenshots) and the SDL window.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/anim/Transition.h"
+#include "engine/anim/Timer.h"
+#include "engine/dialog/Alert.h"
+#include "engine/display/Display.h"
+#include "engine/render/Renderer.h"
+#include "engine/runtime/Clock.h"
+#include "engine/runtime/Runtime.h"
+#include "engine/scene/Composer.h"
+#include "engine/system/System.h"
+
+struct SDL_Window;
+
+namespace engine {
+
+class Audio;
+class System;
+
+struct EngineOptions {
+  int width = 720;  // content size in pixels (the window's size)
+  int height = 1280;
+  bool headless = true;
+  int frameRate = 60;
+  SystemOptions system{};  // resource and documents directories, platform name...
+  std::string windowTitle = "Tintara";
+  bool forceSoftwareRenderer = false;
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static std::unique_ptr<Engine> createHeadless(int width, int height, EngineOptions options = {});
+
+  const EngineOptions& options() const { return options_; }
+  bool isHeadless() const { return options_.headless; }
+  double contentWidth() const { return options_.width; }
+  double contentHeight() const { return options_.height; }
+
+  Runtime& runtime() { return *runtime_; }
+  Stage& stage() { return *stage_; }
+  Display& display() { return *display_; }
+  Transition& transition() { return *transition_; }
+  Timer& timer() { return *timer_; }
+  Composer& composer() { return *composer_; }
+  Audio& audio() { return *audio_; }
+  System& system() { return *system_; }
+  Alerts& alerts() { return *alerts_; }
+  // Null until the first draw when headless (made for screenshots).
+  Renderer* renderer() { return renderer_.get(); }
+  // Headless only (null in a window).
+  ManualClock* manualClock() { return manualClock_; }
+
+  // One frame now: due delayed calls, tweens, sprites, per-frame listeners.
+  void step();
+  // Draws the stage (into the window, or the off-screen surface).
+  void render();
+  // Draws and writes a PNG of the content area.
+  bool screenshot(const std::string& path);
+
+  // Routes input as the back-ends do. A back key goes to an open alert first.
+  bool injectTouch(TouchEvent event);
+  bool injectKey(const KeyEvent& event);
+  bool injectSystem(SystemEvent event);
+
+  // Closing the application (System::requestExit): the window loop sends the
+  // system "exit" event and stops.
+  void requestExit(int status = 0);
+  bool exitRequested() const;
+  int exitStatus() const;
+  // Opening a link (System::openURL; headless runs only record it unless the
+  // options give a handler).
+  bool openURL(const std::string& url);
+  void hideStatusBar();
+
+  // Window back-end: runs the loop until requestExit or the window closes.
+  // Sends the system "start" event first. Returns the exit status.
+  int run();
+
+ private:
+  void openWindow();
+  EngineOptions options_;
+  std::unique_ptr<Clock> clock_;
+  ManualClock* manualClock_ = nullptr;
+  std::shared_ptr<DisplayContext> ctx_;
+  std::unique_ptr<Stage> stage_;
+  std::unique_ptr<Display> display_;
+  std::unique_ptr<Timer> timer_;
+  std::unique_ptr<Transition> transition_;
+  std::unique_ptr<Runtime> runtime_;
+  std::unique_ptr<Composer> composer_;
+  std::unique_ptr<Alerts> alerts_;
+  std::unique_ptr<System> system_;
+  std::unique_ptr<Audio> audio_;
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<Renderer> renderer_;
+};
+
+}  // namespace engine

@@ -1,0 +1,80 @@
+#include "engine/HeadlessEngine.h"
+
+#include <cmath>
+
+namespace engine {
+
+HeadlessEngine::HeadlessEngine(int width, int height, EngineOptions options) {
+  options.width = width;
+  options.height = height;
+  options.headless = true;
+  engine_ = std::make_unique<Engine>(std::move(options));
+  target_ = now();
+}
+
+HeadlessEngine::~HeadlessEngine() = default;
+
+double HeadlessEngine::now() const { return engine_->manualClock()->nowMs(); }
+
+void HeadlessEngine::advance(double ms) {
+  if (ms <= 0) return;
+  target_ += ms;
+  const double frame = engine_->runtime().frameMs();
+  ManualClock& clock = *engine_->manualClock();
+  // Frame times are whole multiples of the frame length, so long runs do not drift.
+  long n = std::lround(clock.nowMs() / frame);
+  while ((n + 1) * frame <= target_ + 1e-6) {
+    ++n;
+    clock.set(n * frame);
+    engine_->step();
+  }
+}
+
+void HeadlessEngine::frames(int n) {
+  const double frame = engine_->runtime().frameMs();
+  for (int i = 0; i < n; ++i) {
+    ManualClock& clock = *engine_->manualClock();
+    const long k = std::lround(clock.nowMs() / frame) + 1;
+    clock.set(k * frame);
+    target_ = std::max(target_, clock.nowMs());
+    engine_->step();
+  }
+}
+
+bool HeadlessEngine::touch(TouchPhase phase, double x, double y, int id) {
+  TouchEvent e;
+  e.phase = phase;
+  e.x = x;
+  e.y = y;
+  e.id = id;
+  return engine_->injectTouch(e);
+}
+
+bool HeadlessEngine::tap(double x, double y, int id) {
+  const bool a = touch(TouchPhase::Began, x, y, id);
+  const bool b = touch(TouchPhase::Ended, x, y, id);
+  return a || b;
+}
+
+bool HeadlessEngine::drag(double x1, double y1, double x2, double y2, double ms, int id) {
+  bool handled = touch(TouchPhase::Began, x1, y1, id);
+  const double frame = engine_->runtime().frameMs();
+  const int steps = std::max(1, static_cast<int>(std::lround(ms / frame)));
+  for (int i = 1; i <= steps; ++i) {
+    frames(1);
+    const double k = static_cast<double>(i) / steps;
+    handled = touch(TouchPhase::Moved, x1 + (x2 - x1) * k, y1 + (y2 - y1) * k, id) || handled;
+  }
+  return touch(TouchPhase::Ended, x2, y2, id) || handled;
+}
+
+bool HeadlessEngine::key(const std::string& name, const std::string& phase) { return engine_->injectKey(KeyEvent{name, phase}); }
+
+bool HeadlessEngine::pressBack() {
+  key("back", "down");
+  return key("back", "up");
+}
+
+bool HeadlessEngine::system(SystemEventType type) { return engine_->injectSystem(SystemEvent{type}); }
+
+}  // namespace engine

@@ -1,0 +1,81 @@
+#include "engine/anim/Timer.h"
+
+#include <algorithm>
+
+namespace engine {
+
+struct TimerTask {
+  double delay = 0;
+  double due = 0;
+  int iterations = 1;  // <= 0: forever
+  int count = 0;
+  bool cancelled = false;
+  bool paused = false;
+  std::function<void(const TimerEvent&)> fn;
+  bool finished() const { return cancelled || (iterations > 0 && count >= iterations); }
+};
+
+void TimerHandle::cancel() {
+  if (auto t = task_.lock()) t->cancelled = true;
+}
+void TimerHandle::pause() {
+  if (auto t = task_.lock(); t && !t->finished()) t->paused = true;
+}
+void TimerHandle::resume() {
+  if (auto t = task_.lock()) t->paused = false;
+}
+bool TimerHandle::active() const {
+  auto t = task_.lock();
+  return t && !t->finished();
+}
+
+Timer::Timer() = default;
+
+TimerHandle Timer::performWithDelay(double delayMs, std::function<void(const TimerEvent&)> fn, int iterations) {
+  auto t = std::make_shared<TimerTask>();
+  t->delay = std::max(0.0, delayMs);
+  t->due = now_ + t->delay;
+  t->iterations = iterations;
+  t->fn = std::move(fn);
+  tasks_.push_back(t);
+  return TimerHandle(t);
+}
+
+TimerHandle Timer::performWithDelay(double delayMs, std::function<void()> fn, int iterations) {
+  return performWithDelay(
+      delayMs, [f = std::move(fn)](const TimerEvent&) { if (f) f(); }, iterations);
+}
+
+void Timer::cancelAll() {
+  for (auto& t : tasks_) t->cancelled = true;
+}
+
+std::size_t Timer::activeCount() const {
+  return static_cast<std::size_t>(std::count_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return !t->finished(); }));
+}
+
+void Timer::update(double nowMs) {
+  const double dt = std::max(0.0, nowMs - now_);
+  now_ = nowMs;
+  // Calls made during this walk are first due from the next frame on.
+  const std::size_t n = tasks_.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    std::shared_ptr<TimerTask> t = tasks_[i];
+    if (t->finished()) continue;
+    if (t->paused) {
+      t->due += dt;  // a paused call keeps the time it had left
+      continue;
+    }
+    if (nowMs + 1e-9 < t->due) continue;
+    ++t->count;
+    TimerEvent e{t->count, nowMs};
+    // Later iterations keep their rhythm; a late frame does not shift them.
+    t->due += std::max(t->delay, 1e-6);
+    auto fn = t->fn;  // the task may be cancelled (and its function dropped) inside
+    if (fn) fn(e);
+    if (t->finished()) t->fn = nullptr;
+  }
+  tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return t->finished(); }), tasks_.end());
+}
+
+}  // namespace engine

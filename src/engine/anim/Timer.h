@@ -1,0 +1,51 @@
+#pragma once
+// Delayed calls. performWithDelay(ms, fn, iterations) calls fn once the delay
+// has passed, `iterations` times in all (0 or -1: until cancelled), at most
+// once per frame. A cancelled call is never called again; cancelling from
+// inside its own call stops the following iterations.
+// An owner that can go away records its handles and cancels them when it goes.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/Events.h"
+
+namespace engine {
+
+struct TimerTask;
+
+class TimerHandle {
+ public:
+  TimerHandle() = default;
+  explicit TimerHandle(std::weak_ptr<TimerTask> t) : task_(std::move(t)) {}
+  void cancel();
+  void pause();
+  void resume();
+  bool active() const;
+
+ private:
+  friend class Timer;
+  std::weak_ptr<TimerTask> task_;
+};
+
+class Timer {
+ public:
+  Timer();
+  void setNow(double nowMs) { now_ = nowMs; }
+  double now() const { return now_; }
+
+  TimerHandle performWithDelay(double delayMs, std::function<void(const TimerEvent&)> fn, int iterations = 1);
+  TimerHandle performWithDelay(double delayMs, std::function<void()> fn, int iterations = 1);
+  void cancel(const TimerHandle& h) { TimerHandle(h).cancel(); }
+  void cancelAll();
+  std::size_t activeCount() const;
+
+  // Runs every call that is due at this time (called by the runtime every frame).
+  void update(double nowMs);
+
+ private:
+  double now_ = 0;
+  std::vector<std::shared_ptr<TimerTask>> tasks_;
+};
+
+}  // namespace engine

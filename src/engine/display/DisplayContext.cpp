@@ -1,0 +1,62 @@
+#include "engine/display/DisplayContext.h"
+
+#include <SDL_ttf.h>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+std::string defaultFontFile() {
+  static const char* candidates[] = {
+      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+      "/usr/share/fonts/TTF/DejaVuSans.ttf",
+      "/usr/share/fonts/dejavu/DejaVuSans.ttf",
+  };
+  for (const char* c : candidates) {
+    std::error_code ec;
+    if (std::filesystem::exists(c, ec)) return c;
+  }
+  return {};
+}
+
+FontCache::FontCache() {
+  if (TTF_WasInit() || TTF_Init() == 0) {
+    ttfReady_ = true;
+  } else {
+    log(std::string("Display: fonts unavailable: ") + TTF_GetError());
+  }
+}
+
+FontCache::~FontCache() {
+  for (auto& [key, f] : fonts_)
+    if (f) TTF_CloseFont(f);
+  // TTF_Init/TTF_Quit are counted: ours is released here.
+  if (ttfReady_) TTF_Quit();
+}
+
+std::string FontCache::resolve(const std::string& name, const std::filesystem::path& resources) const {
+  std::error_code ec;
+  if (!name.empty()) {
+    const std::filesystem::path byName = resources / "fonts" / (name + ".ttf");
+    if (std::filesystem::exists(byName, ec)) return byName.string();
+    const std::filesystem::path asPath(name);
+    if (std::filesystem::is_regular_file(asPath, ec)) return asPath.string();
+    const std::filesystem::path inRes = resources / name;
+    if (std::filesystem::is_regular_file(inRes, ec)) return inRes.string();
+  }
+  return defaultFontFile();
+}
+
+TTF_Font* FontCache::font(const std::string& file, int pointSize) {
+  if (!ttfReady_ || file.empty()) return nullptr;
+  pointSize = std::max(1, pointSize);
+  const auto key = std::make_pair(file, pointSize);
+  auto it = fonts_.find(key);
+  if (it != fonts_.end()) return it->second;
+  TTF_Font* f = TTF_OpenFont(file.c_str(), pointSize);
+  if (!f) log("Display: can not open font " + file + ": " + TTF_GetError());
+  fonts_[key] = f;
+  return f;
+}
+
+}  // namespace engine

@@ -1,0 +1,51 @@
+#pragma once
+// What every display object of one engine shares: the colour hook, the
+// resource directory, the fonts and the playing sprites. Held by shared_ptr so
+// an object that outlives its engine stays safe.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Color.h"
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine {
+
+class Sprite;
+class Picture;
+
+class FontCache {
+ public:
+  FontCache();
+  ~FontCache();
+  FontCache(const FontCache&) = delete;
+  FontCache& operator=(const FontCache&) = delete;
+  // The font file for a name: "<resources>/fonts/<name>.ttf", the name as a
+  // path, else the default font.
+  std::string resolve(const std::string& name, const std::filesystem::path& resources) const;
+  // Null when no font can be opened at all.
+  TTF_Font* font(const std::string& file, int pointSize);
+
+ private:
+  std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+  bool ttfReady_ = false;
+};
+
+struct DisplayContext {
+  ColorHook colorHook = unitColor;
+  std::filesystem::path resourceDirectory;
+  FontCache fonts;
+  // Sprites that are playing; dropped when they stop or are destroyed.
+  std::vector<std::weak_ptr<Sprite>> playing;
+  double nowMs = 0;  // time of the current frame
+  // Pictures by absolute path (atlases and images are loaded once).
+  std::map<std::string, std::weak_ptr<Picture>> pictures;
+};
+
+// Default font file (DejaVu Sans), or empty when it is not installed.
+std::string defaultFontFile();
+
+}  // namespace engine

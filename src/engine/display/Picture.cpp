@@ -1,0 +1,48 @@
+#include "engine/display/Picture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/Log.h"
+
+namespace engine {
+
+Picture::Picture(SDL_Surface* surface, std::string source) : source_(std::move(source)) {
+  if (surface && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    surface = converted;
+  }
+  surface_ = surface;
+  if (surface_) {
+    width_ = surface_->w;
+    height_ = surface_->h;
+  }
+}
+
+Picture::~Picture() {
+  if (texture_ && !textureOwner_.expired()) SDL_DestroyTexture(texture_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+std::shared_ptr<Picture> Picture::load(const std::string& path) {
+  SDL_Surface* s = IMG_Load(path.c_str());
+  if (!s) {
+    log("Display: can not load " + path + ": " + IMG_GetError());
+    return nullptr;
+  }
+  return std::make_shared<Picture>(s, path);
+}
+
+SDL_Texture* Picture::texture(const std::shared_ptr<RendererToken>& renderer) {
+  if (!surface_ || !renderer || !renderer->renderer) return nullptr;
+  auto owner = textureOwner_.lock();
+  if (texture_ && owner == renderer) return texture_;
+  if (texture_ && owner) SDL_DestroyTexture(texture_);
+  texture_ = SDL_CreateTextureFromSurface(renderer->renderer, surface_);
+  if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
+  textureOwner_ = renderer;
+  return texture_;
+}
+
+}  // namespace engine

@@ -1,0 +1,47 @@
+#pragma once
+// A decoded picture (from a file or rendered text) and its texture on the
+// renderer that draws it. Shared by every object that shows it.
+#include <memory>
+#include <string>
+
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Renderer;
+
+namespace engine {
+
+// Lives as long as its renderer; textures made on a renderer that has gone are
+// freed with it, never again by the picture.
+struct RendererToken {
+  SDL_Renderer* renderer = nullptr;
+};
+
+class Picture {
+ public:
+  // Takes ownership of the surface (converted to 32-bit RGBA if needed).
+  Picture(SDL_Surface* surface, std::string source);
+  ~Picture();
+  Picture(const Picture&) = delete;
+  Picture& operator=(const Picture&) = delete;
+
+  // Loads an image file; null (and a log line) when it cannot be read.
+  static std::shared_ptr<Picture> load(const std::string& path);
+
+  int width() const { return width_; }
+  int height() const { return height_; }
+  const std::string& source() const { return source_; }
+  std::size_t bytes() const { return static_cast<std::size_t>(width_) * height_ * 4; }
+  SDL_Surface* surface() const { return surface_; }
+  // The texture on this renderer, made on first use.
+  SDL_Texture* texture(const std::shared_ptr<RendererToken>& renderer);
+
+ private:
+  SDL_Surface* surface_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+  std::string source_;
+  SDL_Texture* texture_ = nullptr;
+  std::weak_ptr<RendererToken> textureOwner_;
+};
+
+}  // namespace engine

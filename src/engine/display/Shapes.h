@@ -1,0 +1,21 @@
+#pragma once
+// Filled rectangles and circles.
+#include "engine/display/DisplayObject.h"
+
+namespace engine {
+
+class Rect : public DisplayObject {
+ public:
+  Rect(std::shared_ptr<DisplayContext> ctx, double w, double h);
+};
+
+class Circle : public DisplayObject {
+ public:
+  Circle(std::shared_ptr<DisplayContext> ctx, double radius);
+  double radius() const { return width_ / 2; }
+  void setRadius(double r) { width_ = height_ = 2 * r; }
+  void setWidth(double w) override { width_ = height_ = w; }
+  void setHeight(double h) override { width_ = height_ = h; }
+};
+
+}  // namespace engine

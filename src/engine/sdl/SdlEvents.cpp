@@ -1,0 +1,105 @@
+#include "engine/sdl/SdlEvents.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+
+#include "engine/Engine.h"
+
+namespace engine {
+namespace {
+constexpr int kMouseTouch = 0;
+
+std::string keyName(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_ESCAPE:
+    case SDLK_BACKSPACE:
+    case SDLK_AC_BACK: return "back";
+    case SDLK_AC_HOME: return "home";
+    case SDLK_MENU: return "menu";
+    default: break;
+  }
+  std::string name = SDL_GetKeyName(key);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return name;
+}
+}  // namespace
+
+void SdlEventPump::poll() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) handle(e);
+}
+
+int SdlEventPump::touchId(std::int64_t finger) {
+  auto it = fingers_.find(finger);
+  if (it != fingers_.end()) return it->second;
+  return fingers_[finger] = nextFinger_++;
+}
+
+void SdlEventPump::suspend() {
+  if (suspended_) return;
+  suspended_ = true;
+  mouseDown_ = false;
+  engine_.injectSystem(SystemEvent{SystemEventType::Suspend});
+}
+
+void SdlEventPump::resume() {
+  if (!suspended_) return;
+  suspended_ = false;
+  engine_.injectSystem(SystemEvent{SystemEventType::Resume});
+}
+
+void SdlEventPump::handle(const SDL_Event& e) {
+  const double W = engine_.contentWidth(), H = engine_.contentHeight();
+  switch (e.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+      engine_.requestExit(0);
+      break;
+    case SDL_APP_WILLENTERBACKGROUND: suspend(); break;
+    case SDL_APP_DIDENTERFOREGROUND: resume(); break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) suspend();
+      if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) resume();
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      mouseDown_ = true;
+      engine_.injectTouch(TouchEvent{TouchPhase::Began, double(e.button.x), double(e.button.y), 0, 0, kMouseTouch, 0, nullptr});
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+      engine_.injectTouch(TouchEvent{TouchPhase::Moved, double(e.motion.x), double(e.motion.y), 0, 0, kMouseTouch, 0, nullptr});
+      break;
+    case SDL_MOUSEBUTTONUP:
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
+      mouseDown_ = false;
+      engine_.injectTouch(TouchEvent{TouchPhase::Ended, double(e.button.x), double(e.button.y), 0, 0, kMouseTouch, 0, nullptr});
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
+                               : e.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                        : TouchPhase::Moved;
+      const int id = touchId(static_cast<std::int64_t>(e.tfinger.fingerId));
+      engine_.injectTouch(TouchEvent{phase, e.tfinger.x * W, e.tfinger.y * H, 0, 0, id, 0, nullptr});
+      if (phase == TouchPhase::Ended) fingers_.erase(static_cast<std::int64_t>(e.tfinger.fingerId));
+      break;
+    }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+      if (e.key.repeat) break;
+      const KeyEvent k{keyName(e.key.keysym.sym), e.type == SDL_KEYDOWN ? "down" : "up"};
+      const bool handled = engine_.injectKey(k);
+      // An unhandled back key does what the platform does with it: leave.
+      if (!handled && k.keyName == "back" && k.phase == "up") engine_.requestExit(0);
+      break;
+    }
+    default: break;
+  }
+}
+
+}  // namespace engine
