@@ -1,7 +1,6 @@
 #include "core/BoardRules.h"
 
 #include <cmath>
-#include <stdexcept>
 
 namespace tintara::rules {
 
@@ -31,24 +30,6 @@ int iceLayersForRoll(int roll) {
   if (roll <= 12) return 2;
   if (roll <= 25) return 1;
   return 0;
-}
-
-std::string colorWord(const std::string& code) {
-  if (code == "r") return "red";
-  if (code == "g") return "green";
-  if (code == "b") return "blue";
-  if (code == "o") return "orange";
-  if (code == "p") return "purple";
-  if (code == "x") return "grey";
-  throw std::invalid_argument("Unknown colour code: " + code);
-}
-
-std::string nextPaletteColor(const std::string& code) {
-  static const char* order[] = {"r", "g", "b", "o", "p"};
-  for (int i = 0; i < 5; ++i) {
-    if (code == order[i]) return order[(i + 1) % 5];
-  }
-  return "r";
 }
 
 }  // namespace tintara::rules

@@ -2,7 +2,6 @@
 // The arithmetic of the board's rules, free of any display: geometry rounding,
 // the clock-cell threshold, the score formula and the bonus patterns.
 #include <array>
-#include <string>
 #include <utility>
 
 namespace tintara::rules {
@@ -39,12 +38,5 @@ inline constexpr std::array<std::pair<int, int>, 13> kSpiralOffsets{{
 // Ice rolled on a new cell from a draw of 1..100: 2 layers at <= 12,
 // 1 layer at <= 25, none above.
 int iceLayersForRoll(int roll);
-
-// Palette colour code -> colour word used in sprite names ("r" -> "red").
-// "x" gives "grey"; anything else is a programming error (throws).
-std::string colorWord(const std::string& code);
-
-// The palette colour after `code` in the order r g b o p, wrapping.
-std::string nextPaletteColor(const std::string& code);
 
 }  // namespace tintara::rules

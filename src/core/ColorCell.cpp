@@ -1,0 +1,273 @@
+#include "core/ColorCell.h"
+
+#include <algorithm>
+
+#include "core/model/Colors.h"
+#include "engine/Engine.h"
+#include "ui/Device.h"
+#include "ui/Globals.h"
+#include "ui/TextureManager.h"
+
+namespace tintara {
+
+namespace {
+
+constexpr const char* kClockSprite = "bonus_clock.png";
+
+std::map<std::string, DisplayObjectPtr> cellStates(const std::string& color) {
+  auto sprite = [](const std::string& name) -> DisplayObjectPtr { return TextureManager::getSprite(name); };
+  if (color == clockColor || !isPaletteColor(color)) {
+    return {{"normal", sprite(kClockSprite)},
+            {"active", sprite(kClockSprite)},
+            {"bonus", sprite(kClockSprite)},
+            {"combo", sprite(kClockSprite)}};
+  }
+  const std::string word(colorWord(color));
+  return {{"normal", sprite(word + ".png")},
+          {"active", sprite(word + "_active.png")},
+          {"bonus", sprite(word + "_bonus.png")},
+          {"combo", sprite(kClockSprite)}};
+}
+
+}  // namespace
+
+IceBlock::IceBlock() : Widget(true) {
+  addDisplayStates({{"ice1", TextureManager::getSprite("ice1_anim")}, {"ice2", TextureManager::getSprite("ice2_anim")}});
+  setDisplayState("ice1");
+}
+
+void IceBlock::showLayers(int layers) { setDisplayState("ice" + std::to_string(3 - std::clamp(layers, 1, 2))); }
+
+void IceBlock::playBreak() {
+  if (auto sprite = std::dynamic_pointer_cast<engine::Sprite>(getDisplayState(displayState()))) sprite->play();
+}
+
+ColorCell::ColorCell() : Widget(true) {}
+
+std::shared_ptr<ColorCell> ColorCell::create(const CellPtr& record) {
+  auto cell = std::make_shared<ColorCell>();
+  cell->init(record);
+  return cell;
+}
+
+void ColorCell::init(const CellPtr& record) {
+  addDisplayStates(cellStates(record->color));
+  setDisplayState("normal");
+  dataCell_ = record;
+  record->displayObject = std::static_pointer_cast<void>(std::static_pointer_cast<engine::DisplayObject>(shared_from_this()));
+  record->locked = true;
+  if (record->color == clockColor) {
+    setDisplayState("combo");
+    attachTouch();
+  } else if (record->bonus) {
+    if (*record->bonus >= 5) setDisplayState("bonus");
+    attachTouch();
+  }
+}
+
+std::shared_ptr<ColorCell> ColorCell::of(const Cell& record) {
+  auto object = std::static_pointer_cast<ColorCell>(record.displayObject.lock());
+  if (!object || object->isDestroyed()) return nullptr;
+  return object;
+}
+
+std::shared_ptr<IceBlock> ColorCell::iceOf(const Cell& record) {
+  auto ice = std::static_pointer_cast<IceBlock>(record.iceBlock.lock());
+  if (!ice || ice->isDestroyed()) return nullptr;
+  return ice;
+}
+
+std::shared_ptr<IceBlock> ColorCell::addIceBlock(int layers) {
+  auto ice = std::make_shared<IceBlock>();
+  ice->showLayers(layers);
+  insert(ice);
+  if (dataCell_) dataCell_->iceBlock = std::static_pointer_cast<void>(std::static_pointer_cast<engine::DisplayObject>(ice));
+  return ice;
+}
+
+void ColorCell::attachTouch() {
+  if (touchListener_) return;
+  // The cell never consumes the touch: the board sees the same release and
+  // does not shoot, since the triggered action has closed its fire gate.
+  touchListener_ = addTouchListener([this](const engine::TouchEvent& e) {
+    if (e.phase != engine::TouchPhase::Ended || !dataCell_) return false;
+    engine::Event event;
+    if (dataCell_->bonus) {
+      event.name = "bonusTouched";
+      event.fields["xTouch"] = e.x;
+      event.fields["yTouch"] = e.y;
+    } else if (dataCell_->color == clockColor) {
+      event.name = "comboTouched";
+    } else {
+      return false;
+    }
+    event.data = dataCell_;
+    auto keep = shared_from_this();
+    dispatchEvent(std::move(event));
+    return false;
+  });
+}
+
+void ColorCell::beginAnimation(Anim kind) {
+  if (dataCell_) dataCell_->locked = true;
+  const bool cutRemoval = running_ == Anim::Remove && (currentTransition_.active() || pendingWait_.active());
+  currentTransition_.cancel();
+  pendingWait_.cancel();
+  running_ = kind;
+  if (cutRemoval && kind == Anim::Move) restoreLook();
+}
+
+void ColorCell::restoreLook() {
+  setAlpha(1);
+  setScale(1);
+  if (!dataCell_) return;
+  if (dataCell_->color == clockColor) {
+    setDisplayState("combo");
+  } else if (dataCell_->bonus && *dataCell_->bonus >= 5) {
+    setDisplayState("bonus");
+    attachTouch();
+  } else {
+    setDisplayState("normal");
+  }
+}
+
+void ColorCell::destroy(const Then& then) {
+  auto keep = shared_from_this();
+  running_ = Anim::None;
+  if (dataCell_) {
+    dataCell_->displayObject.reset();
+    dataCell_.reset();
+  }
+  if (then) then();
+  if (!isDestroyed()) removeSelf();
+}
+
+void ColorCell::moveTo(double x, double y, Then then) {
+  beginAnimation(Anim::Move);
+  engine::TweenParams p;
+  p.time = 150;
+  p.x = x;
+  p.y = y;
+  p.onComplete = [this, then = std::move(then)] {
+    running_ = Anim::None;
+    if (dataCell_) dataCell_->locked = false;
+    if (then) then();
+  };
+  currentTransition_ = app().transition().to(*this, std::move(p));
+}
+
+void ColorCell::removeCell(Then then) {
+  beginAnimation(Anim::Remove);
+  setDisplayState("active");
+  engine::TweenParams p;
+  p.time = 200;
+  p.alpha = 1;
+  p.onComplete = [this, then = std::move(then)] { destroy(then); };
+  currentTransition_ = app().transition().to(*this, std::move(p));
+}
+
+void ColorCell::transitionBonus(double x, double y, Then then) {
+  beginAnimation(Anim::Remove);
+  engine::TweenParams p;
+  p.time = 300;
+  p.alpha = 0;
+  p.x = x;
+  p.y = y;
+  p.onComplete = [this, then = std::move(then)] { destroy(then); };
+  currentTransition_ = app().transition().to(*this, std::move(p));
+}
+
+void ColorCell::bonusRemoveTransition(double x, double y, int index, Then then) {
+  beginAnimation(Anim::Remove);
+  std::weak_ptr<engine::DisplayObject> weak = weak_from_this();
+  // The wait belongs to this animation: a newer one cancels it, so a stale
+  // wait can never cut short the move that replaced it.
+  pendingWait_ = app().timer().performWithDelay(index * 80.0, [this, weak, x, y, then = std::move(then)]() {
+    auto self = weak.lock();
+    if (!self || self->isDestroyed()) return;
+    engine::TweenParams grow;
+    grow.time = 250;
+    grow.alpha = 1;
+    grow.xScale = 2;
+    grow.yScale = 2;
+    grow.x = (this->x() + x) / 2;
+    grow.y = (this->y() + y) / 2;
+    grow.onComplete = [this, x, y, then] {
+      engine::TweenParams shrink;
+      shrink.time = 250;
+      shrink.x = x;
+      shrink.y = y;
+      shrink.xScale = 0.1;
+      shrink.yScale = 0.1;
+      shrink.alpha = 0;
+      shrink.onComplete = [this, then] { destroy(then); };
+      currentTransition_ = app().transition().to(*this, std::move(shrink));
+    };
+    currentTransition_ = app().transition().to(*this, std::move(grow));
+  });
+}
+
+void ColorCell::fallingCell(int index, Then then) {
+  beginAnimation(Anim::Remove);
+  auto fall = [this, then = std::move(then)] {
+    const double bottom = 0.9 * app().display().contentHeight();
+    const double time = (bottom - this->y()) * 3;
+    if (time <= 0) {
+      destroy(then);
+      return;
+    }
+    engine::TweenParams p;
+    p.time = time;
+    p.alpha = 0;
+    p.y = bottom;
+    p.transition = engine::easing::inExpo;
+    p.onComplete = [this, then] { destroy(then); };
+    currentTransition_ = app().transition().to(*this, std::move(p));
+  };
+  const int wait = std::max(0, index - 10) * 15;
+  if (wait == 0) {
+    fall();
+    return;
+  }
+  std::weak_ptr<engine::DisplayObject> weak = weak_from_this();
+  pendingWait_ = app().timer().performWithDelay(wait, [weak, fall]() {
+    auto self = weak.lock();
+    if (self && !self->isDestroyed()) fall();
+  });
+}
+
+void ColorCell::removeCombo(Then then) {
+  beginAnimation(Anim::None);
+  engine::TweenParams grow;
+  grow.time = 200;
+  grow.xScale = 2;
+  grow.yScale = 2;
+  grow.transition = engine::easing::outExpo;
+  grow.onComplete = [this, then = std::move(then)] {
+    engine::TweenParams shrink;
+    shrink.time = 200;
+    shrink.xScale = 0.01;
+    shrink.yScale = 0.01;
+    shrink.transition = engine::easing::outExpo;
+    shrink.onComplete = [this, then] { destroy(then); };
+    app().transition().to(*this, std::move(shrink));
+  };
+  app().transition().to(*this, std::move(grow));
+}
+
+void ColorCell::comboTransform(Then then) {
+  setDisplayState("combo");
+  if (dataCell_) {
+    dataCell_->color = std::string(clockColor);
+    dataCell_->bonus.reset();
+  }
+  attachTouch();
+  if (then) then();
+}
+
+void ColorCell::bonusTransform() {
+  setDisplayState("bonus");
+  attachTouch();
+}
+
+}  // namespace tintara

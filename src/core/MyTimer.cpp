@@ -1,0 +1,85 @@
+#include "core/MyTimer.h"
+
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/runtime/Runtime.h"
+#include "ui/Globals.h"
+
+namespace tintara {
+
+MyTimer::MyTimer(MyTimerParams params, engine::Runtime* runtime)
+    : runtime_(runtime ? runtime : &app().runtime()),
+      name_(std::move(params.name)),
+      timerTime_(params.time),
+      timerRemain_(params.time),
+      loop_(params.loop) {}
+
+MyTimer::~MyTimer() { *alive_ = false; }
+
+double MyTimer::now() const { return runtime_->timeMs(); }
+
+void MyTimer::listen() {
+  frame_ = runtime_->addEnterFrame([this](const engine::FrameEvent& e) { onFrame(e.timeMs); });
+}
+
+void MyTimer::start() {
+  if (state_ != "stopped") return;
+  startTime_ = now();
+  checkedTime_ = timerRemain_;
+  state_ = "running";
+  listen();
+}
+
+double MyTimer::stop() {
+  if (state_ != "running") return runningTime_;
+  frame_.reset();
+  state_ = "stopped";
+  timerRemain_ = timerTime_;
+  return runningTime_;
+}
+
+double MyTimer::pause() {
+  if (state_ != "running") return remainTime_;
+  frame_.reset();
+  pausedTime_ = now();
+  state_ = "paused";
+  return remainTime_;
+}
+
+void MyTimer::resume() {
+  if (state_ != "paused") return;
+  timerRemain_ -= pausedTime_ - startTime_;
+  startTime_ = now();
+  checkedTime_ = timerRemain_;
+  state_ = "running";
+  listen();
+}
+
+void MyTimer::onFrame(double nowMs) {
+  runningTime_ = nowMs - startTime_;
+  remainTime_ = timerRemain_ - runningTime_;
+  if (checkedTime_ - remainTime_ >= 1000) {
+    checkedTime_ = remainTime_;
+    engine::Event tick{"onTick"};
+    tick.fields["remainTime"] = 1 + static_cast<int>(std::floor(remainTime_ / 1000));
+    std::weak_ptr<bool> alive = alive_;
+    dispatchEvent(tick);
+    // A listener may have dropped the timer.
+    if (alive.expired() || !frame_.active()) return;
+  }
+  if (remainTime_ <= 0) {
+    if (loop_ > 0) {
+      --loop_;
+      startTime_ = nowMs;
+      timerRemain_ = timerTime_;
+      runningTime_ = 0;
+      checkedTime_ = timerTime_;
+    } else {
+      frame_.reset();
+    }
+    dispatchEvent(engine::Event{"onComplete"});
+  }
+}
+
+}  // namespace tintara

@@ -1,0 +1,64 @@
+#include "core/RowSearch.h"
+
+#include <string>
+
+#include "core/model/Colors.h"
+#include "core/model/Random.h"
+
+namespace tintara {
+
+ColorBoard makeRowScratch(const ColorBoard& board) {
+  ColorBoard scratch(board.width(), 3);
+  const int rows = std::min(2, board.height());
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= board.width(); ++c) {
+      if (const CellPtr& cell = board.get(r, c)) scratch.set(r + 1, c, makeCell(cell->color, c, r + 1));
+    }
+  }
+  return scratch;
+}
+
+namespace {
+
+void check(ColorBoard& scratch, int column, bool& done) {
+  std::vector<std::string> candidates(colors.begin(), colors.end());
+  CellPtr cell = makeCell("", column, 1);
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (done) return;
+    const int pick = randomInt(1, static_cast<int>(candidates.size()));
+    cell->color = candidates[pick - 1];
+    candidates.erase(candidates.begin() + (pick - 1));
+    scratch.set(1, column, cell);
+    for (int c = column + 1; c <= scratch.width(); ++c) scratch.set(1, c, nullptr);
+    CellGroup group;
+    scratch.findCellsWithColor(1, column, cell->color, group);
+    if (group.size() < 3) {
+      if (column == scratch.width()) {
+        done = true;
+        return;
+      }
+      check(scratch, column + 1, done);
+    }
+  }
+}
+
+}  // namespace
+
+void searchNewRow(ColorBoard& scratch) {
+  if (scratch.width() < 1) return;
+  bool done = false;
+  check(scratch, 1, done);
+}
+
+std::vector<CellPtr> chooseNewRow(const ColorBoard& board) {
+  ColorBoard scratch = makeRowScratch(board);
+  searchNewRow(scratch);
+  std::vector<CellPtr> row;
+  for (int c = 1; c <= scratch.width(); ++c) {
+    const CellPtr& cell = scratch.get(1, c);
+    row.push_back(makeCell(cell ? cell->color : colors[0], c, 1));
+  }
+  return row;
+}
+
+}  // namespace tintara

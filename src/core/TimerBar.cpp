@@ -1,0 +1,78 @@
+#include "core/TimerBar.h"
+
+#include "engine/Engine.h"
+#include "ui/Device.h"
+#include "ui/Globals.h"
+#include "ui/TextureManager.h"
+
+namespace tintara {
+
+std::shared_ptr<TimerBar> TimerBar::create() {
+  auto active = std::make_shared<Widget>(true);
+  active->addDisplayStates({{"r", TextureManager::getSprite("top_bar_red.png")},
+                            {"g", TextureManager::getSprite("top_bar_green.png")},
+                            {"b", TextureManager::getSprite("top_bar_blue.png")},
+                            {"o", TextureManager::getSprite("top_bar_orange.png")},
+                            {"p", TextureManager::getSprite("top_bar_purple.png")},
+                            {"x", TextureManager::getSprite("top_bar_grey.png")}});
+  active->setDisplayState("r");
+  auto bar = std::make_shared<TimerBar>(active, TextureManager::getSprite("top_bar_bg.png"));
+  bar->setProgress(1);
+  return bar;
+}
+
+TimerBar::TimerBar(std::shared_ptr<Widget> activeBar, std::shared_ptr<engine::DisplayObject> background)
+    : ProgressBar({activeBar, std::move(background), "gfx/image/" + device().resolutionType + "/mask_timer.png"}),
+      activeBar_(std::move(activeBar)) {}
+
+void TimerBar::setColor(const std::string& code) { activeBar_->setDisplayState(code); }
+
+void TimerBar::setProgress(double fraction) {
+  progress_ = fraction;
+  ProgressBar::setProgress(fraction);
+}
+
+void TimerBar::listen() {
+  frame_ = app().runtime().addEnterFrame([this](const engine::FrameEvent& e) { onFrame(e.timeMs); });
+}
+
+void TimerBar::start() {
+  time_ = app().runtime().timeMs();
+  if (state_ == "running") return;
+  state_ = "running";
+  listen();
+}
+
+void TimerBar::resume() {
+  if (state_ == "running") return;
+  time_ = app().runtime().timeMs();
+  state_ = "running";
+  listen();
+}
+
+void TimerBar::pause() {
+  state_ = "stopped";
+  frame_.reset();
+}
+
+void TimerBar::stop() {
+  state_ = "stopped";
+  frame_.reset();
+  setProgress(0);
+}
+
+void TimerBar::onFrame(double timeMs) {
+  const double dt = time_ ? timeMs - *time_ : 0;
+  time_ = timeMs;
+  progress_ -= dt * speed_ * speedScale_ / kRunTime;
+  if (progress_ < 0) {
+    progress_ = 1;
+    std::weak_ptr<engine::DisplayObject> weak = weak_from_this();
+    dispatchEvent(engine::Event{"onTick"});
+    auto self = weak.lock();
+    if (!self || self->isDestroyed()) return;
+  }
+  ProgressBar::setProgress(progress_);
+}
+
+}  // namespace tintara
