@@ -1,0 +1,12 @@
+#pragma once
+#include <string>
+#include <vector>
+
+namespace sfxgen {
+
+// Encodes mono samples as an Ogg Vorbis file. The stream serial number is fixed
+// and no time is recorded, so the same samples always give the same bytes.
+void writeOggVorbis(const std::string& path, const std::vector<float>& samples, int sampleRate, double quality,
+                    const std::string& title);
+
+}  // namespace sfxgen
