@@ -1,1 +1,3 @@
-int main() { return 0; }
+#include "shell/Main.h"
+
+int main(int argc, char** argv) { return tintara::runMain(argc, argv); }

@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
 
 namespace tintara {
 namespace {
 
 engine::Engine* boundEngine = nullptr;
 bool debugFlag = false;
+// Owned by the stage once inserted; weak so a test's dying engine takes it along.
+std::weak_ptr<engine::Rect> blocker;
 
 std::vector<std::weak_ptr<BackKeyHandler>>& stack() {
   static std::vector<std::weak_ptr<BackKeyHandler>> popups;
@@ -22,6 +28,12 @@ engine::Engine& app() {
 }
 
 void bindApp(engine::Engine& engine) { boundEngine = &engine; }
+
+void unbindApp() {
+  boundEngine = nullptr;
+  blocker.reset();
+  stack().clear();
+}
 
 bool hasApp() { return boundEngine != nullptr; }
 
@@ -49,6 +61,36 @@ std::shared_ptr<BackKeyHandler> topHidablePopup() {
     s.pop_back();
   }
   return nullptr;
+}
+
+void createTouchBlocker() {
+  auto& display = app().display();
+  auto rect = display.newRect(nullptr, display.contentWidth() / 2, display.contentHeight() / 2,
+                              display.contentWidth(), display.contentHeight());
+  rect->setName("touchBlocker");
+  rect->setFillColor(engine::Color{0, 0, 0, 1});
+  rect->addTouchListener([](const engine::TouchEvent&) { return true; });
+  blocker = rect;
+}
+
+void enableTouch(bool enabled, double alpha) {
+  auto rect = blocker.lock();
+  if (!rect) return;
+  if (enabled) {
+    rect->setVisible(false);
+    rect->setAlpha(0.01);
+  } else {
+    rect->setVisible(true);
+    rect->toFront();
+    rect->setAlpha(alpha);
+  }
+  engine::log("enableTouch: enabled = " + std::string(enabled ? "true" : "false") + " alpha = " +
+              std::to_string(alpha) + " -> " + std::to_string(rect->alpha()));
+}
+
+bool isTouchBlocked() {
+  auto rect = blocker.lock();
+  return rect && rect->isVisible();
 }
 
 bool debugMode() { return debugFlag; }

@@ -1,0 +1,142 @@
+#include "shell/Main.h"
+
+#include <SDL.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "core/model/Random.h"
+#include "engine/Engine.h"
+#include "shell/CommandLine.h"
+#include "shell/Scenes.h"
+#include "shell/ScriptRunner.h"
+#include "shell/Startup.h"
+#include "ui/Globals.h"
+
+namespace tintara {
+namespace {
+
+std::filesystem::path defaultResourceDir(const char* argv0) {
+  std::error_code ec;
+  auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+  if (ec) exe = std::filesystem::absolute(argv0, ec);
+  return exe.parent_path() / "res";
+}
+
+// A portrait size that fits the display: 9:16 within 90 % of its height.
+void fitToDisplay(int& width, int& height) {
+  width = 540;
+  height = 960;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
+    height = std::max(480, static_cast<int>(usable.h * 0.9));
+    width = height * 9 / 16;
+  }
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+}  // namespace
+
+int runMain(int argc, char** argv) {
+  Options options;
+  std::vector<script::Line> script;
+  try {
+    options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    if (!options.scriptPath.empty()) {
+      std::ifstream in(options.scriptPath, std::ios::binary);
+      if (!in) throw UsageError{"tintara: cannot read script '" + options.scriptPath + "'"};
+      std::stringstream text;
+      text << in.rdbuf();
+      script = parseScript(text.str(), options.scriptPath);
+    }
+  } catch (const UsageError& e) {
+    std::cerr << e.message << '\n';
+    return 2;
+  }
+  if (options.help) {
+    std::cout << usageText();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "tintara " << kVersion << '\n';
+    return 0;
+  }
+
+  engine::EngineOptions eo;
+  eo.headless = options.headless;
+  if (options.width) {
+    eo.width = *options.width;
+    eo.height = *options.height;
+  } else if (options.headless) {
+    eo.width = 640;
+    eo.height = 960;
+  } else {
+    fitToDisplay(eo.width, eo.height);
+  }
+  eo.system.resourceDirectory =
+      options.resDir.empty() ? defaultResourceDir(argv[0]) : std::filesystem::path(options.resDir);
+  if (!options.dataDir.empty()) eo.system.documentsDirectory = options.dataDir;
+  if (options.headless) eo.system.urlHandler = [](const std::string&) { return true; };
+  if (options.seed) seedRandom(*options.seed);
+
+  std::unique_ptr<engine::Engine> engine;
+  try {
+    engine = std::make_unique<engine::Engine>(eo);
+  } catch (const std::exception& e) {
+    std::cerr << "tintara: cannot start: " << e.what() << '\n';
+    return 1;
+  }
+
+  int status = 0;
+  try {
+    auto state = startup(*engine, options.debug);
+    registerScenes(*engine);
+    if (!engine->composer().hasScene(kFirstScene)) {
+      std::cerr << "tintara: started, but there is no scene \"" << kFirstScene
+                << "\" to go to yet; nothing to show, exiting\n";
+      unbindApp();
+      return 1;
+    }
+    engine->composer().gotoScene(kFirstScene);
+
+    std::unique_ptr<ScriptRunner> runner;
+    if (!script.empty() || !options.scriptPath.empty()) {
+      runner = std::make_unique<ScriptRunner>(*engine, std::move(script), options.scriptPath);
+    }
+    if (options.headless) {
+      // The manual clock moves one frame at a time until the script ends.
+      engine::ManualClock& clock = *engine->manualClock();
+      while (!engine->exitRequested()) {
+        runner->onFrame(clock.nowMs());
+        if (!runner->error().empty() || runner->finished()) break;
+        clock.advance(engine->runtime().frameMs());
+        engine->step();
+      }
+      status = engine->exitStatus();
+    } else {
+      engine::Subscription driver;
+      if (runner) {
+        driver = engine->runtime().addEnterFrame([&](const engine::FrameEvent& e) {
+          runner->onFrame(e.timeMs);
+          if (!runner->error().empty()) engine->requestExit(1);
+        });
+      }
+      status = engine->run();
+    }
+    if (runner && !runner->error().empty()) {
+      std::cerr << "tintara: " << runner->error() << '\n';
+      status = 1;
+    }
+  } catch (const std::exception& e) {
+    // Errors in shipped data or code stop the program with a message naming the culprit.
+    std::cerr << "tintara: " << e.what() << '\n';
+    status = 1;
+  }
+  unbindApp();
+  return status;
+}
+
+}  // namespace tintara

@@ -1,0 +1,20 @@
+#pragma once
+// What start-up knows of the rest of the game: the toolkit it initialises and
+// the scenes it registers with the scene manager.
+namespace engine {
+class Engine;
+}
+
+namespace tintara {
+
+inline constexpr const char* kVersion = "1.0";
+inline constexpr const char* kAppName = "Tintara-Android";
+// The analytics property; the client swaps in the test id on a desktop simulator.
+inline constexpr const char* kAnalyticsTrackingId = "UA-00000000-1";
+
+// Chooses the resolution profile and loads the widget definitions.
+void initToolkit(engine::Engine& engine);
+// Registers every scene the game has by its class name.
+void registerScenes(engine::Engine& engine);
+
+}  // namespace tintara

@@ -1,0 +1,79 @@
+#include "shell/ScriptRunner.h"
+
+#include <algorithm>
+#include <fstream>
+
+#include "engine/Engine.h"
+
+namespace tintara {
+namespace {
+constexpr int kScriptTouchId = 1;
+}
+
+ScriptRunner::ScriptRunner(engine::Engine& engine, std::vector<script::Line> lines, std::string fileName)
+    : engine_(engine), lines_(std::move(lines)), fileName_(std::move(fileName)) {}
+
+void ScriptRunner::onFrame(double nowMs) {
+  if (dragging_) {
+    const double t = drag_.ms <= 0 ? 1.0 : std::min(1.0, (nowMs - dragStart_) / drag_.ms);
+    engine::TouchEvent e;
+    e.phase = t >= 1.0 ? engine::TouchPhase::Ended : engine::TouchPhase::Moved;
+    e.x = drag_.x1 + (drag_.x2 - drag_.x1) * t;
+    e.y = drag_.y1 + (drag_.y2 - drag_.y1) * t;
+    e.id = kScriptTouchId;
+    e.timeMs = nowMs;
+    engine_.injectTouch(e);
+    if (t < 1.0) return;
+    dragging_ = false;
+  }
+  while (next_ < lines_.size() && nowMs >= resumeAt_ && !dragging_ && error_.empty()) {
+    run(lines_[next_++].command, nowMs);
+  }
+}
+
+void ScriptRunner::run(const script::Command& command, double nowMs) {
+  auto touch = [&](engine::TouchPhase phase, double x, double y) {
+    engine::TouchEvent e;
+    e.phase = phase;
+    e.x = x;
+    e.y = y;
+    e.id = kScriptTouchId;
+    e.timeMs = nowMs;
+    engine_.injectTouch(e);
+  };
+  std::visit(
+      [&](const auto& c) {
+        using T = std::decay_t<decltype(c)>;
+        if constexpr (std::is_same_v<T, script::Wait>) {
+          resumeAt_ = nowMs + c.ms;
+        } else if constexpr (std::is_same_v<T, script::Tap>) {
+          touch(engine::TouchPhase::Began, c.x, c.y);
+          touch(engine::TouchPhase::Ended, c.x, c.y);
+        } else if constexpr (std::is_same_v<T, script::Drag>) {
+          touch(engine::TouchPhase::Began, c.x1, c.y1);
+          drag_ = c;
+          dragStart_ = nowMs;
+          dragging_ = true;
+        } else if constexpr (std::is_same_v<T, script::Key>) {
+          engine_.injectKey({c.name, "down"});
+          engine_.injectKey({c.name, "up"});
+        } else if constexpr (std::is_same_v<T, script::Screenshot>) {
+          if (!engine_.screenshot(c.path)) error_ = fileName_ + ": could not write screenshot " + c.path;
+        } else if constexpr (std::is_same_v<T, script::Dump>) {
+          engine::Json out = engine::Json::object();
+          auto& composer = engine_.composer();
+          out["scene"] = composer.currentSceneName();
+          auto scene = composer.currentScene();
+          out["state"] = scene ? scene->dumpState() : engine::Json::object();
+          std::ofstream file(c.path, std::ios::binary | std::ios::trunc);
+          file << out.dump(2) << '\n';
+          if (!file) error_ = fileName_ + ": could not write dump " + c.path;
+        } else if constexpr (std::is_same_v<T, script::Quit>) {
+          engine_.requestExit(0);
+          next_ = lines_.size();
+        }
+      },
+      command);
+}
+
+}  // namespace tintara

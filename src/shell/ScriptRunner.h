@@ -1,0 +1,37 @@
+#pragma once
+// Drives the game from a script, one frame at a time, on either back-end.
+#include <string>
+#include <vector>
+
+#include "shell/CommandLine.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace tintara {
+
+class ScriptRunner {
+ public:
+  ScriptRunner(engine::Engine& engine, std::vector<script::Line> lines, std::string fileName);
+
+  // Runs every command that is due at this frame's time.
+  void onFrame(double nowMs);
+  bool finished() const { return next_ >= lines_.size() && !dragging_; }
+  // A command that failed (a screenshot that could not be written); empty when none.
+  const std::string& error() const { return error_; }
+
+ private:
+  void run(const script::Command& command, double nowMs);
+  engine::Engine& engine_;
+  std::vector<script::Line> lines_;
+  std::string fileName_;
+  std::size_t next_ = 0;
+  double resumeAt_ = 0;
+  bool dragging_ = false;
+  script::Drag drag_{};
+  double dragStart_ = 0;
+  std::string error_;
+};
+
+}  // namespace tintara

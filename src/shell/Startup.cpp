@@ -1,0 +1,76 @@
+#include "shell/Startup.h"
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "gameNetwork/Analytics.h"
+#include "shell/Scenes.h"
+#include "ui/Device.h"
+#include "ui/Globals.h"
+
+namespace tintara {
+
+void installColorConvention(engine::Engine& engine) {
+  engine.display().setColorHook([](double r, double g, double b, std::optional<double> a) {
+    return engine::Color{r / 255, g / 255, b / 255, a ? *a / 255 : 1.0};
+  });
+}
+
+void installImageScaling(engine::Engine& engine) {
+  const double scale = device().resourceScale;
+  engine.display().setImageHook([scale](engine::Image& image) { image.setScale(scale, scale); });
+}
+
+bool routeKey(engine::Engine& engine, const engine::KeyEvent& event) {
+  if (event.phase != "up") return false;
+  if (event.keyName == "home") return false;
+  if (event.keyName != "back") return false;
+  if (auto popup = topHidablePopup(); popup && popup->hasKeyHandler()) {
+    popup->onKeyEvent();
+    return true;
+  }
+  if (auto scene = engine.composer().currentScene()) {
+    if (auto handled = scene->onKeyEvent()) return *handled;
+  }
+  return true;
+}
+
+bool forwardSystemEvent(engine::Engine& engine, const engine::SystemEvent& event) {
+  if (auto scene = engine.composer().currentScene()) {
+    if (auto handled = scene->onSystemEvent(event)) return *handled;
+  }
+  return false;
+}
+
+std::unique_ptr<StartupState> startup(engine::Engine& engine, bool debug) {
+  auto state = std::make_unique<StartupState>();
+  setDebugMode(debug);
+  engine::setLogEnabled(true);  // silenced below unless debugging
+  bindApp(engine);
+  installColorConvention(engine);
+
+  // Platform binding: the device profile first, since the toolkit reads its scales once.
+  device().getInfo(engine.contentWidth(), engine.contentHeight(), engine.system().platformName());
+
+  createTouchBlocker();
+  enableTouch(true);
+  engine.hideStatusBar();
+  installImageScaling(engine);
+
+  initToolkit(engine);
+
+  hidablePopups().clear();
+  state->backKeyRouter = engine.runtime().addKeyListener(
+      [&engine](const engine::KeyEvent& e) { return routeKey(engine, e); });
+  state->systemForwarder = engine.runtime().addSystemListener(
+      [&engine](const engine::SystemEvent& e) { return forwardSystemEvent(engine, e); });
+
+  if (!debugMode()) engine::setLogEnabled(false);
+
+  engine::log("Tintara " + std::string(kVersion) + " starting on " + device().platformName);
+  const std::string id = kAnalyticsTrackingId;
+  Analytics::init(true, id, id + "-test");
+  Analytics::logEvent("Startgame", "Quillon");
+  return state;
+}
+
+}  // namespace tintara
