@@ -1,0 +1,20 @@
+#pragma once
+// Values the implementer supplies, in one place with their built-in defaults.
+// Later services add their ids and links here.
+#include <string>
+
+namespace tintara {
+
+struct GameConfig {
+  // Salts of the check of protected data files: leading 6 characters, trailing 5.
+  // A file written under one pair reads as modified under any other.
+  std::string checkSaltLead = "Tn7q#a";
+  std::string checkSaltTrail = "r2!Kx";
+  // The analytics property; the test id is this followed by "-test".
+  std::string analyticsTrackingId = "UA-00000000-1";
+};
+
+// The settings of this run; start-up (or a test) may change them before first use.
+GameConfig& gameConfig();
+
+}  // namespace tintara
