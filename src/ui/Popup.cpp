@@ -1,0 +1,230 @@
+#include "ui/Popup.h"
+
+#include "engine/Engine.h"
+#include "engine/anim/Easing.h"
+
+namespace tintara {
+
+namespace {
+constexpr double kFlyInMs = 300;
+constexpr double kFlyOutMs = 500;
+constexpr double kBgFadeMs = 250;
+constexpr double kZoomUpMs = 200;
+constexpr double kZoomSettleMs = 100;
+constexpr double kZoomOutGrowMs = 100;
+constexpr double kZoomOutShrinkMs = 150;
+constexpr double kOvershoot = 1.2;
+constexpr double kTiny = 0.1;
+
+std::shared_ptr<engine::Rect> swallowingRect(engine::Group& parent, double w, double h) {
+  auto rect = std::make_shared<engine::Rect>(app().display().context(), w, h);
+  parent.insert(rect);
+  rect->setAnchor(0, 0);
+  rect->setPosition(0, 0);
+  // Hidden or clear, it still catches every touch.
+  rect->setHitTestable(true);
+  (void)rect->addTouchListener([](const engine::TouchEvent&) { return true; });
+  return rect;
+}
+}  // namespace
+
+Popup::Popup(const PopupParams& params) : Widget(false), type_(params.type) {
+  const double w = params.width.value_or(app().contentWidth());
+  const double h = params.height.value_or(app().contentHeight());
+  bg_ = swallowingRect(*this, w, h);
+  std::vector<double> c = params.bgColor.value_or(std::vector<double>{0, 0, 0, 100});
+  c.resize(4, 255);
+  if (params.hideBg) c[3] = 0;
+  bg_->setFillColor(c[0], c[1], c[2], c[3]);
+
+  frontBlocker_ = swallowingRect(*this, app().contentWidth(), app().contentHeight());
+  frontBlocker_->setFillColor(0, 0, 0, 100);
+  frontBlocker_->setAlpha(0.01);
+  frontBlocker_->setVisible(false);
+  setVisible(false);
+}
+
+void Popup::attachToStage() { app().stage().root().insert(shared_from_this()); }
+
+void Popup::setContent(DisplayObjectPtr content, std::optional<double> x, std::optional<double> y) {
+  if (content_ && content_ != content && content_->parent() == this) content_->removeSelf();
+  content_ = std::move(content);
+  if (!content_) return;
+  initScale_ = content_->xScale();
+  insert(content_);
+  const engine::Bounds b = content_->contentBounds();
+  align(*content_, Edges::topLeft((app().contentHeight() - b.height()) / 2, (app().contentWidth() - b.width()) / 2));
+  if (x && y) content_->setPosition(*x, *y);
+  frontBlocker_->toFront();
+}
+
+void Popup::setBackground(bool visible) { bg_->setVisible(visible); }
+
+void Popup::enableTouch(bool enabled) {
+  frontBlocker_->toFront();
+  frontBlocker_->setVisible(!enabled);
+}
+
+void Popup::animate(bool entrance, Completion done) {
+  if (locked_) return;
+  enableTouch(false);
+  locked_ = true;
+  auto weak = weakSelf();
+  Completion finish = [weak, done = std::move(done)] {
+    auto self = weak.lock();
+    if (!self || self->isDestroyed()) return;
+    self->enableTouch(true);
+    self->locked_ = false;
+    if (done) done();
+  };
+  // Any other type runs no animation and stays locked.
+  if (type_ == "zoom") entrance ? zoomIn(std::move(finish)) : zoomOut(std::move(finish));
+  else if (type_ == "fly") entrance ? flyIn(std::move(finish)) : flyOut(std::move(finish));
+}
+
+void Popup::show(Completion done) { animate(true, std::move(done)); }
+void Popup::hide(Completion done) { animate(false, std::move(done)); }
+
+void Popup::flyIn(Completion done) {
+  currentTransition_.cancel();
+  setVisible(true);
+  if (!content_) {
+    if (done) done();
+    return;
+  }
+  Edges bottom;
+  bottom.bottom = 0;
+  align(*content_, bottom);
+  auto weak = weakSelf();
+  engine::TweenParams tween;
+  tween.time = kFlyInMs;
+  tween.transition = engine::easing::outExpo;
+  tween.y = app().contentHeight() / 2;
+  tween.onComplete = [weak, done = std::move(done)] {
+    if (auto self = weak.lock()) self->currentTransition_ = {};
+    if (done) done();
+  };
+  currentTransition_ = app().transition().to(content_, std::move(tween));
+
+  bg_->setAlpha(1);
+  engine::TweenParams fade;
+  fade.time = kBgFadeMs;
+  fade.alpha = kTiny;
+  app().transition().from(bg_, std::move(fade));
+}
+
+void Popup::flyOut(Completion done) {
+  if (!content_) {
+    setVisible(false);
+    if (done) done();
+    return;
+  }
+  auto weak = weakSelf();
+  engine::TweenParams tween;
+  tween.time = kFlyOutMs;
+  tween.transition = engine::easing::inExpo;
+  tween.y = -content_->contentBounds().height() / 2;
+  tween.onComplete = [weak, done = std::move(done)] {
+    if (auto self = weak.lock()) {
+      self->currentTransition_ = {};
+      self->setVisible(false);
+    }
+    if (done) done();
+  };
+  currentTransition_ = app().transition().to(content_, std::move(tween));
+
+  bg_->setAlpha(1);
+  engine::TweenParams fade;
+  fade.time = kBgFadeMs;
+  fade.alpha = kTiny;
+  app().transition().to(bg_, std::move(fade));
+}
+
+void Popup::zoomIn(Completion done) {
+  toFront();
+  setAlpha(1);
+  setVisible(true);
+  if (!content_) {
+    if (done) done();
+    return;
+  }
+  content_->setScale(kOvershoot * initScale_);
+  std::weak_ptr<engine::DisplayObject> weakContent = content_;
+  const double rest = initScale_;
+  engine::TweenParams grow;
+  grow.time = kZoomUpMs;
+  grow.xScale = kTiny;
+  grow.yScale = kTiny;
+  grow.onComplete = [weakContent, rest, done = std::move(done)] {
+    auto content = weakContent.lock();
+    if (!content) return;
+    engine::TweenParams settle;
+    settle.time = kZoomSettleMs;
+    settle.xScale = rest;
+    settle.yScale = rest;
+    settle.onComplete = done;
+    app().transition().to(content, std::move(settle));
+  };
+  app().transition().from(content_, std::move(grow));
+
+  engine::TweenParams fade;
+  fade.time = kBgFadeMs;
+  fade.alpha = kTiny;
+  app().transition().from(*this, std::move(fade));
+}
+
+void Popup::zoomOut(Completion done) {
+  setAlpha(1);
+  setVisible(true);
+  if (!content_) {
+    setVisible(false);
+    if (done) done();
+    return;
+  }
+  content_->setScale(initScale_);
+  std::weak_ptr<engine::DisplayObject> weakContent = content_;
+  auto weak = weakSelf();
+  engine::TweenParams grow;
+  grow.time = kZoomOutGrowMs;
+  grow.xScale = kOvershoot * initScale_;
+  grow.yScale = kOvershoot * initScale_;
+  grow.onComplete = [weakContent, weak, done = std::move(done)] {
+    auto content = weakContent.lock();
+    if (!content) return;
+    engine::TweenParams shrink;
+    shrink.time = kZoomOutShrinkMs;
+    shrink.xScale = kTiny;
+    shrink.yScale = kTiny;
+    shrink.onComplete = [weak, done] {
+      if (auto self = weak.lock()) self->setVisible(false);
+      if (done) done();
+    };
+    app().transition().to(content, std::move(shrink));
+  };
+  app().transition().to(content_, std::move(grow));
+
+  engine::TweenParams fade;
+  fade.time = kBgFadeMs;
+  fade.alpha = kTiny;
+  app().transition().to(*this, std::move(fade));
+}
+
+void HidablePopup::show(Completion done) {
+  std::weak_ptr<HidablePopup> weak = std::static_pointer_cast<HidablePopup>(shared_from_this());
+  Popup::show([weak, done = std::move(done)] {
+    if (auto self = weak.lock()) addHidablePopup(self);
+    if (done) done();
+  });
+}
+
+void HidablePopup::hide(Completion done) {
+  removeHidablePopup(this);
+  Popup::hide(std::move(done));
+}
+
+bool HidablePopup::onKeyEvent() {
+  if (!locked()) hide();
+  return true;
+}
+
+}  // namespace tintara

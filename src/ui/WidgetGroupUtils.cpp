@@ -1,0 +1,47 @@
+#include "ui/WidgetGroupUtils.h"
+
+#include <map>
+
+namespace tintara {
+
+namespace {
+// Keyed weakly, so an object that has gone leaves no live entry behind.
+struct Blocker {
+  std::weak_ptr<engine::DisplayObject> object;
+  engine::ListenerId id = 0;
+};
+std::map<const engine::DisplayObject*, Blocker>& blockers() {
+  static std::map<const engine::DisplayObject*, Blocker> map;
+  return map;
+}
+void dropStale() {
+  auto& map = blockers();
+  for (auto it = map.begin(); it != map.end();) it = it->second.object.expired() ? map.erase(it) : ++it;
+}
+}  // namespace
+
+void WidgetGroupUtils::addInputBlocker(engine::DisplayObject& object) {
+  dropStale();
+  if (hasInputBlocker(object)) return;
+  const engine::ListenerId id = object.addTouchListener([](const engine::TouchEvent&) { return true; });
+  blockers()[&object] = Blocker{object.weak_from_this(), id};
+}
+
+void WidgetGroupUtils::removeInputBlocker(engine::DisplayObject& object) {
+  auto& map = blockers();
+  auto it = map.find(&object);
+  if (it == map.end()) return;
+  if (!it->second.object.expired()) object.removeTouchListener(it->second.id);
+  map.erase(it);
+}
+
+bool WidgetGroupUtils::hasInputBlocker(const engine::DisplayObject& object) {
+  auto it = blockers().find(&object);
+  return it != blockers().end() && !it->second.object.expired();
+}
+
+engine::Bounds WidgetGroupUtils::boundsInParent(const engine::DisplayObject& object) {
+  return object.localTransform().mapBounds(object.localBox());
+}
+
+}  // namespace tintara
