@@ -166,7 +166,9 @@ void ZephraUI::preloadGUI(const LayoutDescriptor& descriptor) {
   }
   for (const auto& file : descriptor.layouts) {
     auto layout = readResourceJson("ZephraGUI/" + file + ".gui");
-    if (!layout || !layout->is_object() || text(*layout, "resolution") != s.currentProfile.name) continue;
+    // Every file a screen names is shipped, so one that cannot be read is an error in the data.
+    if (!layout || !layout->is_object()) throw std::runtime_error("ZephraUI: Cannot load layout file " + file);
+    if (text(*layout, "resolution") != s.currentProfile.name) continue;
     if (!(*layout)["objects"].is_array()) (*layout)["objects"] = nlohmann::json::array();
     if (s.currentProfile.smartLayout && !descriptor.useOriginalSize) applySmartLayout(*layout, device().resourceScale);
     s.layouts[descriptor.name] = CachedLayout{std::move(*layout)};
