@@ -72,6 +72,29 @@ TEST(SystemTest, DocumentsDefaultToThePreferencePath) {
   EXPECT_EQ(system.resourceDirectory(), fs::current_path());
 }
 
+TEST(SystemTest, EmptyDataHomeCountsAsUnset) {
+  const char* old = std::getenv("XDG_DATA_HOME");
+  const std::string saved = old ? old : "";
+  TempDir home;
+  const char* oldHome = std::getenv("HOME");
+  const std::string savedHome = oldHome ? oldHome : "";
+  ::setenv("XDG_DATA_HOME", "", 1);
+  ::setenv("HOME", home.path.c_str(), 1);
+  const fs::path docs = System().documentsDirectory();
+  if (oldHome) {
+    ::setenv("HOME", savedHome.c_str(), 1);
+  } else {
+    ::unsetenv("HOME");
+  }
+  if (old) {
+    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
+  }
+  EXPECT_EQ(docs, home.path / ".local" / "share" / "Quillon" / "Tintara" / "");
+  EXPECT_TRUE(fs::is_directory(docs));
+}
+
 TEST(SystemTest, NamesThatLeaveTheirDirectoryAreRefused) {
   TempDir tmp;
   SystemOptions options;

@@ -4,6 +4,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 
@@ -17,6 +18,12 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path preferencePath(const SystemOptions& options) {
+  // An empty XDG_DATA_HOME means "unset"; SDL would put the folder under "/".
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  const char* home = std::getenv("HOME");
+  if (xdg && !*xdg && home && *home) {
+    return fs::path(home) / ".local" / "share" / options.organisation / options.application / "";
+  }
   if (char* pref = SDL_GetPrefPath(options.organisation.c_str(), options.application.c_str())) {
     fs::path path(pref);
     SDL_free(pref);

@@ -1,0 +1,41 @@
+#pragma once
+// Small helpers for the engine tests: pictures made on the fly in a private folder.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace enginetest {
+
+inline std::filesystem::path scratchDir() {
+  const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / "tintara-engine-tests" /
+                              (std::string(info->test_suite_name()) + "." + info->name());
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+// Writes a PNG whose pixel (x, y) is colour(x, y) as 0xAARRGGBB.
+inline std::filesystem::path writePng(const std::filesystem::path& path, int w, int h,
+                                      const std::function<std::uint32_t(int, int)>& colour) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < w; ++x) row[x] = colour(x, y);
+  }
+  std::filesystem::create_directories(path.parent_path());
+  IMG_SavePNG(s, path.string().c_str());
+  SDL_FreeSurface(s);
+  return path;
+}
+
+inline std::filesystem::path solidPng(const std::filesystem::path& path, int w, int h, std::uint32_t argb) {
+  return writePng(path, w, h, [argb](int, int) { return argb; });
+}
+
+}  // namespace enginetest
