@@ -1,11 +1,17 @@
 #include "shell/Scenes.h"
 
 #include "engine/Engine.h"
+#include "ui/ZephraUI.h"
 
 namespace tintara {
 
-void initToolkit(engine::Engine&) {}
+void initToolkit(engine::Engine&) {
+  // The first profile wins ties, so the hd layouts are preferred.
+  ZephraUI::addSupportedResolutions({"iPhone4", "iPhone"});
+  ZephraUI::loadWidgetDefinitions({"ActionButton", "ActionZoomButton", "ToggleButton"});
+}
 
+// The scenes of the game register here by their class name as they are built.
 void registerScenes(engine::Engine&) {}
 
 }  // namespace tintara

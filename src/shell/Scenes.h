@@ -9,8 +9,6 @@ namespace tintara {
 
 inline constexpr const char* kVersion = "1.0";
 inline constexpr const char* kAppName = "Tintara-Android";
-// The analytics property; the client swaps in the test id on a desktop simulator.
-inline constexpr const char* kAnalyticsTrackingId = "UA-00000000-1";
 
 // Chooses the resolution profile and loads the widget definitions.
 void initToolkit(engine::Engine& engine);

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "gameNetwork/Analytics.h"
+#include "persistence/GameConfig.h"
 #include "shell/Scenes.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
@@ -67,7 +68,7 @@ std::unique_ptr<StartupState> startup(engine::Engine& engine, bool debug) {
   if (!debugMode()) engine::setLogEnabled(false);
 
   engine::log("Tintara " + std::string(kVersion) + " starting on " + device().platformName);
-  const std::string id = kAnalyticsTrackingId;
+  const std::string id = gameConfig().analyticsTrackingId;
   Analytics::init(true, id, id + "-test");
   Analytics::logEvent("Startgame", "Quillon");
   return state;

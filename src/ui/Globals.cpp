@@ -93,6 +93,20 @@ bool isTouchBlocked() {
   return rect && rect->isVisible();
 }
 
+std::shared_ptr<engine::Mask> newMask() {
+  // Always the hd picture: its 554 units are what setMask's scales are shares of.
+  return app().display().newMask("gfx/image/hd/mask_default.png");
+}
+
+void setMask(engine::DisplayObject& object, std::shared_ptr<engine::Mask> mask, std::optional<double> x,
+             std::optional<double> y, std::optional<double> width, std::optional<double> height) {
+  object.setMask(std::move(mask));
+  if (x) object.setMaskX(*x);
+  if (y) object.setMaskY(*y);
+  if (width) object.setMaskScaleX(*width / kMaskPictureSize);
+  if (height) object.setMaskScaleY(*height / kMaskPictureSize);
+}
+
 bool debugMode() { return debugFlag; }
 void setDebugMode(bool on) { debugFlag = on; }
 

@@ -2,10 +2,13 @@
 // The globals start-up leaves behind for every scene and popup: the engine the
 // game runs on, the back-key stack, the touch blocker and the debug flag.
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace engine {
 class Engine;
+class DisplayObject;
+class Mask;
 }
 
 namespace tintara {
@@ -41,6 +44,16 @@ void createTouchBlocker();
 // front of everything with the given alpha and swallows every touch.
 void enableTouch(bool enabled, double alpha = 0.01);
 bool isTouchBlocked();
+
+// The side of the square mask picture every mask is made from.
+inline constexpr double kMaskPictureSize = 554;
+// A mask made from "mask_default.png" (554 x 554); sizes are given by setMask.
+std::shared_ptr<engine::Mask> newMask();
+// Gives `object` the mask: a present x / y becomes its offset, a present width /
+// height its scale as a share of the 554-unit picture.
+void setMask(engine::DisplayObject& object, std::shared_ptr<engine::Mask> mask,
+             std::optional<double> x = {}, std::optional<double> y = {},
+             std::optional<double> width = {}, std::optional<double> height = {});
 
 // False in a release build; true with --debug.
 bool debugMode();

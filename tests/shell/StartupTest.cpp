@@ -10,6 +10,7 @@
 #include "gameNetwork/Analytics.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
+#include "ui/ZephraUI.h"
 
 namespace tintara {
 namespace {
@@ -17,13 +18,19 @@ namespace {
 // A started game on a headless engine, torn down after each test.
 class StartedGame : public ::testing::Test {
  protected:
-  explicit StartedGame(int width = 720, int height = 1280) : h_(width, height) {}
+  explicit StartedGame(int width = 720, int height = 1280) : h_(width, height, withToolkitData()) {}
+  static engine::EngineOptions withToolkitData() {
+    engine::EngineOptions options;
+    options.system.resourceDirectory = std::filesystem::path(std::getenv("TINTARA_TEST_DATA")) / "ui/res";
+    return options;
+  }
   void SetUp() override {
     Analytics::reset();
     state_ = startup(h_.engine(), false);
   }
   void TearDown() override {
     state_.reset();
+    ZephraUI::reset();
     unbindApp();
     engine::setLogEnabled(false);
   }
