@@ -106,11 +106,7 @@ int runMain(int argc, char** argv) {
     if (!script.empty() || !options.scriptPath.empty()) {
       runner = std::make_unique<ScriptRunner>(*engine, std::move(script), options.scriptPath);
     }
-    if (options.headless && !runner) {
-      // Nothing drives a headless run without a script: one frame shows that it starts.
-      engine->step();
-      status = engine->exitStatus();
-    } else if (options.headless) {
+    if (options.headless) {
       // The manual clock moves one frame at a time until the script ends.
       engine::ManualClock& clock = *engine->manualClock();
       while (!engine->exitRequested()) {

@@ -45,7 +45,8 @@ bool forwardSystemEvent(engine::Engine& engine, const engine::SystemEvent& event
 std::unique_ptr<StartupState> startup(engine::Engine& engine, bool debug) {
   auto state = std::make_unique<StartupState>();
   setDebugMode(debug);
-  engine::setLogEnabled(true);  // silenced below unless debugging
+  // Silent from the first line unless debugging, so no log text reaches a player.
+  engine::setLogEnabled(debug);
   bindApp(engine);
   installColorConvention(engine);
 
@@ -65,7 +66,7 @@ std::unique_ptr<StartupState> startup(engine::Engine& engine, bool debug) {
   state->systemForwarder = engine.runtime().addSystemListener(
       [&engine](const engine::SystemEvent& e) { return forwardSystemEvent(engine, e); });
 
-  if (!debugMode()) engine::setLogEnabled(false);
+  if (!debugMode()) engine::setLogEnabled(false);  // what the logs of later code rely on
 
   engine::log("Tintara " + std::string(kVersion) + " starting on " + device().platformName);
   const std::string id = gameConfig().analyticsTrackingId;
