@@ -41,6 +41,8 @@ double MyTimer::stop() {
 
 double MyTimer::pause() {
   if (state_ != "running") return remainTime_;
+  // A timer that has already completed stays completed across the pause.
+  resumeListening_ = frame_.active();
   frame_.reset();
   pausedTime_ = now();
   state_ = "paused";
@@ -53,16 +55,18 @@ void MyTimer::resume() {
   startTime_ = now();
   checkedTime_ = timerRemain_;
   state_ = "running";
-  listen();
+  if (resumeListening_) listen();
 }
 
 void MyTimer::onFrame(double nowMs) {
   runningTime_ = nowMs - startTime_;
   remainTime_ = timerRemain_ - runningTime_;
-  if (checkedTime_ - remainTime_ >= 1000) {
+  // The frame that completes the timer reports the completion, not a tick of 0.
+  if (remainTime_ > 0 && checkedTime_ - remainTime_ >= 1000) {
     checkedTime_ = remainTime_;
     engine::Event tick{"onTick"};
-    tick.fields["remainTime"] = 1 + static_cast<int>(std::floor(remainTime_ / 1000));
+    // Whole seconds left, rounded up: exactly 14000 ms left reads 14, not 15.
+    tick.fields["remainTime"] = static_cast<int>(std::ceil(remainTime_ / 1000));
     std::weak_ptr<bool> alive = alive_;
     dispatchEvent(tick);
     // A listener may have dropped the timer.

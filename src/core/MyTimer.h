@@ -5,7 +5,8 @@
 // once per 1000 ms since the start, resume or last tick; "onComplete" when the
 // time has run out. After a completion without repeats the timer stops
 // listening but stays "running": stop() then start() runs it afresh, start()
-// alone does nothing. A paused timer must be resumed before it can stop.
+// alone does nothing, and a pause and resume leave it completed. A paused
+// timer must be resumed before it can stop.
 #include <memory>
 #include <string>
 
@@ -63,6 +64,7 @@ class MyTimer : public EventSource {
   double checkedTime_ = 0;
   double pausedTime_ = 0;
   std::string state_ = "stopped";
+  bool resumeListening_ = true;
   engine::Subscription frame_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
