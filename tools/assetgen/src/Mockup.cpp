@@ -98,7 +98,7 @@ std::string spriteOf(const json& o) {
 
 }  // namespace
 
-void renderMockup(const std::filesystem::path& gui, const std::filesystem::path& out,
+int renderMockup(const std::filesystem::path& gui, const std::filesystem::path& out,
                   const std::filesystem::path& resDir) {
     json layout = readJson(gui);
     std::string profileName = layout.at("resolution");
@@ -108,6 +108,7 @@ void renderMockup(const std::filesystem::path& gui, const std::filesystem::path&
     Atlases atlases;
     for (const auto& a : layout.at("atlases")) atlases.load(resDir, a.get<std::string>());
 
+    int missing = 0;
     Surface pic = newSurface(width, height);
     cairo_t* cr = cairo_create(pic.get());
     // A dark backdrop close to the game's background, so pale art still shows.
@@ -137,12 +138,14 @@ void renderMockup(const std::filesystem::path& gui, const std::filesystem::path&
             std::cerr << "mockup: " << gui.filename().string() << ": " << name << " has no sprite in its atlases ("
                       << (sprite.empty() ? "none given" : sprite) << ")\n";
             drawPlaceholder(cr, name + " ?", x, y, w, h, false);
+            ++missing;
             continue;
         }
         drawSprite(cr, it->second, x, y, w, h);
     }
     cairo_destroy(cr);
     writePng(pic.get(), out);
+    return missing;
 }
 
 }  // namespace assetgen

@@ -6,8 +6,8 @@
 namespace assetgen {
 
 // `gui` is a ".gui" layout; its ".resolution" profile is read from the same folder and its atlases
-// from `resDir`/gfx. The picture has the profile's size.
-void renderMockup(const std::filesystem::path& gui, const std::filesystem::path& out,
+// from `resDir`/gfx. The picture has the profile's size. Returns how many objects had no sprite.
+int renderMockup(const std::filesystem::path& gui, const std::filesystem::path& out,
                   const std::filesystem::path& resDir);
 
 }  // namespace assetgen

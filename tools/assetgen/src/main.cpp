@@ -6,6 +6,8 @@
 #include "Manifest.h"
 #include "Mockup.h"
 
+#include <SDL_image.h>
+
 
 #include <iostream>
 #include <string>
@@ -15,7 +17,8 @@ namespace {
 
 int usage() {
     std::cerr << "usage: assetgen --src RES --out OUT [--atlas NAME]... [--loose] [--svg-dir DIR] [--all] [--check]\n"
-                 "       assetgen --mockup LAYOUT.gui OUT.png [--res GENERATED_RES]\n";
+                 "       assetgen --mockup LAYOUT.gui OUT.png [--res GENERATED_RES]\n"
+                 "       assetgen --to-png PICTURE OUT.png\n";
     return 2;
 }
 
@@ -42,7 +45,17 @@ int main(int argc, char** argv) {
             else if (args[i] == "--loose") loose = true;
             else if (args[i] == "--all") all = true;
             else if (args[i] == "--check") checkOnly = true;
-            else if (args[i] == "--mockup") {
+            else if (args[i] == "--to-png") {
+                // Developer aid: any picture SDL_image reads, written as PNG for viewers that want PNG.
+                std::string in = next(), outPng = next();
+                SDL_Surface* s = IMG_Load(in.c_str());
+                if (!s || IMG_SavePNG(s, outPng.c_str()) != 0) {
+                    std::cerr << "assetgen: " << IMG_GetError() << "\n";
+                    return 1;
+                }
+                SDL_FreeSurface(s);
+                return 0;
+            } else if (args[i] == "--mockup") {
                 mockGui = next();
                 mockOut = next();
             } else return usage();
@@ -55,8 +68,7 @@ int main(int argc, char** argv) {
     try {
         if (!mockGui.empty()) {
             if (res.empty()) res = mockGui.parent_path().parent_path();
-            assetgen::renderMockup(mockGui, mockOut, res);
-            return 0;
+            return assetgen::renderMockup(mockGui, mockOut, res) == 0 ? 0 : 3;
         }
         if (src.empty() || (out.empty() && !checkOnly)) return usage();
         assetgen::Manifest m = assetgen::loadManifest(src / "art");

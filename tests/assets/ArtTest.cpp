@@ -1,0 +1,400 @@
+// Checks of the generated art: sheets, sheet data, loose pictures and the generator itself.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+fs::path resDir() {
+    const char* r = std::getenv("TINTARA_TEST_RES");
+    return fs::absolute(r ? fs::path(r) : fs::path("res"));
+}
+
+fs::path buildDir() { return resDir().parent_path(); }
+
+// The source tree: two levels above the test data, or the build's own record of it.
+fs::path sourceDir() {
+    if (const char* d = std::getenv("TINTARA_TEST_DATA")) return fs::path(d).parent_path().parent_path();
+    std::ifstream cache(buildDir() / "CMakeCache.txt");
+    const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+    for (std::string line; std::getline(cache, line);)
+        if (line.rfind(key, 0) == 0) return line.substr(key.size());
+    return fs::current_path();
+}
+
+fs::path assetgenBinary() { return buildDir() / "tools" / "assetgen" / "assetgen"; }
+
+const std::vector<std::string> kAtlases = {"imageTexture", "ingameNoelTexture", "ingameTexture", "mainmenuTexture"};
+
+struct Rect {
+    int x, y, w, h;
+};
+
+struct SheetFrame {
+    std::string name;
+    Rect rect;
+};
+
+json readJson(const fs::path& p) {
+    std::ifstream in(p);
+    if (!in) ADD_FAILURE() << "missing " << p;
+    return in ? json::parse(in) : json();
+}
+
+std::vector<SheetFrame> frames(const std::string& atlas, const std::string& set) {
+    std::vector<SheetFrame> out;
+    json data = readJson(resDir() / "gfx" / (atlas + "_" + set + ".json"));
+    for (const auto& f : data["frames"]) {
+        const auto& r = f["textureRect"];
+        out.push_back({f["name"], {r["x"], r["y"], r["width"], r["height"]}});
+    }
+    return out;
+}
+
+struct SurfaceFree {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+
+SurfacePtr load(const fs::path& p) {
+    SurfacePtr s(IMG_Load(p.c_str()));
+    if (!s) return s;
+    return SurfacePtr(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
+}
+
+SDL_Color pixel(SDL_Surface* s, int x, int y) {
+    const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+double columnBrightness(SDL_Surface* s, int x, int y0, int y1) {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y) {
+        SDL_Color c = pixel(s, x, y);
+        sum += c.r + c.g + c.b;
+    }
+    return sum / (y1 - y0);
+}
+
+std::string readBytes(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+int run(const std::string& command) { return std::system(command.c_str()); }
+
+std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+}  // namespace
+
+TEST(ArtSheets, FramesAreSortedInsideTheSheetAndApart) {
+    for (const auto& atlas : kAtlases) {
+        for (const std::string set : {"hd", "sd"}) {
+            SCOPED_TRACE(atlas + " " + set);
+            auto list = frames(atlas, set);
+            ASSERT_FALSE(list.empty());
+            SurfacePtr sheet = load(resDir() / "gfx" / set / (atlas + ".png"));
+            ASSERT_TRUE(sheet) << IMG_GetError();
+            for (size_t i = 0; i < list.size(); ++i) {
+                const Rect& a = list[i].rect;
+                if (i > 0) {
+                    EXPECT_LT(list[i - 1].name, list[i].name) << "frames must be in ascending order of name";
+                }
+                EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.w > 0 && a.h > 0 && a.x + a.w <= sheet->w &&
+                            a.y + a.h <= sheet->h)
+                    << list[i].name << " leaves its " << sheet->w << "x" << sheet->h << " sheet";
+                for (size_t j = i + 1; j < list.size(); ++j) {
+                    const Rect& b = list[j].rect;
+                    bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+                    EXPECT_TRUE(apart) << list[i].name << " overlaps " << list[j].name;
+                }
+            }
+        }
+    }
+}
+
+TEST(ArtSheets, FrameRecordsAreUntrimmedAndUnrotated) {
+    for (const auto& atlas : kAtlases) {
+        json data = readJson(resDir() / "gfx" / (atlas + "_hd.json"));
+        for (const auto& f : data["frames"]) {
+            SCOPED_TRACE(f["name"].get<std::string>());
+            const auto& r = f["textureRect"];
+            EXPECT_EQ(f["spriteColorRect"], (json{{"x", 0}, {"y", 0}, {"width", r["width"]}, {"height", r["height"]}}));
+            EXPECT_EQ(f["spriteSourceSize"], (json{{"width", r["width"]}, {"height", r["height"]}}));
+            EXPECT_EQ(f["spriteTrimmed"], false);
+            EXPECT_EQ(f["textureRotated"], false);
+        }
+    }
+}
+
+TEST(ArtSheets, SdFramesAreHdHalvedRoundedUp) {
+    for (const auto& atlas : kAtlases) {
+        auto hd = frames(atlas, "hd");
+        auto sd = frames(atlas, "sd");
+        ASSERT_EQ(hd.size(), sd.size()) << atlas;
+        for (size_t i = 0; i < hd.size(); ++i) {
+            ASSERT_EQ(hd[i].name, sd[i].name) << atlas;
+            EXPECT_EQ(sd[i].rect.w, (hd[i].rect.w + 1) / 2) << hd[i].name;
+            EXPECT_EQ(sd[i].rect.h, (hd[i].rect.h + 1) / 2) << hd[i].name;
+        }
+    }
+}
+
+TEST(ArtSheets, NoNameIsInTwoAtlases) {
+    std::map<std::string, std::string> owner;
+    for (const auto& atlas : kAtlases)
+        for (const auto& f : frames(atlas, "hd")) {
+            auto [it, fresh] = owner.emplace(f.name, atlas);
+            EXPECT_TRUE(fresh) << f.name << " is in " << it->second << " and " << atlas;
+        }
+}
+
+TEST(ArtSheets, ClosedAtlasesHoldExactlyTheirFrames) {
+    auto names = [](const std::string& atlas) {
+        std::vector<std::string> out;
+        for (const auto& f : frames(atlas, "hd")) out.push_back(f.name);
+        return out;
+    };
+    EXPECT_EQ(names("imageTexture"),
+              (std::vector<std::string>{"best.png", "bg_popup.png", "checkbox1.png", "checkbox2.png",
+                                        "facebook_normal.png", "gameover.png", "gameover_text.png",
+                                        "mainmenu_normal.png", "noti_bg.png", "rank.png", "resume_normal.png",
+                                        "retry_normal.png", "share_label.png", "tip_board.png",
+                                        "tip_close_active.png", "tip_close_normal.png", "yourname.png",
+                                        "yourscore.png"}));
+    EXPECT_EQ(names("ingameNoelTexture"),
+              (std::vector<std::string>{"ice1_1.png", "ice1_2.png", "ice1_3.png", "ice1_4.png", "ice1_5.png",
+                                        "ice2_1.png", "ice2_2.png", "ice2_3.png", "ice2_4.png", "ice2_5.png"}));
+}
+
+TEST(ArtSheets, OpenAtlasesBeginWithTheirEightFrames) {
+    struct Case {
+        std::string atlas;
+        std::vector<std::string> leading;  // glyphs that sort before the first of the eight
+        std::vector<std::string> begins;
+    };
+    const std::vector<Case> cases = {
+        {"ingameTexture",
+         {"+_score.png", "._score.png"},
+         {"0_next.png", "0_score.png", "1_next.png", "1_score.png", "2_next.png", "2_score.png", "3_next.png",
+          "3_score.png"}},
+        {"mainmenuTexture",
+         {},
+         {"alltime_highscore.png", "bgm_off.png", "bgm_on.png", "blue_line.png", "bottom_small.png",
+          "bottombar_.png", "btnEdit.png", "cancel_normal.png"}},
+    };
+    for (const auto& c : cases) {
+        auto list = frames(c.atlas, "hd");
+        std::vector<std::string> want = c.leading;
+        want.insert(want.end(), c.begins.begin(), c.begins.end());
+        ASSERT_GE(list.size(), want.size()) << c.atlas;
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(list[i].name, want[i]) << c.atlas << " frame " << i + 1;
+        }
+    }
+}
+
+TEST(ArtSheets, NamedFramesHaveTheirHdSizes) {
+    std::map<std::string, std::pair<int, int>> want = {
+        {"bg_popup.png", {365, 249}},     {"best.png", {70, 18}},           {"mainmenu_normal.png", {310, 86}},
+        {"resume_normal.png", {310, 86}}, {"retry_normal.png", {310, 86}},  {"red.png", {86, 86}},
+        {"green_active.png", {86, 86}},   {"purple_bonus.png", {86, 86}},   {"bonus_clock.png", {86, 86}}};
+    for (int i = 1; i <= 5; ++i) {
+        want["ice1_" + std::to_string(i) + ".png"] = {85, 85};
+        want["ice2_" + std::to_string(i) + ".png"] = {85, 85};
+    }
+    for (char d = '0'; d <= '9'; ++d) {
+        want[std::string(1, d) + "_next.png"] = {31, 31};
+        want[std::string(1, d) + "_score.png"] = {17, 20};
+    }
+    std::map<std::string, Rect> all;
+    for (const auto& atlas : kAtlases)
+        for (const auto& f : frames(atlas, "hd")) all[f.name] = f.rect;
+    for (const auto& [name, size] : want) {
+        auto it = all.find(name);
+        ASSERT_NE(it, all.end()) << name;
+        EXPECT_EQ(it->second.w, size.first) << name;
+        EXPECT_EQ(it->second.h, size.second) << name;
+    }
+}
+
+TEST(ArtSheets, IceAnimationsRunOverFiveConsecutiveFrames) {
+    json anim = readJson(resDir() / "gfx" / "ingameNoelTexture_anim.json");
+    auto list = frames("ingameNoelTexture", "hd");
+    for (const std::string name : {"ice1", "ice2"}) {
+        SCOPED_TRACE(name);
+        const json& d = anim[name + "_anim"];
+        EXPECT_EQ(d["prefix"], name + "_");
+        EXPECT_EQ(d["suffix"], ".png");
+        EXPECT_EQ(d["frameCount"], 5);
+        EXPECT_EQ(d["time"], 750);
+        EXPECT_EQ(d["loopCount"], 1);
+        auto first = std::find_if(list.begin(), list.end(), [&](auto& f) { return f.name == name + "_1.png"; });
+        ASSERT_LE(first + 5, list.end());
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_EQ(first[k].name, name + "_" + std::to_string(k + 1) + ".png");
+        }
+    }
+}
+
+TEST(ArtLoose, EveryPictureExistsInBothSetsAtHalfSize) {
+    const std::map<std::string, std::pair<int, int>> sizes = {
+        {"main_bg.jpg", {640, 960}},      {"help_board.png", {0, 0}},    {"helpContent_1.png", {0, 0}},
+        {"helpContent_2.png", {0, 0}},    {"helpContent_3.png", {0, 0}}, {"helpContent_6.png", {0, 0}},
+        {"frozen_mode_btn_normal.png", {0, 0}}, {"mask_default.png", {554, 554}}, {"mask_timer.png", {388, 36}}};
+    for (const auto& [name, size] : sizes) {
+        SCOPED_TRACE(name);
+        SurfacePtr hd = load(resDir() / "gfx/image/hd" / name);
+        SurfacePtr sd = load(resDir() / "gfx/image/sd" / name);
+        ASSERT_TRUE(hd && sd) << IMG_GetError();
+        if (size.first) {
+            EXPECT_EQ(hd->w, size.first);
+            EXPECT_EQ(hd->h, size.second);
+        }
+        EXPECT_EQ(sd->w, (hd->w + 1) / 2);
+        EXPECT_EQ(sd->h, (hd->h + 1) / 2);
+    }
+}
+
+TEST(ArtLoose, DefaultMaskIsOpaqueWhite) {
+    SurfacePtr m = load(resDir() / "gfx/image/hd/mask_default.png");
+    ASSERT_TRUE(m);
+    for (int y = 0; y < m->h; y += 7)
+        for (int x = 0; x < m->w; x += 7) {
+            SDL_Color c = pixel(m.get(), x, y);
+            ASSERT_TRUE(c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255) << x << "," << y;
+        }
+}
+
+// The wallpaper's streaks run along the lanes of the background grid, so each lane must be a line.
+TEST(ArtLoose, BackgroundGridLinesLieUnderEveryStreakLane) {
+    struct Case {
+        std::string set;
+        double pitch, colX, rowY;
+    };
+    for (const Case& c : {Case{"hd", 19, 10, 7}, Case{"sd", 9.5, 5, 3.5}}) {
+        SCOPED_TRACE(c.set);
+        SurfacePtr bg = load(resDir() / "gfx/image" / c.set / "main_bg.jpg");
+        ASSERT_TRUE(bg);
+        ASSERT_EQ(bg->w, c.set == "hd" ? 640 : 320);
+        double cx = bg->w / 2.0, cy = bg->h / 2.0;
+        for (int k = 1; k <= 10; ++k) {
+            int col = k * 3 - 17;
+            double x = cx + c.colX + (col - 1) * c.pitch;
+            int onLine = static_cast<int>(x);  // the pixel the line covers
+            int between = static_cast<int>(x + c.pitch / 2);
+            double line = columnBrightness(bg.get(), onLine, bg->h / 4, bg->h * 3 / 4);
+            double gap = columnBrightness(bg.get(), between, bg->h / 4, bg->h * 3 / 4);
+            EXPECT_GT(line, gap + 6) << "lane of grid column " << col << " at x " << x;
+        }
+        // Rows: the same test on a transposed sample.
+        for (int k = 1; k <= 12; ++k) {
+            int row = k * 4 - 25;
+            double y = cy + c.rowY + (row - 1) * c.pitch;
+            auto rowBrightness = [&](int py) {
+                double sum = 0;
+                for (int px = bg->w / 4; px < bg->w * 3 / 4; ++px) {
+                    SDL_Color p = pixel(bg.get(), px, py);
+                    sum += p.r + p.g + p.b;
+                }
+                return sum / (bg->w / 2);
+            };
+            EXPECT_GT(rowBrightness(static_cast<int>(y)), rowBrightness(static_cast<int>(y + c.pitch / 2)) + 6)
+                << "lane of grid row " << row << " at y " << y;
+        }
+    }
+}
+
+TEST(ArtLoose, LogoAttachmentsAreRasterisedInBothSets) {
+    fs::path images = sourceDir() / "res" / "skeleton" / "images";
+    if (!fs::is_directory(images)) GTEST_SKIP() << "no logo images in " << images;
+    for (const auto& e : fs::directory_iterator(images)) {
+        if (e.path().extension() != ".svg") continue;
+        std::string png = e.path().stem().string() + ".png";
+        SurfacePtr hd = load(resDir() / "gfx/image/hd" / png);
+        SurfacePtr sd = load(resDir() / "gfx/image/sd" / png);
+        ASSERT_TRUE(hd && sd) << png;
+        EXPECT_EQ(sd->w, (hd->w + 1) / 2) << png;
+        EXPECT_EQ(sd->h, (hd->h + 1) / 2) << png;
+    }
+}
+
+TEST(ArtGenerator, WritesTheSameBytesTwice) {
+    ASSERT_TRUE(fs::exists(assetgenBinary())) << assetgenBinary();
+    fs::path tmp = fs::temp_directory_path() / ("tintara-art-" + std::to_string(::getpid()));
+    fs::remove_all(tmp);
+    ASSERT_EQ(run(quoted(assetgenBinary()) + " --src " + quoted(sourceDir() / "res") + " --out " + quoted(tmp) +
+                  " --all"),
+              0);
+    int compared = 0;
+    for (const auto& e : fs::recursive_directory_iterator(tmp / "gfx")) {
+        if (!e.is_regular_file()) continue;
+        fs::path rel = fs::relative(e.path(), tmp);
+        ASSERT_TRUE(fs::exists(resDir() / rel)) << rel;
+        EXPECT_TRUE(readBytes(e.path()) == readBytes(resDir() / rel)) << rel << " differs between two runs";
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
+    fs::remove_all(tmp);
+}
+
+TEST(ArtGenerator, RefusesAnAtlasThatBreaksItsOrder) {
+    // A sprite sorting before "cancel_normal.png" may not join mainmenuTexture.
+    fs::path tmp = fs::temp_directory_path() / ("tintara-art-bad-" + std::to_string(::getpid()));
+    fs::remove_all(tmp);
+    fs::create_directories(tmp / "res");
+    fs::copy(sourceDir() / "res" / "art", tmp / "res" / "art", fs::copy_options::recursive);
+    {
+        std::ofstream ui(tmp / "res" / "art" / "ui-sprites.json", std::ios::trunc);
+        ui << R"([{"name": "btn_play.png", "atlas": "mainmenuTexture", "template": "button",
+                   "width": 310, "height": 86, "label": "PLAY"}])";
+    }
+    EXPECT_NE(run(quoted(assetgenBinary()) + " --src " + quoted(tmp / "res") + " --check 2>/dev/null"), 0);
+    fs::remove_all(tmp);
+}
+
+TEST(ArtGenerator, MockupsOfEveryLayoutHaveTheirProfileSize) {
+    fs::path gui = resDir() / "ZephraGUI";
+    if (!fs::is_directory(gui)) GTEST_SKIP() << "no layouts in " << gui;
+    fs::path tmp = fs::temp_directory_path() / ("tintara-mock-" + std::to_string(::getpid()));
+    fs::create_directories(tmp);
+    int layouts = 0;
+    for (const auto& e : fs::directory_iterator(gui)) {
+        if (e.path().extension() != ".gui") continue;
+        ++layouts;
+        SCOPED_TRACE(e.path().filename().string());
+        json layout = readJson(e.path());
+        json profile = readJson(gui / (layout["resolution"].get<std::string>() + ".resolution"));
+        fs::path out = tmp / (e.path().stem().string() + ".png");
+        // A non-zero status means a sprite of the layout is missing from the layout's atlases.
+        EXPECT_EQ(run(quoted(assetgenBinary()) + " --mockup " + quoted(e.path()) + " " + quoted(out) + " --res " +
+                      quoted(resDir())),
+                  0);
+        SurfacePtr pic = load(out);
+        ASSERT_TRUE(pic);
+        EXPECT_EQ(pic->w, profile["width"].get<int>());
+        EXPECT_EQ(pic->h, profile["height"].get<int>());
+    }
+    EXPECT_GT(layouts, 0);
+    fs::remove_all(tmp);
+}
