@@ -1,0 +1,10 @@
+#include "persistence/GameConfig.h"
+
+namespace tintara {
+
+GameConfig& gameConfig() {
+  static GameConfig config;
+  return config;
+}
+
+}  // namespace tintara
