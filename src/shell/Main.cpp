@@ -107,15 +107,7 @@ int runMain(int argc, char** argv) {
       runner = std::make_unique<ScriptRunner>(*engine, std::move(script), options.scriptPath);
     }
     if (options.headless) {
-      // The manual clock moves one frame at a time until the script ends.
-      engine::ManualClock& clock = *engine->manualClock();
-      while (!engine->exitRequested()) {
-        runner->onFrame(clock.nowMs());
-        if (!runner->error().empty() || runner->finished()) break;
-        clock.advance(engine->runtime().frameMs());
-        engine->step();
-      }
-      status = engine->exitStatus();
+      status = runHeadless(*engine, *runner);
     } else {
       engine::Subscription driver;
       if (runner) {

@@ -14,6 +14,7 @@ ScriptRunner::ScriptRunner(engine::Engine& engine, std::vector<script::Line> lin
     : engine_(engine), lines_(std::move(lines)), fileName_(std::move(fileName)) {}
 
 void ScriptRunner::onFrame(double nowMs) {
+  lastFrameMs_ = nowMs;
   if (dragging_) {
     const double t = drag_.ms <= 0 ? 1.0 : std::min(1.0, (nowMs - dragStart_) / drag_.ms);
     engine::TouchEvent e;
@@ -74,6 +75,18 @@ void ScriptRunner::run(const script::Command& command, double nowMs) {
         }
       },
       command);
+}
+
+int runHeadless(engine::Engine& engine, ScriptRunner& runner) {
+  engine::ManualClock& clock = *engine.manualClock();
+  while (!engine.exitRequested()) {
+    runner.onFrame(clock.nowMs());
+    if (!runner.error().empty()) return 1;
+    if (runner.finished()) break;
+    clock.advance(engine.runtime().frameMs());
+    engine.step();
+  }
+  return engine.exitStatus();
 }
 
 }  // namespace tintara

@@ -17,7 +17,8 @@ class ScriptRunner {
 
   // Runs every command that is due at this frame's time.
   void onFrame(double nowMs);
-  bool finished() const { return next_ >= lines_.size() && !dragging_; }
+  // Every line has run and the last wait has passed.
+  bool finished() const { return next_ >= lines_.size() && !dragging_ && lastFrameMs_ >= resumeAt_; }
   // A command that failed (a screenshot that could not be written); empty when none.
   const std::string& error() const { return error_; }
 
@@ -31,7 +32,12 @@ class ScriptRunner {
   bool dragging_ = false;
   script::Drag drag_{};
   double dragStart_ = 0;
+  double lastFrameMs_ = 0;
   std::string error_;
 };
+
+// Runs the script on a headless engine's manual clock, a frame at a time, until it
+// ends, fails or the game asks to exit. Returns the exit status (1 when it failed).
+int runHeadless(engine::Engine& engine, ScriptRunner& runner);
 
 }  // namespace tintara
