@@ -88,6 +88,16 @@ ListenerId DisplayObject::addEventListener(std::string name, EventListener fn) {
 
 bool DisplayObject::removeEventListener(ListenerId id) { return events_.remove(id); }
 
+Subscription DisplayObject::subscribeEvent(std::string name, EventListener fn) {
+  if (destroyed_) return {};
+  return events_.subscription(addEventListener(std::move(name), std::move(fn)));
+}
+
+Subscription DisplayObject::subscribeTouch(TouchListener fn) {
+  if (destroyed_) return {};
+  return touch_.subscription(addTouchListener(std::move(fn)));
+}
+
 bool DisplayObject::hasEventListener(const std::string& name) const {
   return events_.any([&](const Named& n) { return n.name == name; });
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "engine/Color.h"
 #include "engine/Events.h"
@@ -132,6 +133,9 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Events by name ("sprite", "onScore", ...). Returns an id for removal.
   ListenerId addEventListener(std::string name, EventListener fn);
   bool removeEventListener(ListenerId id);
+  // The same, removed when the subscription goes (for a listener whose owner
+  // may die before the object); harmless after the object has gone.
+  [[nodiscard]] Subscription subscribeEvent(std::string name, EventListener fn);
   // Calls the listeners of event.name; a null target becomes this object.
   void dispatchEvent(Event event);
   bool hasEventListener(const std::string& name) const;
@@ -139,6 +143,7 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Touch listeners, called top-down by the stage; the first to return true stops the touch.
   ListenerId addTouchListener(TouchListener fn);
   bool removeTouchListener(ListenerId id);
+  [[nodiscard]] Subscription subscribeTouch(TouchListener fn);
   bool hasTouchListeners() const { return !touch_.empty(); }
   // Calls this object's touch listeners; true when one handled it.
   bool deliverTouch(TouchEvent event);
@@ -186,5 +191,10 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   ListenerList<Named> events_;
   ListenerList<TouchListener> touch_;
 };
+
+// Objects are shared by their group and by tweens; a copy would be a second
+// object with the same listeners and no parent.
+static_assert(!std::is_copy_constructible_v<DisplayObject> && !std::is_copy_assignable_v<DisplayObject>);
+static_assert(!std::is_move_constructible_v<DisplayObject>);
 
 }  // namespace engine

@@ -32,6 +32,7 @@ class Group : public DisplayObject {
   double height() const override { return localBox().height(); }
   void setWidth(double) override {}
   void setHeight(double) override {}
+  using DisplayObject::setFillColor;
   void setFillColor(double, double, double, std::optional<double> = std::nullopt) override {}
   Bounds localBox() const override;
   Bounds contentBounds() const override;

@@ -35,13 +35,13 @@ void Sprite::showFrame(int index) {
 void Sprite::play() {
   if (isDestroyed() || playing_) return;
   const SpriteSequence& s = sequences_[seq_];
-  const bool fromStop = runs_ == 0 && elapsed_ == 0;
   if (s.loopCount > 0 && runs_ >= s.loopCount) {
     // A finished sequence starts over.
     runs_ = 0;
     elapsed_ = 0;
     showFrame(1);
   }
+  const bool fromStop = runs_ == 0 && elapsed_ == 0;
   playing_ = true;
   lastMs_ = context() ? context()->nowMs : 0;
   if (auto ctx = context()) ctx->playing.push_back(std::static_pointer_cast<Sprite>(shared_from_this()));
@@ -53,9 +53,16 @@ void Sprite::play() {
 
 void Sprite::pause() { playing_ = false; }
 
+void Sprite::destroyTree() {
+  playing_ = false;
+  DisplayObject::destroyTree();
+}
+
 void Sprite::setFrame(int index) {
   showFrame(index);
   const SpriteSequence& s = sequences_[seq_];
+  // A finished sequence set back to a frame plays on from there.
+  if (s.loopCount > 0 && runs_ >= s.loopCount) runs_ = 0;
   const double per = s.time > 0 ? s.time / s.frameCount() : 0;
   elapsed_ = per * (frameIndex_ - 1);
 }

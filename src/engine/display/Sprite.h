@@ -53,6 +53,9 @@ class Sprite : public DisplayObject {
   // Advances the animation to this time (called by the engine every frame).
   void update(double nowMs);
 
+ protected:
+  void destroyTree() override;
+
  private:
   void showFrame(int index);
   std::shared_ptr<ImageSheet> sheet_;
