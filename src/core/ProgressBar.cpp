@@ -16,6 +16,9 @@ ProgressBar::ProgressBar(ProgressBarParams params) : engine::Group(app().display
   const engine::Bounds b = bar_->contentBounds();
   maxWidth_ = b.width();
   barHeight_ = b.height();
+  // The mask is placed from the picture's centre, wherever its anchor puts it.
+  centreX_ = (b.xMin + b.xMax) / 2;
+  centreY_ = (b.yMin + b.yMax) / 2;
   auto mask = app().display().newMask(params.maskImage);
   if (mask->width() > 0) maskWidth_ = mask->width();
   if (mask->height() > 0) maskHeight_ = mask->height();
@@ -27,7 +30,8 @@ void ProgressBar::setProgress(double fraction) {
   if (w == 0) w = 1;
   bar_->setMaskScaleX(w / maskWidth_);
   bar_->setMaskScaleY(barHeight_ / maskHeight_);
-  bar_->setMaskX(-(maxWidth_ - w) / 2);
+  bar_->setMaskX(centreX_ - (maxWidth_ - w) / 2);
+  bar_->setMaskY(centreY_);
 }
 
 }  // namespace tintara

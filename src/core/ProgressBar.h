@@ -34,6 +34,8 @@ class ProgressBar : public engine::Group {
   std::shared_ptr<engine::Group> bar_;
   double maxWidth_ = 0;
   double barHeight_ = 0;
+  double centreX_ = 0;
+  double centreY_ = 0;
   double maskWidth_ = 388;
   double maskHeight_ = 36;
 };
