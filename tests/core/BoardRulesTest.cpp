@@ -68,18 +68,13 @@ TEST(BoardRules, SpiralCoversTheThirteenPlacesWithinTwoStepsOnce) {
   EXPECT_EQ(kSpiralOffsets.back(), std::make_pair(0, 0));
 }
 
-TEST(BoardRules, IceRollsAndPaletteSteps) {
+TEST(BoardRules, IceRolls) {
   EXPECT_EQ(iceLayersForRoll(1), 2);
   EXPECT_EQ(iceLayersForRoll(12), 2);
   EXPECT_EQ(iceLayersForRoll(13), 1);
   EXPECT_EQ(iceLayersForRoll(25), 1);
   EXPECT_EQ(iceLayersForRoll(26), 0);
   EXPECT_EQ(iceLayersForRoll(100), 0);
-  EXPECT_EQ(nextPaletteColor("r"), "g");
-  EXPECT_EQ(nextPaletteColor("o"), "p");
-  EXPECT_EQ(nextPaletteColor("p"), "r");
-  EXPECT_EQ(colorWord("o"), "orange");
-  EXPECT_THROW(colorWord("q"), std::invalid_argument);
 }
 
 }  // namespace

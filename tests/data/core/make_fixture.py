@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the small atlas the core tests load: one 86 x 86 picture shared by
-every frame the board, its cells and the timer bar ask for, plus the timer
-mask. Run it again after changing the name list."""
+"""Writes the small atlas the core tests load: one picture whose top-left
+86 x 86 square is shared by every frame the board, its cells and the timer bar
+ask for ("row.png" takes the whole 640 x 86 strip), plus the timer mask. Run it again after changing the name list."""
 import json, os, struct, zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -26,14 +26,14 @@ for layer in (1, 2):
 
 frames = []
 for n in sorted(names):
-    size = (86, 86)
+    size = (640, 86) if n == "row.png" else (86, 86)
     frames.append({"name": n, "textureRect": {"x": 0, "y": 0, "width": size[0], "height": size[1]},
                    "spriteColorRect": {"x": 0, "y": 0, "width": size[0], "height": size[1]},
                    "spriteSourceSize": {"width": size[0], "height": size[1]},
                    "spriteTrimmed": False, "textureRotated": False})
 
 res = os.path.join(HERE, "res")
-png(os.path.join(res, "gfx", "hd", "coreTest.png"), 86, 86, (200, 80, 40, 255))
+png(os.path.join(res, "gfx", "hd", "coreTest.png"), 640, 86, (200, 80, 40, 255))
 png(os.path.join(res, "gfx", "image", "hd", "mask_timer.png"), 388, 36, (255, 255, 255, 255))
 with open(os.path.join(res, "gfx", "coreTest_hd.json"), "w") as f:
     json.dump({"frames": frames}, f, indent=1)
