@@ -22,7 +22,7 @@ namespace engine {
 using SceneFactory = std::function<std::shared_ptr<Scene>()>;
 
 struct SceneOptions {
-  std::string effect;  // "" or "fade" ("crossFade": both at once)
+  std::string effect{};  // "" or "fade" ("crossFade": both at once)
   double time = 500;   // ms
   Json params = Json::object();
 };
