@@ -62,6 +62,21 @@ engine::Event listEvent(const char* name, engine::DisplayObject* target, engine:
 }
 }  // namespace
 
+engine::Subscription NewList::everyFrame(void (NewList::*step)(double)) {
+  // Weak: a list freed or removed mid-motion ends its handlers quietly.
+  std::weak_ptr<NewList> weak = std::static_pointer_cast<NewList>(shared_from_this());
+  return app().runtime().addEnterFrame([weak, step](const engine::FrameEvent& e) {
+    auto self = weak.lock();
+    if (!self) return;
+    if (self->isDestroyed()) {
+      self->stop();
+      self->settle_.reset();
+      return;
+    }
+    ((*self).*step)(e.timeMs);
+  });
+}
+
 void NewList::initRender() {
   firstIndex_ = lastIndex_ = 0;
   if (datas_.empty()) return;
@@ -207,7 +222,7 @@ void NewList::scrollFrom(double startY, double durationMs) {
     settleStep(settleState_.began);
     return;
   }
-  settle_ = app().runtime().addEnterFrame([this](const engine::FrameEvent& e) { settleStep(e.timeMs); });
+  settle_ = everyFrame(&NewList::settleStep);
 }
 
 void NewList::settleStep(double nowMs) {
@@ -236,6 +251,22 @@ void NewList::scrollToTop() {
   }
 }
 
+void NewList::holdFocus(int touchId) { app().stage().setFocus(touchReceiver_.get(), touchId); }
+
+void NewList::dropRowFocus(int touchId) {
+  auto& stage = app().stage();
+  stage.setFocus(nullptr, touchId);
+  // A row's button that took the focus for every touch and saw no release over
+  // itself would otherwise keep taking the touches of the whole screen.
+  engine::DisplayObject* held = stage.focus(touchId);
+  for (const engine::DisplayObject* o = held; o; o = o->parent()) {
+    if (o != this) continue;
+    if (auto* widget = dynamic_cast<Widget*>(held)) widget->releaseFocus();
+    if (stage.focus(touchId) == held) stage.setFocus(nullptr);
+    break;
+  }
+}
+
 bool NewList::onTouchReceive(const engine::TouchEvent& event) {
   if (isDestroyed() || renderedCount() == 0) return false;
   auto self = shared_from_this();  // a handler may remove the list
@@ -257,10 +288,8 @@ bool NewList::onTouchReceive(const engine::TouchEvent& event) {
       glide_.reset();
       // A settle still running would fight the finger.
       settle_.reset();
-      tracking_ = app().runtime().addEnterFrame([this](const engine::FrameEvent& e) {
-        if (isDestroyed()) return stop();
-        trackVelocity(e.timeMs);
-      });
+      velocity_ = velocityX_ = 0;  // a new touch stops a glide on the spot
+      tracking_ = everyFrame(&NewList::trackVelocity);
       pressTarget_.reset();
       const std::vector<DisplayObjectPtr> children = listItems_->children();
       for (const auto& child : children) {
@@ -269,7 +298,7 @@ bool NewList::onTouchReceive(const engine::TouchEvent& event) {
         if (!widget || !widget->handlesPress()) break;
         widget->onPress(WidgetTouch{event});
         // The row's buttons may take the focus; the list keeps the touch.
-        stage.setFocus(touchReceiver_.get(), event.id);
+        holdFocus(event.id);
         pressTarget_ = widget;
         break;
       }
@@ -291,7 +320,10 @@ bool NewList::onTouchReceive(const engine::TouchEvent& event) {
         move(step);
       }
       if (auto target = pressTarget_.lock(); target && target->isVisible() && target->handlesDrag())
+      {
         target->onDrag(WidgetTouch{event});
+        holdFocus(event.id);
+      }
       return true;
     }
     case engine::TouchPhase::Ended:
@@ -301,10 +333,7 @@ bool NewList::onTouchReceive(const engine::TouchEvent& event) {
         dispatchEvent(listEvent("listRelease", this, {{"delta", dx}, {"velocity", velocityX_}}));
       } else {
         prevTime_ = app().runtime().timeMs();
-        glide_ = app().runtime().addEnterFrame([this](const engine::FrameEvent& e) {
-          if (isDestroyed()) return stop();
-          autoScroll(e.timeMs);
-        });
+        glide_ = everyFrame(&NewList::autoScroll);
       }
       if (auto target = pressTarget_.lock(); target && target->isVisible() &&
                                              target->isWithinBounds(event.x, event.y) && target->handlesRelease()) {
@@ -313,7 +342,7 @@ bool NewList::onTouchReceive(const engine::TouchEvent& event) {
         target->onRelease(release);
       }
       pressTarget_.reset();
-      stage.setFocus(nullptr, event.id);
+      dropRowFocus(event.id);
       return true;
     }
   }

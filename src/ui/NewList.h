@@ -90,6 +90,10 @@ class NewList : public Widget {
   int count() const { return static_cast<int>(datas_.size()); }
   void springTo(bool top);
   void settleStep(double nowMs);
+  engine::Subscription everyFrame(void (NewList::*step)(double));
+  // Keeps this touch on the receiver after a row's widget took or dropped the focus.
+  void holdFocus(int touchId);
+  void dropRowFocus(int touchId);
 
   NewListOptions options_;
   double screenHeight_;

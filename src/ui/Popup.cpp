@@ -21,8 +21,6 @@ std::shared_ptr<engine::Rect> swallowingRect(engine::Group& parent, double w, do
   parent.insert(rect);
   rect->setAnchor(0, 0);
   rect->setPosition(0, 0);
-  // Hidden or clear, it still catches every touch.
-  rect->setHitTestable(true);
   (void)rect->addTouchListener([](const engine::TouchEvent&) { return true; });
   return rect;
 }
@@ -36,10 +34,13 @@ Popup::Popup(const PopupParams& params) : Widget(false), type_(params.type) {
   c.resize(4, 255);
   if (params.hideBg) c[3] = 0;
   bg_->setFillColor(c[0], c[1], c[2], c[3]);
+  // Hidden or clear, the background still catches every touch.
+  bg_->setHitTestable(true);
 
   frontBlocker_ = swallowingRect(*this, app().contentWidth(), app().contentHeight());
   frontBlocker_->setFillColor(0, 0, 0, 100);
   frontBlocker_->setAlpha(0.01);
+  // Only while shown: a hidden blocker lets the popup's buttons work.
   frontBlocker_->setVisible(false);
   setVisible(false);
 }

@@ -4,21 +4,10 @@
 
 namespace tintara {
 
-namespace {
-void placeBackground(Widget& bar, const DisplayObjectPtr& background) {
-  bar.insert(background);
-  background->setPosition(0, 0);
-  WidgetGroupUtils::addInputBlocker(*background);
-}
-}  // namespace
-
 VerticalItemBar::VerticalItemBar(const ItemBarOptions& options)
     : Widget(true), gap_(options.gap), currentYOffset_(options.startOffset), background_(options.background) {
-  if (background_) {
-    placeBackground(*this, background_);
-    // Rows start at the background's top edge.
-    currentYOffset_ -= 0 - WidgetGroupUtils::boundsInParent(*background_).yMin;
-  }
+  // Rows start at the background's top edge.
+  if (background_) currentYOffset_ -= WidgetGroupUtils::placeBackground(*this, background_, true);
 }
 
 void VerticalItemBar::insertItemBottom(const DisplayObjectPtr& object, double gap) {
@@ -37,41 +26,12 @@ void VerticalItemBar::insertItemTop(const DisplayObjectPtr& object, double gap) 
 }
 
 void VerticalItemBar::addItem(const DisplayObjectPtr& object, double extraGap) {
-  insert(object);
-  object->setX(0);
-  const engine::Bounds b = WidgetGroupUtils::boundsInParent(*object);
-  object->translate(0, currentYOffset_ + extraGap - b.yMin);
-  currentYOffset_ += b.height() + gap_ + extraGap;
+  const double h = WidgetGroupUtils::placeInBar(*this, object, currentYOffset_ + extraGap, true);
+  currentYOffset_ += h + gap_ + extraGap;
 }
 
 void VerticalItemBar::removeItem(engine::DisplayObject& object) {
-  if (object.parent() != this) return;
-  const double h = WidgetGroupUtils::boundsInParent(object).height();
-  object.removeSelf();
-  currentYOffset_ -= h + gap_;
-}
-
-HorizontalItemBar::HorizontalItemBar(const ItemBarOptions& options)
-    : Widget(true), gap_(options.gap), currentXOffset_(options.startOffset), background_(options.background) {
-  if (background_) {
-    placeBackground(*this, background_);
-    currentXOffset_ -= 0 - WidgetGroupUtils::boundsInParent(*background_).xMin;
-  }
-}
-
-void HorizontalItemBar::addItem(const DisplayObjectPtr& object, double extraGap) {
-  insert(object);
-  object->setY(0);
-  const engine::Bounds b = WidgetGroupUtils::boundsInParent(*object);
-  object->translate(currentXOffset_ + extraGap - b.xMin, 0);
-  currentXOffset_ += b.width() + gap_ + extraGap;
-}
-
-void HorizontalItemBar::removeItem(engine::DisplayObject& object) {
-  if (object.parent() != this) return;
-  const double w = WidgetGroupUtils::boundsInParent(object).width();
-  object.removeSelf();
-  currentXOffset_ -= w + gap_;
+  if (auto h = WidgetGroupUtils::removeFromBar(*this, object, true)) currentYOffset_ -= *h + gap_;
 }
 
 }  // namespace tintara

@@ -44,4 +44,32 @@ engine::Bounds WidgetGroupUtils::boundsInParent(const engine::DisplayObject& obj
   return object.localTransform().mapBounds(object.localBox());
 }
 
+double WidgetGroupUtils::placeBackground(engine::Group& bar, const std::shared_ptr<engine::DisplayObject>& background,
+                                         bool vertical) {
+  bar.insert(background);
+  background->setPosition(0, 0);
+  addInputBlocker(*background);
+  const engine::Bounds b = boundsInParent(*background);
+  return -(vertical ? b.yMin : b.xMin);
+}
+
+double WidgetGroupUtils::placeInBar(engine::Group& bar, const std::shared_ptr<engine::DisplayObject>& object,
+                                    double offset, bool vertical) {
+  bar.insert(object);
+  if (vertical) object->setX(0);
+  else object->setY(0);
+  const engine::Bounds b = boundsInParent(*object);
+  if (vertical) object->translate(0, offset - b.yMin);
+  else object->translate(offset - b.xMin, 0);
+  return vertical ? b.height() : b.width();
+}
+
+std::optional<double> WidgetGroupUtils::removeFromBar(engine::Group& bar, engine::DisplayObject& object,
+                                                      bool vertical) {
+  if (object.parent() != &bar) return std::nullopt;
+  const engine::Bounds b = boundsInParent(object);
+  object.removeSelf();
+  return vertical ? b.height() : b.width();
+}
+
 }  // namespace tintara

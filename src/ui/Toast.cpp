@@ -1,0 +1,139 @@
+#include "ui/Toast.h"
+
+#include <ctime>
+#include <memory>
+
+#include "engine/Engine.h"
+#include "persistence/Queue.h"
+#include "ui/Device.h"
+#include "ui/Globals.h"
+#include "ui/Widget.h"
+
+namespace tintara {
+
+namespace {
+constexpr double kFontSize = 30;
+constexpr double kPadding = 40;
+constexpr double kWrapShare = 0.8;
+constexpr double kRiseMs = 1000;
+
+struct ToastState {
+  std::optional<std::string> lastMessage;
+  std::unique_ptr<Queue> queue = std::make_unique<Queue>();
+  // A report from before a reset must not touch the new state.
+  unsigned generation = 0;
+};
+
+ToastState& state() {
+  static ToastState s;
+  return s;
+}
+
+std::vector<double> rgba(const std::optional<std::vector<double>>& given, std::vector<double> fallback) {
+  std::vector<double> c = given.value_or(std::move(fallback));
+  c.resize(4, 255);
+  return c;
+}
+}  // namespace
+
+ToastView::ToastView(const ToastParams& params)
+    : engine::Group(app().display().context()), visibleTime_(params.time.value_or(kDefaultVisibleMs)) {
+  const double scale = device().deviceScale;
+  const double wrap = app().contentWidth() * kWrapShare;
+  engine::TextOptions options;
+  options.text = params.message;
+  options.fontSize = kFontSize * scale;
+  options.align = engine::TextAlign::Center;
+  text_ = std::make_shared<engine::Text>(context(), options);
+  if (text_->width() > wrap) text_->setWrapWidth(wrap);
+  if (params.textColor) {
+    const auto c = rgba(params.textColor, {});
+    text_->setTextColor(c[0], c[1], c[2], c[3]);
+  }
+
+  bg_ = std::make_shared<engine::Rect>(context(), text_->width() + kPadding * scale, text_->height() + kPadding * scale);
+  const auto c = rgba(params.bgColor, {0, 0, 0, 240});
+  bg_->setFillColor(c[0], c[1], c[2], c[3]);
+  insert(bg_);
+  insert(text_);
+}
+
+void ToastView::show(std::function<void()> gone) {
+  gone_ = std::move(gone);
+  const double w = app().contentWidth(), h = app().contentHeight();
+  Edges top;
+  top.top = h;
+  Widget::align(*this, top);
+  setX(w / 2);
+  setAlpha(0.01);
+  setVisible(true);
+
+  std::weak_ptr<ToastView> weak = std::static_pointer_cast<ToastView>(shared_from_this());
+  engine::TweenParams rise;
+  rise.time = kRiseMs;
+  rise.alpha = 1;
+  rise.y = h - 2 * contentBounds().height();
+  rise.onComplete = [weak] {
+    if (auto self = weak.lock(); self && !self->isDestroyed()) self->fadeOut();
+  };
+  app().transition().to(*this, std::move(rise));
+}
+
+void ToastView::fadeOut() {
+  std::weak_ptr<ToastView> weak = std::static_pointer_cast<ToastView>(shared_from_this());
+  engine::TweenParams fade;
+  // The shown time is the fade's delay: it runs on the tween clock, so the
+  // toast lasts exactly rise + shown + fade, and goes with the view.
+  fade.delay = visibleTime_;
+  fade.time = kFadeMs;
+  fade.alpha = 0;
+  fade.onComplete = [weak] {
+    auto self = weak.lock();
+    if (!self || self->isDestroyed()) return;
+    self->finish();
+    self->removeSelf();
+  };
+  app().transition().to(*this, std::move(fade));
+}
+
+void ToastView::finish() {
+  if (auto gone = std::exchange(gone_, nullptr)) gone();
+}
+
+void ToastView::destroyTree() {
+  engine::Group::destroyTree();
+  // Removed early: report from a fresh call stack, outside the removal.
+  if (auto gone = std::exchange(gone_, nullptr); gone && hasApp())
+    app().timer().performWithDelay(0, [gone = std::move(gone)] { gone(); });
+}
+
+void Toast::show(const ToastParams& params) {
+  ToastState& s = state();
+  if (s.lastMessage && *s.lastMessage == params.message) return;
+  s.lastMessage = params.message;
+  const unsigned generation = s.generation;
+  auto task = [params, generation](const std::shared_ptr<TaskArgs>& args) {
+    std::function<void()> done = args->taskCallback;
+    auto view = std::make_shared<ToastView>(params);
+    app().stage().root().insert(view);
+    view->show([done = std::move(done), generation] {
+      ToastState& now = state();
+      if (now.generation == generation) now.lastMessage.reset();
+      if (done) done();
+    });
+  };
+  s.queue->addTask(std::move(task), nullptr, "showToast_" + std::to_string(std::time(nullptr)));
+}
+
+const std::optional<std::string>& Toast::lastMessage() { return state().lastMessage; }
+
+Queue& Toast::queue() { return *state().queue; }
+
+void Toast::reset() {
+  ToastState& s = state();
+  s.lastMessage.reset();
+  s.queue = std::make_unique<Queue>();
+  ++s.generation;
+}
+
+}  // namespace tintara
