@@ -164,7 +164,8 @@ Manifest loadManifest(const std::filesystem::path& artDir) {
                     throw std::runtime_error(where + " " + f.name + ": unknown atlas \"" + f.atlas + "\"");
             }
             f.params = v.params;
-            if (e.contains("style")) addStyle(f.params, styles, e["style"].get<std::string>(), where + " " + f.name);
+            if (e.contains("style"))
+                addStyle(f.params, styles, substitute(e["style"].get<std::string>(), v), where + " " + f.name);
             if (e.contains("params"))
                 for (auto& [k, val] : e["params"].items()) f.params[k] = substitute(toText(val), v);
             finishParams(f);
