@@ -120,7 +120,7 @@ TEST(GoldenStageTest, SoftwareRendererDrawsTheFixedStage) {
   ASSERT_EQ(wantArgb->w, gotArgb->w);
   ASSERT_EQ(wantArgb->h, gotArgb->h);
 
-  // A pixel differs when a channel is off by more than 24 of 255; up to 0.5 %
+  // A pixel differs when a channel is off by more than 24 of 255; up to 0.1 %
   // of the pixels may differ (antialiased edges and glyphs).
   long differing = 0;
   int worst = 0;
@@ -138,7 +138,7 @@ TEST(GoldenStageTest, SoftwareRendererDrawsTheFixedStage) {
   const long total = static_cast<long>(gotArgb->w) * gotArgb->h;
   SDL_FreeSurface(wantArgb);
   SDL_FreeSurface(gotArgb);
-  EXPECT_LE(differing, total / 200) << differing << " of " << total << " pixels differ (worst by " << worst
+  EXPECT_LE(differing, total / 1000) << differing << " of " << total << " pixels differ (worst by " << worst
                                     << "); the picture drawn now is " << actual;
 }
 
