@@ -1,38 +1,17 @@
 #include "core/model/ColorBoard.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <set>
 
 #include "core/model/Colors.h"
+#include "core/model/JsonNumber.h"
 
 namespace tintara {
 namespace {
 
-// A JSON number that is a whole number within [low, high]; nullopt otherwise.
-std::optional<int> wholeNumber(const nlohmann::json& v, long long low, long long high) {
-  long long n = 0;
-  if (v.is_number_integer()) {
-    n = v.get<long long>();
-  } else if (v.is_number_unsigned()) {
-    auto u = v.get<unsigned long long>();
-    if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return std::nullopt;
-    n = static_cast<long long>(u);
-  } else if (v.is_number_float()) {
-    double d = v.get<double>();
-    if (!std::isfinite(d) || d != std::floor(d) || d < static_cast<double>(low) ||
-        d > static_cast<double>(high))
-      return std::nullopt;
-    n = static_cast<long long>(d);
-  } else {
-    return std::nullopt;
-  }
-  if (n < low || n > high) return std::nullopt;
-  return static_cast<int>(n);
-}
-
-constexpr long long kIntMax = std::numeric_limits<int>::max();
+constexpr int kIntMin = std::numeric_limits<int>::min();
+constexpr int kIntMax = std::numeric_limits<int>::max();
 
 }  // namespace
 
@@ -110,6 +89,13 @@ void ColorBoard::fill(int row, int column, std::string_view color, CellGroup& gr
   if (group.size() >= 5) group.getBonus = static_cast<int>(group.size());
 }
 
+void ColorBoard::packColumn(int column) {
+  std::vector<CellPtr> kept;
+  for (auto& cell : getAllCellsInColumn(column))
+    if (cell) kept.push_back(std::move(cell));
+  setColumn(column, kept);
+}
+
 std::vector<int> ColorBoard::removeCells(const std::vector<CellPtr>& cells) {
   std::set<int> touched;
   for (const auto& cell : cells) {
@@ -119,12 +105,7 @@ std::vector<int> ColorBoard::removeCells(const std::vector<CellPtr>& cells) {
     set(cell->row, cell->column, nullptr);
     touched.insert(cell->column);
   }
-  for (int column : touched) {
-    std::vector<CellPtr> kept;
-    for (auto& cell : getAllCellsInColumn(column))
-      if (cell) kept.push_back(std::move(cell));
-    setColumn(column, kept);
-  }
+  for (int column : touched) packColumn(column);
   return {touched.begin(), touched.end()};
 }
 
@@ -175,17 +156,17 @@ CellPtr ColorBoard::cellFromData(const nlohmann::json& entry) {
   auto column = entry.find("column");
   if (color == entry.end() || row == entry.end() || column == entry.end()) return nullptr;
   if (!color->is_string() || !isCellColor(color->get_ref<const std::string&>())) return nullptr;
-  auto r = wholeNumber(*row, std::numeric_limits<int>::min(), kIntMax);
-  auto c = wholeNumber(*column, std::numeric_limits<int>::min(), kIntMax);
+  auto r = jsonWholeNumber(*row, kIntMin, kIntMax);
+  auto c = jsonWholeNumber(*column, kIntMin, kIntMax);
   if (!r || !c) return nullptr;
   auto cell = makeCell(color->get<std::string>(), *c, *r);
   if (auto bonus = entry.find("bonus"); bonus != entry.end() && !bonus->is_null()) {
-    auto value = wholeNumber(*bonus, 0, kIntMax);
+    auto value = jsonWholeNumber(*bonus, 0, kIntMax);
     if (!value) return nullptr;
     cell->bonus = *value;
   }
   if (auto ice = entry.find("isBlocked"); ice != entry.end() && !ice->is_null()) {
-    auto value = wholeNumber(*ice, 0, 2);
+    auto value = jsonWholeNumber(*ice, 0, 2);
     if (!value) return nullptr;
     if (*value > 0) cell->isBlocked = *value;
   }
@@ -204,12 +185,7 @@ int ColorBoard::setData(const nlohmann::json& snapshot) {
     ++placed;
   }
   // A snapshot with holes (never written by the game) must not leave cells floating.
-  for (int column : touched) {
-    std::vector<CellPtr> kept;
-    for (auto& cell : getAllCellsInColumn(column))
-      if (cell) kept.push_back(std::move(cell));
-    setColumn(column, kept);
-  }
+  for (int column : touched) packColumn(column);
   return placed;
 }
 

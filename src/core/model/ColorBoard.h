@@ -91,6 +91,8 @@ class ColorBoard : public Array2D<CellPtr> {
   static CellPtr cellFromData(const nlohmann::json& entry);
 
  private:
+  // Writes the column's records back from row 1 in their top-to-bottom order.
+  void packColumn(int column);
   void fill(int row, int column, std::string_view color, CellGroup& group) const;
 };
 

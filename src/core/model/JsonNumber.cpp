@@ -1,0 +1,27 @@
+#include "core/model/JsonNumber.h"
+
+#include <cmath>
+#include <limits>
+
+namespace tintara {
+
+std::optional<int> jsonWholeNumber(const nlohmann::json& v, int low, int high) {
+  long long n = 0;
+  if (v.is_number_integer()) {
+    n = v.get<long long>();
+  } else if (v.is_number_unsigned()) {
+    auto u = v.get<unsigned long long>();
+    if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return std::nullopt;
+    n = static_cast<long long>(u);
+  } else if (v.is_number_float()) {
+    double d = v.get<double>();
+    if (!std::isfinite(d) || d != std::floor(d) || d < low || d > high) return std::nullopt;
+    n = static_cast<long long>(d);
+  } else {
+    return std::nullopt;
+  }
+  if (n < low || n > high) return std::nullopt;
+  return static_cast<int>(n);
+}
+
+}  // namespace tintara

@@ -1,0 +1,107 @@
+#include "persistence/GameDataManager.h"
+
+#include <limits>
+
+#include "core/model/ColorBoard.h"
+#include "core/model/Colors.h"
+#include "core/model/JsonNumber.h"
+#include "engine/Log.h"
+
+namespace tintara {
+namespace {
+
+constexpr int kIntMax = std::numeric_limits<int>::max();
+
+const nlohmann::json* member(const nlohmann::json& record, const char* key) {
+  auto it = record.find(key);
+  return it == record.end() || it->is_null() ? nullptr : &*it;
+}
+
+int wholeOr(const nlohmann::json& record, const char* key, int low, int fallback) {
+  const auto* v = member(record, key);
+  if (!v) return fallback;
+  return jsonWholeNumber(*v, low, kIntMax).value_or(fallback);
+}
+
+}  // namespace
+
+bool isGameMode(std::string_view mode) {
+  for (const auto& m : gameModes)
+    if (m == mode) return true;
+  return false;
+}
+
+std::optional<SavedGame> readSavedGame(const nlohmann::json& record) {
+  if (!record.is_object()) return std::nullopt;
+  const auto* board = member(record, "boardData");
+  if (!board || !(board->is_object() || board->is_array())) return std::nullopt;
+  SavedGame game;
+  if (const auto* mode = member(record, "mode"); mode && mode->is_string()) game.mode = mode->get<std::string>();
+  game.level = wholeOr(record, "level", 1, 1);
+  game.score = wholeOr(record, "score", 0, 0);
+  game.slowTime = wholeOr(record, "slowTime", 0, 0);
+  if (const auto* progress = member(record, "progress"); progress && progress->is_number()) {
+    double p = progress->get<double>();
+    if (p >= 0.0 && p <= 1.0) game.progress = p;
+  }
+  if (const auto* color = member(record, "color");
+      color && color->is_string() && isPaletteColor(color->get_ref<const std::string&>()))
+    game.color = color->get<std::string>();
+  game.boardData = *board;
+  return game;
+}
+
+int SavedGame::restoreBoard(ColorBoard& board) const { return board.setData(boardData); }
+
+nlohmann::json makeSavedGameRecord(const SavedGame& game) {
+  nlohmann::json record = {{"mode", game.mode},   {"level", game.level}, {"score", game.score},
+                           {"progress", game.progress}, {"color", game.color}, {"slowTime", game.slowTime},
+                           {"boardData", game.boardData}};
+  return record;
+}
+
+GameDataManager& GameDataManager::instance() {
+  static GameDataManager manager;
+  return manager;
+}
+
+void GameDataManager::loadDatas() {
+  for (const auto& mode : gameModes) {
+    auto loaded = utils::loadData(fileName(mode), true);
+    if (loaded.modified.value_or(false)) {
+      cache_.erase(mode);
+      continue;
+    }
+    cache_[mode] = loaded.value && loaded.value->is_object() ? std::move(*loaded.value) : nlohmann::json::object();
+  }
+}
+
+GameDataManager::Result GameDataManager::getData(const std::string& mode) {
+  if (auto it = cache_.find(mode); it != cache_.end()) return {it->second, false};
+  if (!isGameMode(mode)) return {nlohmann::json::object(), false};
+  auto loaded = utils::loadData(fileName(mode), true);
+  if (loaded.modified.value_or(false)) return {std::nullopt, true};
+  // A payload that is not an object holds no game.
+  auto& cached = cache_[mode];
+  cached = loaded.value && loaded.value->is_object() ? std::move(*loaded.value) : nlohmann::json::object();
+  return {cached, false};
+}
+
+void GameDataManager::saveData(const nlohmann::json& record, utils::SaveCallback onComplete) {
+  const nlohmann::json* mode = record.is_object() ? member(record, "mode") : nullptr;
+  if (!mode || !mode->is_string() || !isGameMode(mode->get_ref<const std::string&>())) {
+    engine::log("GameDataManager: a saved game without a known mode is not written");
+    if (onComplete) onComplete({false, "GameDataManager: no known mode in the record"});
+    return;
+  }
+  const std::string name = mode->get<std::string>();
+  cache_[name] = record;
+  utils::saveData(record, fileName(name), true, false, std::move(onComplete));
+}
+
+void GameDataManager::removeData(const std::string& mode) {
+  cache_.erase(mode);
+  if (isGameMode(mode)) utils::removeCache(fileName(mode));
+}
+
+}  // namespace tintara

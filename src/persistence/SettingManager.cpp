@@ -1,0 +1,50 @@
+#include "persistence/SettingManager.h"
+
+namespace tintara {
+
+SettingManager& SettingManager::instance() {
+  static SettingManager manager;
+  return manager;
+}
+
+void SettingManager::initPlay() {
+  auto loaded = utils::loadData(kPlayMarkerFile);
+  bool played = false;
+  if (loaded.value && loaded.value->is_object()) {
+    auto run = loaded.value->find("run");
+    played = run != loaded.value->end() && !run->is_null() && *run != false;
+  }
+  firstRun_ = !played;
+  if (firstRun_) utils::saveData({{"run", true}}, kPlayMarkerFile);
+}
+
+void SettingManager::loadSetting() {
+  auto loaded = utils::loadData(kSettingFile);
+  if (loaded.value && loaded.value->is_object())
+    settings_ = std::move(*loaded.value);
+  else
+    settings_ = {{"music", true}, {"sound", true}};
+  save();
+}
+
+nlohmann::json SettingManager::get(const std::string& key, const nlohmann::json& fallback) {
+  if (auto it = settings_.find(key); it != settings_.end()) return *it;
+  if (!fallback.is_null() && fallback != false) settings_[key] = fallback;
+  return fallback;
+}
+
+bool SettingManager::getFlag(const std::string& key, bool fallback) {
+  nlohmann::json value = get(key, fallback);
+  return value.is_boolean() ? value.get<bool>() : fallback;
+}
+
+void SettingManager::set(const std::string& key, nlohmann::json value, bool saveNow) {
+  settings_[key] = std::move(value);
+  if (saveNow) save();
+}
+
+void SettingManager::save(utils::SaveCallback onComplete) {
+  utils::saveData(settings_, kSettingFile, false, false, std::move(onComplete));
+}
+
+}  // namespace tintara
