@@ -169,6 +169,52 @@ TEST(ArtSheets, NoNameIsInTwoAtlases) {
         }
 }
 
+// Every sprite name the game asks for, by the screen that asks; each must be a frame of exactly one atlas.
+TEST(ArtSheets, EveryNameTheGameAsksForIsInExactlyOneAtlas) {
+    std::vector<std::string> names = {
+        // in-game: board, cells, guide and bottom lines, timer bar, displays, banners, result and stamp
+        "row.png", "bonus_clock.png", "top_bar_bg.png", "top_bar_grey.png", "level.png", "slowtime.png",
+        "score.png", "combo_label.png", "level_up.png", "ammo.png", "star_0.png", "star_1.png", "star_2.png",
+        "new_1.png", "new_2.png",
+        // popups, pause menu and result
+        "best.png", "bg_popup.png", "checkbox1.png", "checkbox2.png", "facebook_normal.png", "gameover.png",
+        "gameover_text.png", "mainmenu_normal.png", "noti_bg.png", "rank.png", "resume_normal.png",
+        "retry_normal.png", "share_label.png", "tip_board.png", "tip_close_active.png", "tip_close_normal.png",
+        "yourname.png", "yourscore.png",
+        // menu, wallpaper and help
+        "alltime_highscore.png", "bgm_off.png", "bgm_on.png", "bottom_small.png", "bottombar_.png", "btnEdit.png",
+        "cancel_normal.png", "howto.png", "exit_active.png", "exit_normal.png", "live_cyan.png", "live_green.png",
+        "live_purple.png", "live_red.png", "live_yellow.png"};
+    for (const std::string color : {"red", "green", "blue", "orange", "purple"})
+        for (const std::string suffix : {".png", "_active.png", "_bonus.png", "_next.png", "_line.png", "_bottom.png"})
+            names.push_back(color + suffix);
+    for (const std::string color : {"red", "green", "blue", "orange", "purple"}) names.push_back("top_bar_" + color + ".png");
+    for (const std::string letter : {"r", "g", "b", "o", "p"}) names.push_back("bonus_effect_" + letter + ".png");
+    for (const std::string bonus : {"cross", "spiral", "bubble", "ammo", "x5"}) {
+        names.push_back("label_" + bonus + ".png");
+        names.push_back("content_" + bonus + ".png");
+    }
+    for (int layer = 1; layer <= 2; ++layer)
+        for (int k = 1; k <= 5; ++k) names.push_back("ice" + std::to_string(layer) + "_" + std::to_string(k) + ".png");
+    // The bitmap fonts: a glyph per character, named prefix + character + suffix.
+    struct Font {
+        std::string prefix, suffix, characters;
+    };
+    for (const Font& f : {Font{"", "_score.png", "0123456789+."}, Font{"score_", ".png", "0123456789+.x"},
+                          Font{"bonus_", ".png", "0123456789+."}, Font{"combo_", ".png", "0123456789+."},
+                          Font{"", "_next.png", "0123456789"}})
+        for (char c : f.characters) names.push_back(f.prefix + std::string(1, c) + f.suffix);
+
+    std::map<std::string, std::vector<std::string>> holders;
+    for (const auto& atlas : kAtlases)
+        for (const auto& f : frames(atlas, "hd")) holders[f.name].push_back(atlas);
+    for (const auto& name : names) {
+        auto it = holders.find(name);
+        EXPECT_TRUE(it != holders.end() && it->second.size() == 1)
+            << name << " is in " << (it == holders.end() ? 0 : it->second.size()) << " atlases";
+    }
+}
+
 TEST(ArtSheets, ClosedAtlasesHoldExactlyTheirFrames) {
     auto names = [](const std::string& atlas) {
         std::vector<std::string> out;
