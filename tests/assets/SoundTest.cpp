@@ -1,0 +1,217 @@
+// Checks of the generated sounds: each decodes, lasts as long as its kind allows, leaves
+// headroom, is neither too soft nor too bright, and each music piece loops without a click.
+#include <gtest/gtest.h>
+
+#include <vorbis/vorbisfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "engine/audio/OggInfo.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path resDir() {
+  const char* r = std::getenv("TINTARA_TEST_RES");
+  return fs::absolute(r ? fs::path(r) : fs::path("res"));
+}
+fs::path sourceDir() {
+  const char* d = std::getenv("TINTARA_TEST_DATA");
+  return d ? fs::path(d).parent_path().parent_path() : fs::current_path();
+}
+fs::path sfxgenBinary() { return resDir().parent_path() / "tools" / "assetgen" / "sound" / "tintara_sfxgen"; }
+
+struct Decoded {
+  int rate = 0;
+  int channels = 0;
+  std::vector<float> samples;  // the first channel
+  double seconds() const { return rate ? static_cast<double>(samples.size()) / rate : 0; }
+};
+
+std::optional<Decoded> decode(const fs::path& path) {
+  OggVorbis_File file;
+  if (ov_fopen(path.c_str(), &file) != 0) return std::nullopt;
+  Decoded d;
+  const vorbis_info* info = ov_info(&file, -1);
+  d.rate = static_cast<int>(info->rate);
+  d.channels = info->channels;
+  int section = 0;
+  for (;;) {
+    float** pcm = nullptr;
+    const long n = ov_read_float(&file, &pcm, 4096, &section);
+    if (n < 0) {
+      ov_clear(&file);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    d.samples.insert(d.samples.end(), pcm[0], pcm[0] + n);
+  }
+  ov_clear(&file);
+  return d;
+}
+
+double peakOf(const std::vector<float>& s) {
+  float p = 0;
+  for (float v : s) p = std::max(p, std::fabs(v));
+  return p;
+}
+double rmsOf(const std::vector<float>& s, size_t from = 0, size_t to = SIZE_MAX) {
+  to = std::min(to, s.size());
+  if (to <= from) return 0;
+  double sum = 0;
+  for (size_t i = from; i < to; ++i) sum += static_cast<double>(s[i]) * s[i];
+  return std::sqrt(sum / static_cast<double>(to - from));
+}
+double db(double v) { return 20 * std::log10(std::max(v, 1e-9)); }
+
+// The frequency of the sine whose sample-to-sample change is as large as the sound's: a
+// cheap measure of brightness (a hiss or a buzz of harsh partials pushes it up).
+double brightnessHz(const Decoded& d) {
+  std::vector<float> diff;
+  diff.reserve(d.samples.size());
+  for (size_t i = 1; i < d.samples.size(); ++i) diff.push_back(d.samples[i] - d.samples[i - 1]);
+  const double ratio = rmsOf(diff) / std::max(rmsOf(d.samples), 1e-9);
+  return d.rate / M_PI * std::asin(std::min(ratio / 2, 1.0));
+}
+
+enum class Kind { Effect, Tick, Jingle, Music };
+
+struct Sound {
+  const char* name;
+  Kind kind;
+};
+
+// Every sound the game loads, by the kind that sets its length.
+const Sound kSounds[] = {
+    {"bonus_appear", Kind::Effect}, {"bonus_tap", Kind::Effect}, {"click", Kind::Effect},
+    {"clink", Kind::Effect},        {"gameover", Kind::Effect},  {"level_up", Kind::Effect},
+    {"match_1", Kind::Effect},      {"match_2", Kind::Effect},   {"newrow", Kind::Effect},
+    {"prisea", Kind::Tick},         {"shot", Kind::Effect},      {"uiclick", Kind::Effect},
+    {"stampdown", Kind::Effect},    {"logo_quillon", Kind::Jingle}, {"bgmgameover", Kind::Music},
+    {"bgmingame", Kind::Music},     {"bgmmainmenu", Kind::Music},
+};
+
+struct Limits {
+  double minSeconds, maxSeconds;
+  double minRmsDb, maxRmsDb;
+  double maxBrightnessHz;
+};
+
+Limits limitsOf(Kind k) {
+  switch (k) {
+    // "prisea" ticks every 20 ms during the count-up, so it must be over well before 60 ms.
+    case Kind::Tick: return {0.005, 0.060, -34, -12, 3000};
+    case Kind::Effect: return {0.03, 1.0, -34, -9, 4000};
+    // The logo jingle plays under the 2 to 3 s logo animation.
+    case Kind::Jingle: return {1.0, 3.0, -30, -10, 2500};
+    case Kind::Music: return {30.0, 60.0, -30, -12, 1500};
+  }
+  return {};
+}
+
+void PrintTo(const Sound& s, std::ostream* os) { *os << s.name; }
+
+std::string nameOf(const testing::TestParamInfo<Sound>& info) { return info.param.name; }
+
+class SoundFile : public testing::TestWithParam<Sound> {};
+
+TEST_P(SoundFile, DecodesWithALengthInItsClass) {
+  const fs::path path = resDir() / "sfx" / (std::string(GetParam().name) + ".ogg");
+  const auto d = decode(path);
+  ASSERT_TRUE(d) << path << " does not decode";
+  // The engine reads the same header: the game's loader and this check agree.
+  const auto info = engine::readOggInfo(path);
+  ASSERT_TRUE(info) << path;
+  EXPECT_EQ(info->samples, d->samples.size());
+  const Limits l = limitsOf(GetParam().kind);
+  EXPECT_EQ(d->channels, 1);
+  EXPECT_EQ(d->rate, 44100);
+  EXPECT_GE(d->seconds(), l.minSeconds);
+  EXPECT_LT(d->seconds(), l.maxSeconds);
+}
+
+TEST_P(SoundFile, LeavesHeadroomAndIsBalancedAndNotHarsh) {
+  const auto d = decode(resDir() / "sfx" / (std::string(GetParam().name) + ".ogg"));
+  ASSERT_TRUE(d);
+  const Limits l = limitsOf(GetParam().kind);
+  // The encoder overshoots the rendered peak a little; full scale would clip.
+  EXPECT_LT(peakOf(d->samples), 0.9);
+  EXPECT_GE(db(rmsOf(d->samples)), l.minRmsDb) << "too soft next to the others";
+  EXPECT_LE(db(rmsOf(d->samples)), l.maxRmsDb) << "too loud next to the others";
+  EXPECT_LT(brightnessHz(*d), l.maxBrightnessHz) << "harsh: too much energy in the high partials";
+}
+
+TEST_P(SoundFile, EffectsStartAndEndQuietlyAndMusicLoopsWithoutAClick) {
+  const auto d = decode(resDir() / "sfx" / (std::string(GetParam().name) + ".ogg"));
+  ASSERT_TRUE(d && d->samples.size() > 100);
+  const std::vector<float>& s = d->samples;
+  if (GetParam().kind == Kind::Music) {
+    // The step from the last sample back to the first is no larger than 99 in 100 of the
+    // steps inside the piece: the seam sounds like any other moment of it.
+    std::vector<double> steps;
+    for (size_t i = 1; i < s.size(); ++i) steps.push_back(std::fabs(double(s[i]) - s[i - 1]));
+    std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
+    const double typicalStep = steps[steps.size() * 99 / 100];
+    const double seam = std::fabs(double(s.front()) - s.back());
+    EXPECT_LE(seam, typicalStep) << "the loop seam jumps";
+    // No gap either: the piece still sounds in its last and first 50 ms.
+    const size_t w = static_cast<size_t>(d->rate / 20);
+    const double overall = rmsOf(s);
+    EXPECT_GT(rmsOf(s, 0, w), overall * 0.1) << "silent start: the loop would stutter";
+    EXPECT_GT(rmsOf(s, s.size() - w), overall * 0.1) << "silent end: the loop would stutter";
+  } else {
+    // An effect that starts or stops on a loud sample clicks.
+    const double peak = peakOf(s);
+    EXPECT_LT(std::fabs(s.front()), peak * 0.05);
+    EXPECT_LT(std::fabs(s.back()), peak * 0.05);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sfx, SoundFile, testing::ValuesIn(kSounds), nameOf);
+
+TEST(SoundGenerator, WritesTheSameBytesTwiceAndStopsOnABadRecipe) {
+  ASSERT_TRUE(fs::exists(sfxgenBinary())) << sfxgenBinary();
+  const fs::path tmp = fs::temp_directory_path() / ("tintara-sfx-" + std::to_string(::getpid()));
+  fs::create_directories(tmp);
+  auto bytes = [](const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  };
+  auto gen = [&](const fs::path& recipe, const fs::path& out) {
+    return std::system(("'" + sfxgenBinary().string() + "' '" + recipe.string() + "' '" + out.string() + "' 2>/dev/null")
+                           .c_str());
+  };
+  for (const char* name : {"click", "bgmgameover"}) {
+    SCOPED_TRACE(name);
+    const fs::path recipe = sourceDir() / "res" / "sfx" / (std::string(name) + ".json");
+    ASSERT_EQ(gen(recipe, tmp / "a.ogg"), 0);
+    ASSERT_EQ(gen(recipe, tmp / "b.ogg"), 0);
+    EXPECT_FALSE(bytes(tmp / "a.ogg").empty());
+    EXPECT_EQ(bytes(tmp / "a.ogg"), bytes(tmp / "b.ogg"));
+    EXPECT_EQ(bytes(tmp / "a.ogg"), bytes(resDir() / "sfx" / (std::string(name) + ".ogg")));
+  }
+  // A track that does not divide the piece is refused, and no file is left behind.
+  {
+    std::ofstream bad(tmp / "bad.json");
+    bad << R"({"kind": "music", "tempo": 120, "bars": 2,
+               "instruments": {"p": {"wave": "sine"}},
+               "tracks": [{"instrument": "p", "notes": "C4:3"}]})";
+  }
+  EXPECT_NE(gen(tmp / "bad.json", tmp / "bad.ogg"), 0);
+  EXPECT_FALSE(fs::exists(tmp / "bad.ogg"));
+  fs::remove_all(tmp);
+}
+
+}  // namespace
