@@ -1,0 +1,404 @@
+// A seeded random player plays many whole games on the headless engine, with
+// a running timer bar pushing rows at a high speed, and the board's
+// invariants are checked after every frame.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/ColorCell.h"
+#include "core/GameBoard.h"
+#include "core/MyTimer.h"
+#include "core/TimerBar.h"
+#include "core/model/Random.h"
+#include "engine/HeadlessEngine.h"
+#include "ui/Device.h"
+#include "ui/Globals.h"
+#include "ui/TextureManager.h"
+
+namespace tintara {
+namespace {
+
+constexpr int kScreenW = 640;
+constexpr int kScreenH = 960;
+constexpr double kFrame = 1000.0 / 60;
+// A game that has not ended by then is cut off (and reported).
+constexpr double kGameLimitMs = 10 * 60 * 1000;
+// The fire gate may stay shut this long (bonus falls and cascades included).
+constexpr double kGateLimitMs = 20000;
+// A record at rest may stay locked this long (the ice step takes 500 ms).
+constexpr double kLockLimitMs = 1000;
+
+struct Mode {
+  std::string name;
+  bool bonus;
+  bool ice;
+};
+void PrintTo(const Mode& mode, std::ostream* out) { *out << mode.name; }
+
+engine::EngineOptions soakOptions() {
+  engine::EngineOptions o;
+  const char* data = std::getenv("TINTARA_TEST_DATA");
+  o.system.resourceDirectory = std::string(data ? data : "tests/data") + "/core/res";
+  return o;
+}
+
+// What one game leaves behind.
+struct GameResult {
+  bool ended = false;  // by "gameOver"
+  int shots = 0;
+  int rows = 0;
+  int bonusTaps = 0;
+  int clockTaps = 0;
+  int scores = 0;
+  double playedMs = 0;
+  std::vector<std::string> failures;
+};
+
+class SoakGame {
+ public:
+  SoakGame(engine::HeadlessEngine& h, const Mode& mode, std::uint32_t seed)
+      : h_(h), mode_(mode), seed_(seed), player_(seed * 2654435761u + 17) {}
+
+  GameResult play() {
+    setUp();
+    while (!result_.ended && result_.playedMs < kGameLimitMs && result_.failures.empty()) {
+      act();
+      h_.frames(1);
+      result_.playedMs += kFrame;
+      ++frame_;
+      check();
+    }
+    if (!result_.ended && result_.failures.empty()) fail("no game over within the time limit");
+    // The scene would now show its result popup; the board must come to rest quietly.
+    if (result_.ended) {
+      for (int i = 0; i < 60 && result_.failures.empty(); ++i) {
+        h_.frames(1);
+        ++frame_;
+        checkGrid();
+      }
+    }
+    tearDown();
+    return result_;
+  }
+
+ private:
+  void setUp() {
+    seedRandom(seed_);
+    GameBoard::resetModuleState();
+    // Seven columns and eight rows, as on a small phone.
+    const BoardArea area{160, 160 + 8.4 * 86, 10, 10 + 7.2 * 86};
+    board_ = GameBoard::create(area);
+    h_->stage().root().insert(board_);
+    board_->setPosition(area.left, area.top);
+    board_->updatePosition();
+    board_->setEnableBonus(mode_.bonus);
+    board_->setEnableNoel(mode_.ice);
+
+    bar_ = TimerBar::create();
+    h_->stage().root().insert(bar_);
+    bar_->setPosition(kScreenW / 2.0, 60);
+    bar_->setSpeed(std::uniform_real_distribution<double>(4, 10)(player_));
+    bar_->addEventListener("onTick", [this](const engine::Event&) {
+      ++result_.rows;
+      trace("new row");
+      board_->createRandomCells();
+    });
+
+    auto on = [this](const char* name, std::function<void(const engine::Event&)> fn) {
+      board_->addEventListener(name, [this, name, fn = std::move(fn)](const engine::Event& e) {
+        if (std::string(name) != "nextColor") trace(std::string(name) + " " + e.fields.dump());
+        fn(e);
+      });
+    };
+    on("onScore", [this](const engine::Event& e) {
+      ++result_.scores;
+      lastTotal_ = e.fields.at("total").get<int>();
+    });
+    on("gameOver", [this](const engine::Event& e) {
+      if (result_.ended) {
+        fail("a second gameOver (score " + e.fields.at("score").dump() + ") " +
+             std::to_string(std::lround((frame_ - overFrame_) * kFrame)) + " ms after the first");
+        return;
+      }
+      result_.ended = true;
+      overFrame_ = frame_;
+      bar_->stop();
+      if (slowTimer_) slowTimer_->stop();
+      if (e.fields.at("score").get<int>() != lastTotal_)
+        fail("gameOver score " + e.fields.at("score").dump() + " but the last total was " + std::to_string(lastTotal_));
+    });
+    for (const char* pause : {"onPause", "startGetBonus"}) on(pause, [this](const engine::Event&) { bar_->pause(); });
+    for (const char* resume : {"onResume", "getBonus"}) on(resume, [this](const engine::Event&) { bar_->resume(); });
+    on("onSlow", [this](const engine::Event&) { startSlowTime(); });
+    board_->initTouchReceiver();
+
+    board_->createRandomCells();
+    board_->createSelectiveCells();
+    board_->setScore(0);
+    board_->changeColor("r");
+    bar_->start();
+  }
+
+  void startSlowTime() {
+    if (slowTimer_) slowTimer_->stop();
+    slowTimer_ = std::make_unique<MyTimer>(MyTimerParams{"slowTimer", 15000, 0});
+    slowTimer_->addEventListener("onComplete", [this](const engine::Event&) {
+      bar_->setSpeedScale(1);
+      board_->setComboBonus(false);
+      board_->resetCombo();
+    });
+    bar_->setSpeedScale(0.25);
+    slowTimer_->start();
+  }
+
+  void tearDown() {
+    if (slowTimer_) slowTimer_->stop();
+    slowTimer_.reset();
+    board_->removeSelf();
+    bar_->removeSelf();
+    std::weak_ptr<GameBoard> weakBoard = board_;
+    board_.reset();
+    bar_.reset();
+    // Whatever the board left running must end quietly without it.
+    h_.advance(3000);
+    if (!weakBoard.expired()) fail("the board outlives its game");
+  }
+
+  double chance() { return std::uniform_real_distribution<double>(0, 1)(player_); }
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(player_); }
+
+  engine::Point onScreen(double x, double y) const { return board_->localToContent(x, y); }
+
+  void act() {
+    if (touching_) {
+      // A finger on the board slides and lifts after a few frames.
+      if (--touchFrames_ > 0) {
+        touchX_ = onScreen(board_->boardToScreen(1, pick(1, board_->numColumns)).x, 0).x;
+        h_.touch(engine::TouchPhase::Moved, touchX_, touchY_);
+      } else {
+        touching_ = false;
+        ++result_.shots;
+        trace("release at column " + std::to_string(board_->screenToBoard(touchX_, touchY_).second));
+        h_.touch(engine::TouchPhase::Ended, touchX_, touchY_);
+      }
+      return;
+    }
+    const double roll = chance();
+    if (roll < 0.05) {
+      const int column = chance() < 0.8 ? aimedColumn() : pick(1, board_->numColumns);
+      const engine::Point p = board_->boardToScreen(pick(1, board_->numRows), column);
+      const engine::Point s = onScreen(p.x, p.y);
+      touchX_ = s.x;
+      touchY_ = s.y;
+      if (chance() < 0.7) {
+        ++result_.shots;
+        trace("tap at column " + std::to_string(column));
+        h_.tap(touchX_, touchY_);
+      } else {
+        touching_ = true;
+        touchFrames_ = pick(1, 6);
+        h_.touch(engine::TouchPhase::Began, touchX_, touchY_);
+      }
+    } else if (roll < 0.07) {
+      trace("next colour");
+      board_->selectNextColor();
+    } else if (roll < 0.09) {
+      tapSpecialCell();
+    }
+  }
+
+  // The column where the shot lands beside the most cells of its colour.
+  int aimedColumn() {
+    const ColorBoard& grid = board_->colorBoard;
+    const std::string& color = board_->currentColor;
+    auto same = [&](int r, int c) {
+      if (r < 1 || c < 1 || r > grid.height() || c > grid.width()) return 0;
+      const CellPtr cell = grid.get(r, c);
+      return cell && !cell->bonus && cell->color == color ? 1 : 0;
+    };
+    int best = pick(1, grid.width()), bestScore = -1;
+    for (int c = 1; c <= grid.width(); ++c) {
+      const int r = grid.getColumnHeight(c) + 1;
+      if (r > grid.height()) continue;
+      const int score = 2 * same(r - 1, c) + same(r, c - 1) + same(r, c + 1) + pick(0, 1);
+      if (score > bestScore) {
+        best = c;
+        bestScore = score;
+      }
+    }
+    return best;
+  }
+
+  void tapSpecialCell() {
+    std::vector<CellPtr> special;
+    board_->colorBoard.visitCells([&](const CellPtr& c) {
+      if (c->bonus || c->color == "x") special.push_back(c);
+    });
+    if (special.empty()) return;
+    const CellPtr& cell = special[static_cast<std::size_t>(pick(0, static_cast<int>(special.size()) - 1))];
+    auto object = ColorCell::of(*cell);
+    if (!object) return;
+    (cell->bonus ? result_.bonusTaps : result_.clockTaps)++;
+    trace(std::string(cell->bonus ? "bonus" : "clock") + " tap at " + std::to_string(cell->row) + "," +
+          std::to_string(cell->column));
+    const engine::Point s = onScreen(object->x(), object->y());
+    h_.tap(s.x, s.y);
+  }
+
+  // The last things that happened, for the failure report.
+  void trace(const std::string& what) {
+    recent_.push_back(std::to_string(std::lround(frame_ * kFrame)) + " " + what);
+    if (recent_.size() > 12) recent_.erase(recent_.begin());
+  }
+
+  void fail(const std::string& what) {
+    std::ostringstream out;
+    out << "mode " << mode_.name << " seed " << seed_ << " frame " << frame_ << " (" << std::lround(frame_ * kFrame)
+        << " ms): " << what << "\n    after:";
+    for (const auto& r : recent_) out << " [" << r << "]";
+    result_.failures.push_back(out.str());
+  }
+
+  // The grid: packed columns, records that know their place.
+  void checkGrid() {
+    const ColorBoard& grid = board_->colorBoard;
+    for (int c = 1; c <= grid.width(); ++c) {
+      bool gap = false;
+      for (int r = 1; r <= grid.height(); ++r) {
+        const CellPtr cell = grid.get(r, c);
+        if (!cell) {
+          gap = true;
+          continue;
+        }
+        if (gap) fail("column " + std::to_string(c) + " has a gap above row " + std::to_string(r));
+        if (cell->row != r || cell->column != c)
+          fail("record at " + std::to_string(r) + "," + std::to_string(c) + " says " + std::to_string(cell->row) +
+               "," + std::to_string(cell->column));
+      }
+    }
+  }
+
+  void check() {
+    checkGrid();
+    if (!result_.ended && board_->score != lastTotal_)
+      fail("score " + std::to_string(board_->score) + " but the last onScore total was " + std::to_string(lastTotal_));
+
+    // The fire gate opens again after every pass.
+    gateShutMs_ = board_->isOpenFire ? 0 : gateShutMs_ + kFrame;
+    if (!result_.ended && gateShutMs_ > kGateLimitMs) fail("the fire gate has stayed shut since a pass began");
+
+    // At rest (gate open, nothing tweening) every record shows, in its place.
+    const bool atRest = board_->isOpenFire && h_->transition().activeCount() == 0;
+    if (!atRest) {
+      lockedAtRestMs_ = 0;
+      return;
+    }
+    int records = 0;
+    bool anyLocked = false;
+    board_->colorBoard.visitCells([&](const CellPtr& cell) {
+      ++records;
+      auto object = ColorCell::of(*cell);
+      const std::string at = std::to_string(cell->row) + "," + std::to_string(cell->column);
+      if (!object) {
+        fail("record at " + at + " has no live display object");
+        return;
+      }
+      if (object->parent() != board_.get()) fail("display object of " + at + " is not on the board");
+      const engine::Point p = board_->boardToScreen(cell->row, cell->column);
+      if (std::abs(object->x() - p.x) > 1e-6 || std::abs(object->y() - p.y) > 1e-6)
+        fail("display object of " + at + " rests away from its place");
+      if (cell->locked) anyLocked = true;
+    });
+    lockedAtRestMs_ = anyLocked ? lockedAtRestMs_ + kFrame : 0;
+    if (lockedAtRestMs_ > kLockLimitMs) fail("a record stays locked at rest");
+    int shown = 0;
+    for (std::size_t i = 0; i < board_->numChildren(); ++i) {
+      auto cell = std::dynamic_pointer_cast<ColorCell>(board_->child(i));
+      if (cell && !cell->isDestroyed()) ++shown;
+    }
+    if (shown != records)
+      fail(std::to_string(shown) + " cell objects on the board for " + std::to_string(records) + " records");
+  }
+
+  engine::HeadlessEngine& h_;
+  Mode mode_;
+  std::uint32_t seed_;
+  std::mt19937 player_;
+  std::shared_ptr<GameBoard> board_;
+  std::shared_ptr<TimerBar> bar_;
+  std::unique_ptr<MyTimer> slowTimer_;
+  GameResult result_;
+  long frame_ = 0;
+  long overFrame_ = 0;
+  std::vector<std::string> recent_;
+  int lastTotal_ = 0;
+  double gateShutMs_ = 0;
+  double lockedAtRestMs_ = 0;
+  bool touching_ = false;
+  int touchFrames_ = 0;
+  double touchX_ = 0, touchY_ = 0;
+};
+
+class SoakTest : public ::testing::TestWithParam<Mode> {
+ protected:
+  SoakTest() : h(kScreenW, kScreenH, soakOptions()) {
+    bindApp(h.engine());
+    device().getInfo(kScreenW, kScreenH, "Linux");
+    TextureManager::reset();
+    TextureManager::loadAtlas("coreTest_hd");
+  }
+  ~SoakTest() override {
+    TextureManager::reset();
+    unbindApp();
+  }
+  engine::HeadlessEngine h;
+};
+
+TEST_P(SoakTest, RandomPlayerKeepsTheBoardConsistent) {
+  const Mode& mode = GetParam();
+  const int games = 100;
+  std::uint32_t first = 1;
+  if (const char* s = std::getenv("TINTARA_SOAK_SEED")) first = static_cast<std::uint32_t>(std::strtoul(s, nullptr, 10));
+  std::vector<std::string> failures;
+  GameResult total;
+  int ended = 0;
+  for (int g = 0; g < games; ++g) {
+    GameResult r = SoakGame(h, mode, first + static_cast<std::uint32_t>(g)).play();
+    ended += r.ended ? 1 : 0;
+    total.shots += r.shots;
+    total.rows += r.rows;
+    total.bonusTaps += r.bonusTaps;
+    total.clockTaps += r.clockTaps;
+    total.scores += r.scores;
+    total.playedMs += r.playedMs;
+    failures.insert(failures.end(), r.failures.begin(), r.failures.end());
+  }
+  std::ostringstream all;
+  for (const auto& f : failures) all << "\n  " << f;
+  EXPECT_TRUE(failures.empty()) << failures.size() << " invariant failures:" << all.str();
+  EXPECT_EQ(ended, games) << "every game ends by game over";
+  EXPECT_GT(total.scores, games) << "the player must actually score";
+  if (mode.bonus || mode.ice) {
+    EXPECT_GT(total.clockTaps, 0) << "clock cells must come up and be tapped";
+  }
+  if (mode.bonus) {
+    EXPECT_GT(total.bonusTaps, 0) << "bonus cells must come up and be tapped";
+  }
+  std::cout << mode.name << ": " << ended << " games, " << total.shots << " shots, " << total.rows << " rows, "
+            << total.bonusTaps << " bonus taps, " << total.clockTaps << " clock taps, " << total.scores
+            << " scores, " << std::lround(total.playedMs / 1000) << " s played\n";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SoakTest,
+                         ::testing::Values(Mode{"classic", false, false}, Mode{"super", true, false},
+                                           Mode{"frozen", false, true}),
+                         [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace tintara
