@@ -371,18 +371,26 @@ TEST(ArtLoose, BackgroundGridLinesLieUnderEveryStreakLane) {
     }
 }
 
-TEST(ArtLoose, LogoAttachmentsAreRasterisedInBothSets) {
-    fs::path images = sourceDir() / "res" / "skeleton" / "images";
-    if (!fs::is_directory(images)) GTEST_SKIP() << "no logo images in " << images;
-    for (const auto& e : fs::directory_iterator(images)) {
-        if (e.path().extension() != ".svg") continue;
-        std::string png = e.path().stem().string() + ".png";
-        SurfacePtr hd = load(resDir() / "gfx/image/hd" / png);
-        SurfacePtr sd = load(resDir() / "gfx/image/sd" / png);
-        ASSERT_TRUE(hd && sd) << png;
-        EXPECT_EQ(sd->w, (hd->w + 1) / 2) << png;
-        EXPECT_EQ(sd->h, (hd->h + 1) / 2) << png;
-    }
+// Each region of the logo's skeleton shows the loose picture named after it, drawn at the region's size.
+TEST(ArtLoose, LogoRegionsHaveTheirPicturesAtTheirSizes) {
+    fs::path skeleton = sourceDir() / "res" / "skeleton" / "logo_quillon_skeleton.json";
+    if (!fs::exists(skeleton)) GTEST_SKIP() << "no logo skeleton at " << skeleton;
+    json data = readJson(skeleton);
+    int regions = 0;
+    for (const auto& [skin, slots] : data["skins"].items())
+        for (const auto& [slot, attachments] : slots.items())
+            for (const auto& [name, region] : attachments.items()) {
+                SCOPED_TRACE(skin + "/" + slot + "/" + name);
+                ++regions;
+                SurfacePtr hd = load(resDir() / "gfx/image/hd" / (name + ".png"));
+                SurfacePtr sd = load(resDir() / "gfx/image/sd" / (name + ".png"));
+                ASSERT_TRUE(hd && sd) << IMG_GetError();
+                EXPECT_EQ(hd->w, region["width"].get<int>());
+                EXPECT_EQ(hd->h, region["height"].get<int>());
+                EXPECT_EQ(sd->w, (hd->w + 1) / 2);
+                EXPECT_EQ(sd->h, (hd->h + 1) / 2);
+            }
+    EXPECT_GT(regions, 0);
 }
 
 TEST(ArtGenerator, WritesTheSameBytesTwice) {

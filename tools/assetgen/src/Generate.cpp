@@ -86,23 +86,4 @@ void writeLoose(const Manifest& m, const std::filesystem::path& outRes) {
     }
 }
 
-void writeSvgFolder(const std::filesystem::path& dir, const std::filesystem::path& outRes) {
-    if (!std::filesystem::is_directory(dir)) return;
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        if (e.path().extension() == ".svg") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& p : files) {
-        std::ifstream in(p, std::ios::binary);
-        std::string doc((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        double w = 0, h = 0;
-        if (!svgIntrinsicSize(doc, w, h))
-            throw std::runtime_error(p.string() + ": needs a width and height in pixels");
-        int iw = static_cast<int>(std::ceil(w)), ih = static_cast<int>(std::ceil(h));
-        std::string png = p.stem().string() + ".png";
-        writePng(renderSvg(doc, iw, ih, p.string()).get(), outRes / "gfx/image/hd" / png);
-        writePng(renderSvg(doc, sdSize(iw), sdSize(ih), p.string()).get(), outRes / "gfx/image/sd" / png);
-    }
-}
-
 }  // namespace assetgen

@@ -14,9 +14,6 @@ void writeAtlas(const Manifest& m, const std::string& atlas, const std::filesyst
 // Every loose picture of the manifest into gfx/image/{hd,sd}/.
 void writeLoose(const Manifest& m, const std::filesystem::path& outRes);
 
-// Every *.svg of a folder (the logo's attachments) as PNG into gfx/image/{hd,sd}/.
-void writeSvgFolder(const std::filesystem::path& dir, const std::filesystem::path& outRes);
-
 // sd size of an hd dimension: half, rounded up.
 inline int sdSize(int hd) { return (hd + 1) / 2; }
 

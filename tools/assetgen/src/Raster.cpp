@@ -40,19 +40,6 @@ Surface renderSvg(const std::string& document, int width, int height, const std:
     return surface;
 }
 
-bool svgIntrinsicSize(const std::string& document, double& width, double& height) {
-    GError* error = nullptr;
-    RsvgHandle* handle =
-        rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(document.data()), document.size(), &error);
-    if (!handle) {
-        if (error) g_error_free(error);
-        return false;
-    }
-    gboolean ok = rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height);
-    g_object_unref(handle);
-    return ok && width > 0 && height > 0;
-}
-
 void writePng(cairo_surface_t* surface, const std::filesystem::path& path) {
     std::filesystem::create_directories(path.parent_path());
     if (cairo_surface_write_to_png(surface, path.c_str()) != CAIRO_STATUS_SUCCESS)

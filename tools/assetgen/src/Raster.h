@@ -17,9 +17,6 @@ using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
 // Renders a whole SVG document stretched to exactly width x height pixels.
 Surface renderSvg(const std::string& document, int width, int height, const std::string& what);
 
-// The document's own size in pixels (width/height attributes or viewBox).
-bool svgIntrinsicSize(const std::string& document, double& width, double& height);
-
 Surface newSurface(int width, int height);
 
 void writePng(cairo_surface_t* surface, const std::filesystem::path& path);

@@ -1,6 +1,6 @@
 // assetgen: turns the art sources of res/ into the generated resource tree.
 //
-//   assetgen --src <res> --out <build/res> [--atlas NAME]... [--loose] [--svg-dir DIR] [--all] [--check]
+//   assetgen --src <res> --out <build/res> [--atlas NAME]... [--loose] [--all] [--check]
 //   assetgen --mockup <layout.gui> <out.png> [--res <build/res>]
 #include "Generate.h"
 #include "Manifest.h"
@@ -16,7 +16,7 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: assetgen --src RES --out OUT [--atlas NAME]... [--loose] [--svg-dir DIR] [--all] [--check]\n"
+    std::cerr << "usage: assetgen --src RES --out OUT [--atlas NAME]... [--loose] [--all] [--check]\n"
                  "       assetgen --mockup LAYOUT.gui OUT.png [--res GENERATED_RES]\n"
                  "       assetgen --to-png PICTURE OUT.png\n";
     return 2;
@@ -28,7 +28,6 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::filesystem::path src, out, res;
     std::vector<std::string> atlases;
-    std::vector<std::filesystem::path> svgDirs;
     bool loose = false, all = false, checkOnly = false;
     std::filesystem::path mockGui, mockOut;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -41,7 +40,6 @@ int main(int argc, char** argv) {
             else if (args[i] == "--out") out = next();
             else if (args[i] == "--res") res = next();
             else if (args[i] == "--atlas") atlases.push_back(next());
-            else if (args[i] == "--svg-dir") svgDirs.emplace_back(next());
             else if (args[i] == "--loose") loose = true;
             else if (args[i] == "--all") all = true;
             else if (args[i] == "--check") checkOnly = true;
@@ -81,11 +79,9 @@ int main(int argc, char** argv) {
             atlases.clear();
             for (const auto& [name, rule] : m.atlases) atlases.push_back(name);
             loose = true;
-            if (svgDirs.empty()) svgDirs.push_back(src / "skeleton" / "images");
         }
         for (const auto& a : atlases) assetgen::writeAtlas(m, a, out);
         if (loose) assetgen::writeLoose(m, out);
-        for (const auto& d : svgDirs) assetgen::writeSvgFolder(d, out);
     } catch (const std::exception& e) {
         std::cerr << "assetgen: " << e.what() << "\n";
         return 1;
