@@ -174,6 +174,8 @@ std::string checkOf(std::string_view payload) {
 }
 
 std::optional<nlohmann::json> decodeJson(std::string_view text) {
+  // The parser would stop at a NUL and accept what came before it.
+  if (text.find('\0') != std::string_view::npos) return std::nullopt;
   if (nestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth) return std::nullopt;
   nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
   if (value.is_discarded()) return std::nullopt;
