@@ -1,0 +1,38 @@
+#pragma once
+// A private documents directory for one fuzzing process, and a quick file write.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "persistence/utils.h"
+
+namespace tintara::fuzz {
+
+inline const std::filesystem::path& documents() {
+  static const std::filesystem::path dir = [] {
+    const char* base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
+    std::string pattern = std::string(base) + "/tintara-fuzz-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (!::mkdtemp(buffer.data())) std::abort();
+    std::filesystem::path made = buffer.data();
+    utils::setDocumentsDirectory(made);
+    std::atexit([] { std::error_code ignored; std::filesystem::remove_all(utils::documentsDirectory(), ignored); });
+    return made;
+  }();
+  return dir;
+}
+
+inline void writeFile(const std::string& name, const std::string& content) {
+  std::FILE* f = std::fopen((documents() / name).c_str(), "wb");
+  if (!f) std::abort();
+  if (!content.empty() && std::fwrite(content.data(), 1, content.size(), f) != content.size()) std::abort();
+  std::fclose(f);
+}
+
+}  // namespace tintara::fuzz
