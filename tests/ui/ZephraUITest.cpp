@@ -62,8 +62,8 @@ TEST(ZephraUITest, SmartLayoutScalesRectanglesAndAppliesAnchorsAt720x1280) {
   EXPECT_BOX_NEAR(*left, 112.5, 337.5, 337.5, 427.5);
   // X -200, Width 200 anchored right: from 225 px left of the right edge up to it.
   EXPECT_BOX_NEAR(*group->get("btnRight"), 720 - 225, 337.5, 720, 427.5);
-  // Y -100, Height 80 anchored bottom: 112.5 above the bottom edge, 90 high.
-  EXPECT_BOX_NEAR(*group->get("btnBottom"), 247.5, 1280 - 112.5, 472.5, 1280 - 22.5);
+  // Y -100, Height 40 anchored bottom: 112.5 above the bottom edge, 45 high.
+  EXPECT_BOX_NEAR(*group->get("btnBottom"), 303.75, 1280 - 112.5, 416.25, 1280 - 67.5);
   // Centred on both axes.
   EXPECT_BOX_NEAR(*group->get("btnCenter"), 360 - 33.75, 640 - 33.75, 360 + 33.75, 640 + 33.75);
   // A sprite fills its rectangle whatever its frame size (365 x 249 stretched to 720 x 280.125).
@@ -97,7 +97,7 @@ TEST(ZephraUITest, ExactMatchAt640x950UsesDesignedPositionsOnA960PixelScreen) {
   EXPECT_FALSE(left->zephraScaleX);
   EXPECT_BOX_NEAR(*group->get("btnRight"), 440, 300, 640, 380);
   // Bottom-anchored by the profile's 960, so 10 px lower than the screen's own edge would put it.
-  EXPECT_BOX_NEAR(*group->get("btnBottom"), 220, 860, 420, 940);
+  EXPECT_BOX_NEAR(*group->get("btnBottom"), 270, 860, 370, 900);
   EXPECT_EQ(group->rect("pBoard")->y, 500);
 }
 
