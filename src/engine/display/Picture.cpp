@@ -34,6 +34,25 @@ std::shared_ptr<Picture> Picture::load(const std::string& path) {
   return std::make_shared<Picture>(s, path);
 }
 
+bool Picture::opaque() const {
+  if (opaque_ < 0) {
+    opaque_ = 1;
+    if (!surface_) return false;
+    SDL_LockSurface(surface_);
+    for (int y = 0; y < surface_->h && opaque_; ++y) {
+      const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch);
+      for (int x = 0; x < surface_->w; ++x) {
+        if ((row[x] & 0xff000000u) != 0xff000000u) {
+          opaque_ = 0;
+          break;
+        }
+      }
+    }
+    SDL_UnlockSurface(surface_);
+  }
+  return opaque_ == 1;
+}
+
 SDL_Texture* Picture::texture(const std::shared_ptr<RendererToken>& renderer) {
   if (!surface_ || !renderer || !renderer->renderer) return nullptr;
   auto owner = textureOwner_.lock();

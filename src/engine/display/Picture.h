@@ -32,6 +32,9 @@ class Picture {
   const std::string& source() const { return source_; }
   std::size_t bytes() const { return static_cast<std::size_t>(width_) * height_ * 4; }
   SDL_Surface* surface() const { return surface_; }
+  // No pixel lets anything through (a photo, a background): drawn at full
+  // alpha it is copied instead of blended. Measured once, on first use.
+  bool opaque() const;
   // The texture on this renderer, made on first use.
   SDL_Texture* texture(const std::shared_ptr<RendererToken>& renderer);
 
@@ -42,6 +45,7 @@ class Picture {
   std::string source_;
   SDL_Texture* texture_ = nullptr;
   std::weak_ptr<RendererToken> textureOwner_;
+  mutable int opaque_ = -1;  // unknown until asked
 };
 
 }  // namespace engine

@@ -33,7 +33,7 @@ void fillQuad(SDL_Renderer* r, const Point (&p)[4], SDL_Color c) {
 // Draws a picture region into the transformed box; straight copy when neither
 // rotated nor faded nor tinted.
 void drawPicture(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect* src, const Affine& m, const Bounds& box,
-                 const Color& tint, double alpha, bool quarterTurn, RenderStats& stats) {
+                 const Color& tint, double alpha, bool quarterTurn, bool opaque, RenderStats& stats) {
   if (!tex) return;
   const Uint8 a = to255(tint.a * alpha);
   if (a == 0) return;
@@ -45,10 +45,13 @@ void drawPicture(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect* src, const A
     const SDL_FRect dst{static_cast<float>(p0.x), static_cast<float>(p0.y), static_cast<float>(p1.x - p0.x),
                         static_cast<float>(p1.y - p0.y)};
     if (a != 255) ++stats.rotatedOrFaded;
+    // An opaque picture upright at full alpha covers what lies beneath: a copy, not a blend.
+    SDL_SetTextureBlendMode(tex, opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopyF(r, tex, src, &dst);
     return;
   }
   ++stats.rotatedOrFaded;
+  SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);  // a turned picture leaves corners to blend
   // Scale along each local axis, the rotation of the x axis, and a mirror when the determinant is negative.
   double sx = std::hypot(m.a, m.b), sy = std::hypot(m.c, m.d);
   double angle = std::atan2(m.b, m.a) * 180.0 / M_PI;
@@ -145,10 +148,13 @@ void Renderer::draw(const DisplayObject& o, const Affine& parent, double parentA
         ++stats_.objects;
         if (m.axisAligned()) {
           const Bounds b = m.mapBounds(box);
+          // An opaque fill replaces what lies beneath; blending it would cost the same pixels twice.
+          SDL_SetRenderDrawBlendMode(renderer_, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
           SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
           const SDL_FRect rf{static_cast<float>(b.xMin), static_cast<float>(b.yMin), static_cast<float>(b.width()),
                              static_cast<float>(b.height())};
           SDL_RenderFillRectF(renderer_, &rf);
+          SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         } else {
           const Point p[4] = {m.apply(box.xMin, box.yMin), m.apply(box.xMax, box.yMin), m.apply(box.xMax, box.yMax),
                               m.apply(box.xMin, box.yMax)};
@@ -197,7 +203,8 @@ void Renderer::draw(const DisplayObject& o, const Affine& parent, double parentA
     case ObjectKind::Image: {
       const auto& img = static_cast<const Image&>(o);
       if (!img.picture()) break;
-      drawPicture(renderer_, img.picture()->texture(token_), nullptr, m, o.localBox(), o.fillColor(), alpha, false, stats_);
+      drawPicture(renderer_, img.picture()->texture(token_), nullptr, m, o.localBox(), o.fillColor(), alpha, false,
+                  img.picture()->opaque(), stats_);
       break;
     }
     case ObjectKind::Sprite: {
@@ -205,7 +212,7 @@ void Renderer::draw(const DisplayObject& o, const Affine& parent, double parentA
       const SheetFrame& f = sp.currentSheetFrame();
       const SDL_Rect src{f.x, f.y, f.width, f.height};
       drawPicture(renderer_, sp.sheet()->picture()->texture(token_), &src, m, o.localBox(), o.fillColor(), alpha,
-                  f.rotated, stats_);
+                  f.rotated, sp.sheet()->picture()->opaque(), stats_);
       break;
     }
     case ObjectKind::Text: {
@@ -215,7 +222,7 @@ void Renderer::draw(const DisplayObject& o, const Affine& parent, double parentA
       const Bounds box = o.localBox();
       const double x0 = box.xMin + t.pictureOffsetX();
       const Bounds picBox{x0, box.yMin, x0 + pic->width(), box.yMin + pic->height()};
-      drawPicture(renderer_, pic->texture(token_), nullptr, m, picBox, o.fillColor(), alpha, false, stats_);
+      drawPicture(renderer_, pic->texture(token_), nullptr, m, picBox, o.fillColor(), alpha, false, false, stats_);
       break;
     }
   }
