@@ -6,8 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include <gtest/gtest.h>
-
 #include "engine/HeadlessEngine.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
