@@ -2,11 +2,17 @@
 
 #include "Raster.h"
 
+#include <SDL_image.h>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cmath>
 
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
+#include <tuple>
 #include <stdexcept>
 
 namespace assetgen {
@@ -89,6 +95,17 @@ void drawPlaceholder(cairo_t* cr, const std::string& name, double x, double y, d
     cairo_restore(cr);
 }
 
+// An object's rectangle on the screen, its anchors applied.
+std::tuple<double, double, double, double> placed(const json& o, int width, int height) {
+    double x = o.value("X", 0.0), y = o.value("Y", 0.0), w = o.value("Width", 0.0), h = o.value("Height", 0.0);
+    std::string ah = o.value("AlignHorizontal", "left"), av = o.value("AlignVertical", "top");
+    if (ah == "center") x += width / 2.0;
+    else if (ah == "right") x += width;
+    if (av == "center") y += height / 2.0;
+    else if (av == "bottom") y += height;
+    return {x, y, w, h};
+}
+
 std::string spriteOf(const json& o) {
     if (o.contains("source") && o["source"].is_string()) return o["source"];
     for (const char* k : {"normal", "active", "inactive", "disabled"})
@@ -96,10 +113,154 @@ std::string spriteOf(const json& o) {
     return "";
 }
 
+
+// A loose picture (PNG or JPEG) as a cairo surface.
+Surface loadPicture(const std::filesystem::path& path) {
+    SDL_Surface* raw = IMG_Load(path.c_str());
+    if (!raw) throw std::runtime_error("cannot read " + path.string() + ": " + IMG_GetError());
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(raw);
+    if (!argb) throw std::runtime_error("cannot convert " + path.string());
+    Surface pic = newSurface(argb->w, argb->h);
+    cairo_surface_flush(pic.get());
+    unsigned char* dst = cairo_image_surface_get_data(pic.get());
+    int stride = cairo_image_surface_get_stride(pic.get());
+    for (int y = 0; y < argb->h; ++y) {
+        const uint32_t* src = reinterpret_cast<const uint32_t*>(static_cast<const unsigned char*>(argb->pixels) +
+                                                                y * argb->pitch);
+        uint32_t* row = reinterpret_cast<uint32_t*>(dst + y * stride);
+        for (int x = 0; x < argb->w; ++x) {
+            uint32_t p = src[x], a = p >> 24;
+            auto pre = [a](uint32_t c) { return (c * a + 127) / 255; };
+            row[x] = (a << 24) | (pre((p >> 16) & 0xff) << 16) | (pre((p >> 8) & 0xff) << 8) | pre(p & 0xff);
+        }
+    }
+    cairo_surface_mark_dirty(pic.get());
+    SDL_FreeSurface(argb);
+    return pic;
+}
+
+// What the game puts at a placeholder, so a mock-up shows a screen in play rather than empty boxes.
+// Items: {"sprite": NAME} or {"picture": loose NAME} or {"glyphs": TEXT, "prefix", "suffix"} or
+// {"text": TEXT, "size": hd font size} or
+// {"cells": [ROW, ...]} (letters r g b o p of the palette, x a clock cell, upper case a bonus cell,
+// "." empty); "at": "center", "topleft", "right" or "left" of the placeholder; "dx", "dy" in hd pixels.
+class Samples {
+public:
+    Samples(json table, const std::filesystem::path& resDir, const std::string& set, double artScale)
+        : table_(std::move(table)), resDir_(resDir), set_(set), artScale_(artScale) {
+        for (const char* atlas : {"imageTexture", "ingameNoelTexture", "ingameTexture", "mainmenuTexture"})
+            all_.load(resDir, std::string(atlas) + "_" + set);
+    }
+
+    bool has(const std::string& name) const { return table_.contains(name); }
+
+    // The board is sent behind the layout; everything else the game inserts lies in front of it.
+    bool behind(const std::string& name) const {
+        const json& items = table_.at(name);
+        return !items.empty() && items.front().value("behind", false);
+    }
+
+    void backdrop(cairo_t* cr, const std::string& layoutBase, int width, int height) {
+        const json& b = table_.value("backdrops", json::object());
+        if (!b.contains(layoutBase)) return;
+        Surface pic = loadPicture(resDir_ / "gfx/image" / set_ / b[layoutBase].get<std::string>());
+        double pw = cairo_image_surface_get_width(pic.get()), ph = cairo_image_surface_get_height(pic.get());
+        cairo_save(cr);
+        cairo_set_source_surface(cr, pic.get(), (width - pw) / 2, (height - ph) / 2);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+
+    void draw(cairo_t* cr, const std::string& name, double x, double y, double w, double h) {
+        for (const auto& item : table_.at(name)) {
+            double dx = item.value("dx", 0.0) * artScale_, dy = item.value("dy", 0.0) * artScale_;
+            if (item.contains("cells")) {
+                drawCells(cr, item["cells"], x + dx, y + dy);
+                continue;
+            }
+            if (item.contains("text")) {
+                // The system font's texts (titles, messages), centred on the placeholder.
+                std::string text = item["text"];
+                cairo_save(cr);
+                cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+                cairo_set_font_size(cr, item.value("size", 30.0) * artScale_);
+                cairo_text_extents_t ext;
+                cairo_text_extents(cr, text.c_str(), &ext);
+                cairo_set_source_rgb(cr, 200 / 255.0, 200 / 255.0, 200 / 255.0);
+                cairo_move_to(cr, x + w / 2 - ext.width / 2 - ext.x_bearing + dx, y + h / 2 - ext.height / 2 - ext.y_bearing + dy);
+                cairo_show_text(cr, text.c_str());
+                cairo_restore(cr);
+                continue;
+            }
+            std::vector<std::pair<cairo_surface_t*, SpriteRef>> parts;
+            Surface loose;
+            if (item.contains("picture")) {
+                loose = loadPicture(resDir_ / "gfx/image" / set_ / item["picture"].get<std::string>());
+                parts.push_back({loose.get(), {loose.get(), 0, 0, cairo_image_surface_get_width(loose.get()),
+                                               cairo_image_surface_get_height(loose.get())}});
+            } else if (item.contains("sprite")) {
+                parts.push_back({nullptr, sprite(item["sprite"])});
+            } else {
+                for (char c : item.at("glyphs").get<std::string>())
+                    parts.push_back({nullptr, sprite(item.value("prefix", "") + std::string(1, c) + item.value("suffix", ""))});
+            }
+            double total = 0, tall = 0;
+            for (auto& [sheet, ref] : parts) {
+                total += ref.w;
+                tall = std::max(tall, double(ref.h));
+            }
+            std::string at = item.value("at", "center");
+            double px = x + w / 2 - total / 2, py = y + h / 2 - tall / 2;
+            if (at == "topleft") px = x, py = y;
+            else if (at == "right") px = x + w - total;
+            else if (at == "left") px = x;
+            px += dx;
+            py += dy;
+            for (auto& [sheet, ref] : parts) {
+                drawSprite(cr, ref, px, py + tall - ref.h, ref.w, ref.h);
+                px += ref.w;
+            }
+        }
+    }
+
+private:
+    SpriteRef sprite(const std::string& name) {
+        auto it = all_.sprites.find(name);
+        if (it == all_.sprites.end()) throw std::runtime_error("mock-up sample: no sprite " + name);
+        return it->second;
+    }
+
+    void drawCells(cairo_t* cr, const json& rows, double x, double y) {
+        static const std::map<char, std::string> colours = {
+            {'r', "red"}, {'g', "green"}, {'b', "blue"}, {'o', "orange"}, {'p', "purple"}};
+        double size = 86 * artScale_;
+        for (size_t r = 0; r < rows.size(); ++r) {
+            std::string row = rows[r];
+            for (size_t c = 0; c < row.size(); ++c) {
+                char k = row[c];
+                std::string name;
+                if (k == 'x') name = "bonus_clock.png";
+                else if (colours.count(k)) name = colours.at(k) + ".png";
+                else if (colours.count(static_cast<char>(k + 32))) name = colours.at(static_cast<char>(k + 32)) + "_bonus.png";
+                if (name.empty()) continue;
+                SpriteRef ref = sprite(name);
+                drawSprite(cr, ref, x + c * size, y + r * size, ref.w, ref.h);
+            }
+        }
+    }
+
+    json table_;
+    std::filesystem::path resDir_;
+    std::string set_;
+    double artScale_;
+    Atlases all_;
+};
+
 }  // namespace
 
 int renderMockup(const std::filesystem::path& gui, const std::filesystem::path& out,
-                  const std::filesystem::path& resDir) {
+                 const std::filesystem::path& resDir, const std::filesystem::path& samplesFile) {
     json layout = readJson(gui);
     std::string profileName = layout.at("resolution");
     json profile = readJson(gui.parent_path() / (profileName + ".resolution"));
@@ -119,17 +280,40 @@ int renderMockup(const std::filesystem::path& gui, const std::filesystem::path& 
     cairo_paint(cr);
     cairo_pattern_destroy(bg);
 
+    std::string profileType = profile.value("type", "HD");
+    std::string set = profileType == "SD" ? "sd" : "hd";
+    std::optional<Samples> samples;
+    if (!samplesFile.empty()) samples.emplace(readJson(samplesFile), resDir, set, set == "sd" ? 0.5 : 1.0);
+    std::string layoutBase = gui.stem().string();
+    layoutBase = layoutBase.substr(0, layoutBase.rfind('_'));
+    if (samples) samples->backdrop(cr, layoutBase, width, height);
+    std::vector<std::tuple<std::string, double, double, double, double>> filled;
+    // Popups are laid out from their own corner and centred on the screen by the game; do the same.
+    if (layoutBase.rfind("Popup", 0) == 0) {
+        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
+        for (const auto& o : layout.at("objects")) {
+            auto [x, y, w, h] = placed(o, width, height);
+            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + w), y1 = std::max(y1, y + h);
+        }
+        if (x0 < x1) cairo_translate(cr, std::round((width - (x1 - x0)) / 2 - x0), std::round((height - (y1 - y0)) / 2 - y0));
+    }
+    // A first pass over the layout draws the placeholders' contents that lie behind it.
     for (const auto& o : layout.at("objects")) {
         std::string name = o.value("Name", "?");
-        double x = o.value("X", 0.0), y = o.value("Y", 0.0), w = o.value("Width", 0.0), h = o.value("Height", 0.0);
-        std::string ah = o.value("AlignHorizontal", "left"), av = o.value("AlignVertical", "top");
-        if (ah == "center") x += width / 2.0;
-        else if (ah == "right") x += width;
-        if (av == "center") y += height / 2.0;
-        else if (av == "bottom") y += height;
+        if (!samples || !samples->has(name) || !samples->behind(name)) continue;
+        auto [x, y, w, h] = placed(o, width, height);
+        samples->draw(cr, name, x, y, w, h);
+    }
+
+    for (const auto& o : layout.at("objects")) {
+        std::string name = o.value("Name", "?");
+        auto [x, y, w, h] = placed(o, width, height);
         std::string type = o.value("type", "");
         if (type == "PointPlaceholder" || type == "RectanglePlaceholder") {
-            drawPlaceholder(cr, name, x, y, w, h, type == "PointPlaceholder");
+            if (samples && samples->has(name)) {
+                if (!samples->behind(name)) filled.emplace_back(name, x, y, w, h);
+            }
+            else drawPlaceholder(cr, name, x, y, w, h, type == "PointPlaceholder");
             continue;
         }
         std::string sprite = spriteOf(o);
@@ -143,6 +327,8 @@ int renderMockup(const std::filesystem::path& gui, const std::filesystem::path& 
         }
         drawSprite(cr, it->second, x, y, w, h);
     }
+    // The game's own objects go in front of the layout, as the screens insert them after it.
+    for (const auto& [name, x, y, w, h] : filled) samples->draw(cr, name, x, y, w, h);
     cairo_destroy(cr);
     writePng(pic.get(), out);
     return missing;

@@ -1,7 +1,7 @@
 // assetgen: turns the art sources of res/ into the generated resource tree.
 //
 //   assetgen --src <res> --out <build/res> [--atlas NAME]... [--loose] [--all] [--check]
-//   assetgen --mockup <layout.gui> <out.png> [--res <build/res>]
+//   assetgen --mockup <layout.gui> <out.png> [--res <build/res>] [--samples <res/art/mockup-samples.json>]
 #include "Generate.h"
 #include "Manifest.h"
 #include "Mockup.h"
@@ -17,7 +17,7 @@ namespace {
 
 int usage() {
     std::cerr << "usage: assetgen --src RES --out OUT [--atlas NAME]... [--loose] [--all] [--check]\n"
-                 "       assetgen --mockup LAYOUT.gui OUT.png [--res GENERATED_RES]\n"
+                 "       assetgen --mockup LAYOUT.gui OUT.png [--res GENERATED_RES] [--samples SAMPLES.json]\n"
                  "       assetgen --to-png PICTURE OUT.png\n";
     return 2;
 }
@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     std::filesystem::path src, out, res;
     std::vector<std::string> atlases;
     bool loose = false, all = false, checkOnly = false;
-    std::filesystem::path mockGui, mockOut;
+    std::filesystem::path mockGui, mockOut, mockSamples;
     for (size_t i = 0; i < args.size(); ++i) {
         auto next = [&]() -> std::string {
             if (i + 1 >= args.size()) throw std::runtime_error(args[i] + " needs a value");
@@ -53,6 +53,8 @@ int main(int argc, char** argv) {
                 }
                 SDL_FreeSurface(s);
                 return 0;
+            } else if (args[i] == "--samples") {
+                mockSamples = next();
             } else if (args[i] == "--mockup") {
                 mockGui = next();
                 mockOut = next();
@@ -66,7 +68,7 @@ int main(int argc, char** argv) {
     try {
         if (!mockGui.empty()) {
             if (res.empty()) res = mockGui.parent_path().parent_path();
-            return assetgen::renderMockup(mockGui, mockOut, res) == 0 ? 0 : 3;
+            return assetgen::renderMockup(mockGui, mockOut, res, mockSamples) == 0 ? 0 : 3;
         }
         if (src.empty() || (out.empty() && !checkOnly)) return usage();
         assetgen::Manifest m = assetgen::loadManifest(src / "art");
