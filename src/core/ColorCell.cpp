@@ -238,6 +238,7 @@ void ColorCell::fallingCell(int index, Then then) {
 
 void ColorCell::removeCombo(Then then) {
   beginAnimation(Anim::None);
+  vanishing_ = true;
   engine::TweenParams grow;
   grow.time = 200;
   grow.xScale = 2;

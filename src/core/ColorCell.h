@@ -60,6 +60,9 @@ class ColorCell : public Widget {
 
   bool isTouchable() const { return touchListener_ != 0; }
   bool isAnimating() const { return currentTransition_.active() || pendingWait_.active(); }
+  // A removing animation has started (waits included) and not been cut short
+  // by a move: the cell is on its way out, so the board should not move it.
+  bool isRemoving() const { return !isDestroyed() && (running_ == Anim::Remove || vanishing_); }
   // Whether the board listens to this cell's touch events already.
   bool boardListens = false;
 
@@ -77,6 +80,7 @@ class ColorCell : public Widget {
   engine::TweenHandle currentTransition_;
   engine::TimerHandle pendingWait_;
   Anim running_ = Anim::None;
+  bool vanishing_ = false;  // removeCombo runs; no move stops it
   engine::ListenerId touchListener_ = 0;
 };
 

@@ -192,6 +192,7 @@ TEST_F(ColorCellTest, SecondMoveCancelsTheFirst) {
   std::vector<std::string> calls;
   std::vector<bool> lockedAt;
   cell->moveTo(0, 300, [&] { calls.push_back("first"); });
+  EXPECT_FALSE(cell->isRemoving());
   h.advance(100);
   cell->moveTo(300, 0, [&] {
     calls.push_back("second");
@@ -256,7 +257,9 @@ TEST_F(ColorCellTest, DestroyingAnimationsEndOnTimeCuttingLinksFirst) {
       stillShown = !cell->isDestroyed();
     });
     EXPECT_TRUE(record->locked) << e.name;
+    EXPECT_TRUE(cell->isRemoving()) << e.name;
     h.advance(e.endsAfter - 25);
+    EXPECT_TRUE(cell->isRemoving()) << e.name;
     EXPECT_EQ(calls, 0) << e.name;
     EXPECT_FALSE(cell->isDestroyed()) << e.name;
     EXPECT_TRUE(record->locked) << e.name;
@@ -265,6 +268,7 @@ TEST_F(ColorCellTest, DestroyingAnimationsEndOnTimeCuttingLinksFirst) {
     EXPECT_TRUE(linksCut) << e.name;
     EXPECT_TRUE(stillShown) << e.name << ": the object goes after the continuation";
     EXPECT_TRUE(cell->isDestroyed()) << e.name;
+    EXPECT_FALSE(cell->isRemoving()) << e.name;
     EXPECT_FALSE(ColorCell::of(*record)) << e.name;
     EXPECT_TRUE(record->locked) << e.name;
     h.advance(1000);
@@ -320,7 +324,9 @@ TEST_F(ColorCellTest, MoveCuttingARemovalRestoresTheLook) {
   cell->transitionBonus(100, 100, [&] { ++removed; });
   h.advance(150);
   EXPECT_LT(cell->alpha(), 1);
+  EXPECT_TRUE(cell->isRemoving());
   cell->moveTo(0, 86, [&] { ++moved; });
+  EXPECT_FALSE(cell->isRemoving());
   h.advance(400);
   EXPECT_EQ(removed, 0);
   EXPECT_EQ(moved, 1);
@@ -408,6 +414,7 @@ TEST_F(ColorCellTest, RemoveComboPopsAndIsNotCutByAMove) {
   h.advance(200);
   EXPECT_NEAR(cell->xScale(), 2, 1e-6);
   cell->moveTo(0, 86, [&] { calls.push_back("move"); });
+  EXPECT_TRUE(cell->isRemoving());
   h.advance(220);
   EXPECT_EQ(calls, (std::vector<std::string>{"move", "combo"}));
   EXPECT_TRUE(cell->isDestroyed());

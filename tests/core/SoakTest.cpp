@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -284,8 +285,26 @@ class SoakGame {
     }
   }
 
+  // Cells seen in a removing animation (lit, faded or scaled) must go; one
+  // that shows its plain look again had its removal cut short.
+  void watchRemovals() {
+    for (std::size_t i = 0; i < board_->numChildren(); ++i) {
+      auto cell = std::dynamic_pointer_cast<ColorCell>(board_->child(i));
+      if (!cell || cell->isDestroyed() || !cell->dataCell()) continue;
+      const bool removing = cell->displayState() == "active" || cell->alpha() < 1 || cell->xScale() != 1;
+      const CellPtr& record = cell->dataCell();
+      if (removing) {
+        dying_.insert(record);
+      } else if (dying_.erase(record)) {
+        fail("the removal of the cell at " + std::to_string(record->row) + "," + std::to_string(record->column) +
+             " was cut short and it is back in play");
+      }
+    }
+  }
+
   void check() {
     checkGrid();
+    watchRemovals();
     if (!result_.ended && board_->score != lastTotal_)
       fail("score " + std::to_string(board_->score) + " but the last onScore total was " + std::to_string(lastTotal_));
 
@@ -337,6 +356,7 @@ class SoakGame {
   long frame_ = 0;
   long overFrame_ = 0;
   std::vector<std::string> recent_;
+  std::set<CellPtr> dying_;
   int lastTotal_ = 0;
   double gateShutMs_ = 0;
   double lockedAtRestMs_ = 0;
@@ -370,7 +390,8 @@ TEST_P(SoakTest, RandomPlayerKeepsTheBoardConsistent) {
   int ended = 0;
   for (int g = 0; g < games; ++g) {
     GameResult r = SoakGame(h, mode, first + static_cast<std::uint32_t>(g)).play();
-    ended += r.ended ? 1 : 0;
+    // A game stops at its first failure; the others must run to game over.
+    ended += r.ended || !r.failures.empty() ? 1 : 0;
     total.shots += r.shots;
     total.rows += r.rows;
     total.bonusTaps += r.bonusTaps;
