@@ -7,16 +7,22 @@
 //     into an off-screen surface.
 //   BM_RenderFrame300SpritesTurnedAndFaded: every sprite also turned and
 //     half transparent (the slow path of the software renderer), for scale.
+//   BM_WindowIdleLoop: the window loop for one second with nothing moving;
+//     "cpuShare" is the processor time it took per second of wall time (it
+//     sleeps to the frame rate, so far below 1). Needs a display, for example
+//     xvfb-run -a -s "-screen 0 1280x1024x24" tintara_bench --benchmark_filter=Window
 #include <benchmark/benchmark.h>
 
 #include <SDL.h>
 #include <SDL_image.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <chrono>
 #include <random>
 #include <string>
 #include <vector>
@@ -138,5 +144,36 @@ BENCHMARK(BM_RenderFrame300Sprites)->Unit(benchmark::kMillisecond);
 
 void BM_RenderFrame300SpritesTurnedAndFaded(benchmark::State& state) { renderFrames(state, true); }
 BENCHMARK(BM_RenderFrame300SpritesTurnedAndFaded)->Unit(benchmark::kMillisecond);
+
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void BM_WindowIdleLoop(benchmark::State& state) {
+  for (auto _ : state) {
+    std::unique_ptr<engine::Engine> e;
+    try {
+      e = std::make_unique<engine::Engine>(engine::EngineOptions{.width = 360, .height = 640, .headless = false});
+    } catch (const std::exception& err) {
+      state.SkipWithError(err.what());
+      return;
+    }
+    e->display().newRect(nullptr, 180, 320, 200, 200);
+    long frames = 0;
+    auto sub = e->runtime().addEnterFrame([&](const engine::FrameEvent&) {
+      if (++frames == 60) e->requestExit(0);
+    });
+    const double cpu0 = cpuSeconds();
+    const auto wall0 = std::chrono::steady_clock::now();
+    e->run();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall0).count();
+    state.counters["cpuShare"] = (cpuSeconds() - cpu0) / wall;
+    state.counters["fps"] = static_cast<double>(frames) / wall;
+    state.counters["renderer"] = e->renderer() && e->renderer()->isSoftware() ? 0 : 1;  // 1: accelerated
+  }
+}
+BENCHMARK(BM_WindowIdleLoop)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
