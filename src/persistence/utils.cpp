@@ -50,7 +50,10 @@ bool writeAll(int fd, const std::string& text) {
 // disk, then renamed over the old file, so the old file survives any failure before the
 // rename and a reader never sees half a file.
 SaveResult replaceFile(const std::filesystem::path& target, const std::string& content) {
-  std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
+  std::string tempName = ".";
+  tempName += target.filename().string();
+  tempName += ".XXXXXX";
+  std::string pattern = (target.parent_path() / tempName).string();
   std::vector<char> temp(pattern.begin(), pattern.end());
   temp.push_back('\0');
   int fd = ::mkstemp(temp.data());
