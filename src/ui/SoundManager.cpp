@@ -13,6 +13,9 @@ namespace {
 
 struct State {
   engine::Engine* engine = nullptr;
+  // The stage of that engine: a new engine built where an old one was is
+  // told apart by its own stage.
+  std::weak_ptr<engine::Group> stage;
   std::map<std::string, engine::AudioHandlePtr> streams;
   std::map<std::string, engine::AudioHandlePtr> sounds;
   std::optional<int> currentMusic;
@@ -30,10 +33,14 @@ State& raw() {
 State& state() {
   State& s = raw();
   engine::Engine* current = hasApp() ? &app() : nullptr;
-  if (s.engine != current) {
+  const bool same = current ? s.engine == current && s.stage.lock() == current->stage().rootPtr() : !s.engine;
+  if (!same) {
     s = State{};
     s.engine = current;
-    if (current) current->audio().reserveChannels(1);
+    if (current) {
+      s.stage = current->stage().rootPtr();
+      current->audio().reserveChannels(1);
+    }
   }
   return s;
 }

@@ -138,16 +138,23 @@ TEST_F(SoundManagerTest, UnloadStreamStopsTheMusicButRemembersItsChannel) {
   EXPECT_EQ(plays().size(), 2u);
 }
 
-TEST(SoundManagerEngineTest, EachEngineKeepsChannelOneForMusic) {
-  for (int round = 0; round < 2; ++round) {
-    UiEngine ui;
-    EXPECT_EQ(ui.audio().reservedChannels(), 1);
+TEST(SoundManagerEngineTest, EachNewEngineStartsAfreshWithChannelOneKeptForMusic) {
+  // No reset between the engines: the module notices the new one by itself,
+  // even when it is built where the old one was.
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    auto ui = std::make_unique<uitest::HeadlessUi>();
+    EXPECT_FALSE(SoundManager::hasSound("click"));
     EXPECT_TRUE(SoundManager::isSoundEnabled());
     EXPECT_TRUE(SoundManager::isBkgEnabled());
-    EXPECT_FALSE(SoundManager::hasSound("click"));
+    EXPECT_EQ(ui->h->audio().reservedChannels(), 1);
     SoundManager::addSound("click");
+    SoundManager::playSound("click");
+    ASSERT_EQ(ui->h->audio().recording().size(), 1u);
+    EXPECT_EQ(ui->h->audio().recording()[0].channel, 2);
     SoundManager::setEnableSound(false);
   }
+  SoundManager::reset();
 }
 
 }  // namespace

@@ -1,52 +1,34 @@
 #pragma once
-// A headless engine bound as the game's app(), with the device profile of its
-// size and the toolkit's modules fresh for every test. Resources come from the
-// small fixture tree tests/data/ui/res.
+// The toolkit tests' engine: resources from the small fixture tree
+// tests/data/ui/res, and helpers for bounds and error messages.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/HeadlessEngine.h"
 #include "engine/audio/Audio.h"
-#include "ui/Device.h"
-#include "ui/Globals.h"
+#include "ui/HeadlessUiFixture.h"
 #include "ui/SoundManager.h"
 #include "ui/TextureManager.h"
 #include "ui/ZephraUI.h"
 
 namespace tintara::uitest {
 
-inline std::filesystem::path fixtureRes() {
-  const char* data = std::getenv("TINTARA_TEST_DATA");
-  return std::filesystem::path(data ? data : "tests/data") / "ui" / "res";
-}
-
-inline engine::EngineOptions fixtureOptions() {
-  engine::EngineOptions options;
-  options.system.resourceDirectory = fixtureRes();
-  return options;
-}
-
-// An engine of the given content size; call chooseProfile() for the game's
-// two profiles ("iPhone4" then "iPhone") when a test needs one.
-class UiEngine {
+// HeadlessUi with the layout library, the atlases and the sound manager fresh
+// for every test; call chooseProfile() for the game's two profiles ("iPhone4"
+// then "iPhone") when a test needs one.
+class UiEngine : public HeadlessUi {
  public:
-  explicit UiEngine(int width = 720, int height = 1280) : h(width, height, fixtureOptions()) {
-    resetModules();
-    bindApp(h.engine());
-    device().getInfo(width, height, "Linux");
+  explicit UiEngine(int width = 720, int height = 1280) : HeadlessUi(width, height) {
+    ZephraUI::reset();
+    TextureManager::reset();
     SoundManager::reset();
   }
   ~UiEngine() {
-    resetModules();
-    unbindApp();
+    ZephraUI::reset();
     SoundManager::reset();  // drops the handles of this engine
-    device() = Device{};
   }
   UiEngine(const UiEngine&) = delete;
   UiEngine& operator=(const UiEngine&) = delete;
@@ -59,14 +41,6 @@ class UiEngine {
   engine::Engine& e() { return h.engine(); }
   engine::Audio& audio() { return h.engine().audio(); }
   engine::Group& root() { return h.engine().stage().root(); }
-
-  engine::HeadlessEngine h;
-
- private:
-  static void resetModules() {
-    ZephraUI::reset();
-    TextureManager::reset();
-  }
 };
 
 // Bounds as a comparable tuple.
