@@ -14,7 +14,8 @@ class BitmapText : public Widget {
  public:
   explicit BitmapText(std::shared_ptr<BitmapFont> font);
 
-  void setText(const std::string& text);
+  // Virtual so that a number widget can refuse texts its font cannot draw.
+  virtual void setText(const std::string& text);
   const std::string& getText() const { return text_; }
   void setAlignment(const std::string& alignment);
   const std::string& alignment() const { return alignment_; }

@@ -96,22 +96,7 @@ void Popup::flyIn(Completion done) {
   Edges bottom;
   bottom.bottom = 0;
   align(*content_, bottom);
-  auto weak = weakSelf();
-  engine::TweenParams tween;
-  tween.time = kFlyInMs;
-  tween.transition = engine::easing::outExpo;
-  tween.y = app().contentHeight() / 2;
-  tween.onComplete = [weak, done = std::move(done)] {
-    if (auto self = weak.lock()) self->currentTransition_ = {};
-    if (done) done();
-  };
-  currentTransition_ = app().transition().to(content_, std::move(tween));
-
-  bg_->setAlpha(1);
-  engine::TweenParams fade;
-  fade.time = kBgFadeMs;
-  fade.alpha = kTiny;
-  app().transition().from(bg_, std::move(fade));
+  fly(app().contentHeight() / 2, kFlyInMs, engine::easing::outExpo, true, std::move(done));
 }
 
 void Popup::flyOut(Completion done) {
@@ -120,25 +105,31 @@ void Popup::flyOut(Completion done) {
     if (done) done();
     return;
   }
+  fly(-content_->contentBounds().height() / 2, kFlyOutMs, engine::easing::inExpo, false, std::move(done));
+}
+
+void Popup::fly(double toY, double ms, engine::Easing easing, bool entering, Completion done) {
   auto weak = weakSelf();
   engine::TweenParams tween;
-  tween.time = kFlyOutMs;
-  tween.transition = engine::easing::inExpo;
-  tween.y = -content_->contentBounds().height() / 2;
-  tween.onComplete = [weak, done = std::move(done)] {
+  tween.time = ms;
+  tween.transition = easing;
+  tween.y = toY;
+  tween.onComplete = [weak, entering, done = std::move(done)] {
     if (auto self = weak.lock()) {
       self->currentTransition_ = {};
-      self->setVisible(false);
+      if (!entering) self->setVisible(false);
     }
     if (done) done();
   };
   currentTransition_ = app().transition().to(content_, std::move(tween));
 
+  // The background fades in from, or out to, a trace of itself.
   bg_->setAlpha(1);
   engine::TweenParams fade;
   fade.time = kBgFadeMs;
   fade.alpha = kTiny;
-  app().transition().to(bg_, std::move(fade));
+  if (entering) app().transition().from(bg_, std::move(fade));
+  else app().transition().to(bg_, std::move(fade));
 }
 
 void Popup::zoomIn(Completion done) {

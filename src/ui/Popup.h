@@ -71,6 +71,8 @@ class Popup : public Widget {
 
  private:
   void animate(bool entrance, Completion done);
+  // The content's flight to toY, with the background's fade beside it.
+  void fly(double toY, double ms, engine::Easing easing, bool entering, Completion done);
   std::string type_;
   std::shared_ptr<engine::Rect> bg_;
   std::shared_ptr<engine::Rect> frontBlocker_;
