@@ -32,7 +32,11 @@ State& state() {
 }
 
 // Extra scale per art set; every shipped set draws at 1.
-double scaleSetting(const std::string&) { return 1; }
+double scaleSetting(const std::string& artSet) {
+  static const std::map<std::string, double> settings = {{"sd", 1}, {"hd", 1}, {"semihd", 1}, {"hdl", 1}};
+  auto it = settings.find(artSet);
+  return it == settings.end() ? 1 : it->second;
+}
 
 std::string replaceAll(std::string text, const std::string& what) {
   for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at)) text.erase(at, what.size());
