@@ -104,6 +104,7 @@ std::vector<const Frame*> Manifest::atlasFrames(const std::string& atlas) const 
 
 std::string Manifest::readArtFile(const std::string& relative) const {
     if (relative.find("..") != std::string::npos) throw std::runtime_error("art file outside res/art: " + relative);
+    filesRead.insert(artDir / relative);
     return readText(artDir / relative);
 }
 

@@ -1,6 +1,6 @@
 // assetgen: turns the art sources of res/ into the generated resource tree.
 //
-//   assetgen --src <res> --out <build/res> [--atlas NAME]... [--loose] [--all] [--check]
+//   assetgen --src <res> --out <build/res> [--atlas NAME]... [--loose] [--all] [--check] [--depfile <file> <target>]
 //   assetgen --mockup <layout.gui> <out.png> [--res <build/res>] [--samples <res/art/mockup-samples.json>]
 #include "Generate.h"
 #include "Manifest.h"
@@ -9,6 +9,7 @@
 #include <SDL_image.h>
 
 
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,10 +17,28 @@
 namespace {
 
 int usage() {
-    std::cerr << "usage: assetgen --src RES --out OUT [--atlas NAME]... [--loose] [--all] [--check]\n"
+    std::cerr << "usage: assetgen --src RES --out OUT [--atlas NAME]... [--loose] [--all] [--check] [--depfile FILE TARGET]\n"
                  "       assetgen --mockup LAYOUT.gui OUT.png [--res GENERATED_RES] [--samples SAMPLES.json]\n"
                  "       assetgen --to-png PICTURE OUT.png\n";
     return 2;
+}
+
+// A make-style dependency list: the target depends on the art files the run has read.
+void writeDepfile(const std::filesystem::path& path, const std::filesystem::path& target, const assetgen::Manifest& m) {
+    auto escaped = [](const std::filesystem::path& p) {
+        std::string out;
+        for (char c : p.string()) {
+            if (c == ' ' || c == '#') out += '\\';
+            if (c == '$') out += '$';
+            out += c;
+        }
+        return out;
+    };
+    std::ofstream f(path, std::ios::trunc);
+    f << escaped(target) << ":";
+    for (const auto& p : m.filesRead) f << " \\\n  " << escaped(p);
+    f << "\n";
+    if (!f) throw std::runtime_error("cannot write " + path.string());
 }
 
 }  // namespace
@@ -29,7 +48,7 @@ int main(int argc, char** argv) {
     std::filesystem::path src, out, res;
     std::vector<std::string> atlases;
     bool loose = false, all = false, checkOnly = false;
-    std::filesystem::path mockGui, mockOut, mockSamples;
+    std::filesystem::path mockGui, mockOut, mockSamples, depfile, depTarget;
     for (size_t i = 0; i < args.size(); ++i) {
         auto next = [&]() -> std::string {
             if (i + 1 >= args.size()) throw std::runtime_error(args[i] + " needs a value");
@@ -43,6 +62,10 @@ int main(int argc, char** argv) {
             else if (args[i] == "--loose") loose = true;
             else if (args[i] == "--all") all = true;
             else if (args[i] == "--check") checkOnly = true;
+            else if (args[i] == "--depfile") {
+                depfile = next();
+                depTarget = next();
+            }
             else if (args[i] == "--to-png") {
                 // Developer aid: any picture SDL_image reads, written as PNG for viewers that want PNG.
                 std::string in = next(), outPng = next();
@@ -84,6 +107,7 @@ int main(int argc, char** argv) {
         }
         for (const auto& a : atlases) assetgen::writeAtlas(m, a, out);
         if (loose) assetgen::writeLoose(m, out);
+        if (!depfile.empty()) writeDepfile(depfile, depTarget, m);
     } catch (const std::exception& e) {
         std::cerr << "assetgen: " << e.what() << "\n";
         return 1;
