@@ -144,7 +144,8 @@ Surface loadPicture(const std::filesystem::path& path) {
 // Items: {"sprite": NAME} or {"picture": loose NAME} or {"glyphs": TEXT, "prefix", "suffix"} or
 // {"text": TEXT, "size": hd font size} or
 // {"cells": [ROW, ...]} (letters r g b o p of the palette, x a clock cell, upper case a bonus cell,
-// "." empty); "at": "center", "topleft", "right" or "left" of the placeholder; "dx", "dy" in hd pixels.
+// "." empty); "at": "center", "topleft", "right" or "left" of the placeholder; "dx", "dy", "stepY" and
+// "height" in hd pixels.
 class Samples {
 public:
     Samples(json table, const std::filesystem::path& resDir, const std::string& set, double artScale)
@@ -217,9 +218,16 @@ public:
             else if (at == "left") px = x;
             px += dx;
             py += dy;
-            for (auto& [sheet, ref] : parts) {
-                drawSprite(cr, ref, px, py + tall - ref.h, ref.w, ref.h);
-                px += ref.w;
+            // "repeat" copies the item downwards every "stepY"; "height" stretches it vertically.
+            int repeat = item.value("repeat", 1);
+            double step = item.value("stepY", 0.0) * artScale_, stretch = item.value("height", 0.0) * artScale_;
+            for (int k = 0; k < repeat; ++k) {
+                double gx = px;
+                for (auto& [sheet, ref] : parts) {
+                    double gh = stretch > 0 ? stretch : ref.h;
+                    drawSprite(cr, ref, gx, py + k * step + tall - ref.h, ref.w, gh);
+                    gx += ref.w;
+                }
             }
         }
     }
