@@ -12,21 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "core/ColorCell.h"
-#include "core/GameBoard.h"
+#include "core/BoardFixture.h"
 #include "core/MyTimer.h"
 #include "core/TimerBar.h"
-#include "core/model/Random.h"
-#include "engine/HeadlessEngine.h"
-#include "ui/Device.h"
-#include "ui/Globals.h"
-#include "ui/TextureManager.h"
 
 namespace tintara {
 namespace {
 
-constexpr int kScreenW = 640;
-constexpr int kScreenH = 960;
+using coretest::BoardFixture;
+using coretest::BoardSpec;
+
 constexpr double kFrame = 1000.0 / 60;
 // A game that has not ended by then is cut off (and reported).
 constexpr double kGameLimitMs = 10 * 60 * 1000;
@@ -42,13 +37,6 @@ struct Mode {
 };
 void PrintTo(const Mode& mode, std::ostream* out) { *out << mode.name; }
 
-engine::EngineOptions soakOptions() {
-  engine::EngineOptions o;
-  const char* data = std::getenv("TINTARA_TEST_DATA");
-  o.system.resourceDirectory = std::string(data ? data : "tests/data") + "/core/res";
-  return o;
-}
-
 // What one game leaves behind.
 struct GameResult {
   bool ended = false;  // by "gameOver"
@@ -63,22 +51,22 @@ struct GameResult {
 
 class SoakGame {
  public:
-  SoakGame(engine::HeadlessEngine& h, const Mode& mode, std::uint32_t seed)
-      : h_(h), mode_(mode), seed_(seed), player_(seed * 2654435761u + 17) {}
+  SoakGame(BoardFixture& f, const Mode& mode, std::uint32_t seed)
+      : f_(f), h_(f.h), mode_(mode), seed_(seed), player_(seed * 2654435761u + 17) {}
 
   GameResult play() {
     setUp();
-    while (!result_.ended && result_.playedMs < kGameLimitMs && result_.failures.empty()) {
+    while (!result_.ended && result_.playedMs < kGameLimitMs) {
       act();
       h_.frames(1);
       result_.playedMs += kFrame;
       ++frame_;
       check();
     }
-    if (!result_.ended && result_.failures.empty()) fail("no game over within the time limit");
+    if (!result_.ended) fail("no game over within the time limit");
     // The scene would now show its result popup; the board must come to rest quietly.
     if (result_.ended) {
-      for (int i = 0; i < 60 && result_.failures.empty(); ++i) {
+      for (int i = 0; i < 60; ++i) {
         h_.frames(1);
         ++frame_;
         checkGrid();
@@ -90,20 +78,13 @@ class SoakGame {
 
  private:
   void setUp() {
-    seedRandom(seed_);
-    GameBoard::resetModuleState();
     // Seven columns and eight rows, as on a small phone.
-    const BoardArea area{160, 160 + 8.4 * 86, 10, 10 + 7.2 * 86};
-    board_ = GameBoard::create(area);
-    h_->stage().root().insert(board_);
-    board_->setPosition(area.left, area.top);
-    board_->updatePosition();
-    board_->setEnableBonus(mode_.bonus);
-    board_->setEnableNoel(mode_.ice);
+    f_.newBoard(BoardSpec{mode_.name, 7, 8, seed_});
+    board_ = f_.board;
 
     bar_ = TimerBar::create();
     h_->stage().root().insert(bar_);
-    bar_->setPosition(kScreenW / 2.0, 60);
+    bar_->setPosition(BoardFixture::kScreenWidth / 2.0, 60);
     bar_->setSpeed(std::uniform_real_distribution<double>(4, 10)(player_));
     bar_->addEventListener("onTick", [this](const engine::Event&) {
       ++result_.rows;
@@ -129,6 +110,7 @@ class SoakGame {
       }
       result_.ended = true;
       overFrame_ = frame_;
+      if (board_->colorBoard.getBoardHeight() < board_->numRows) fail("gameOver while no column is full");
       bar_->stop();
       if (slowTimer_) slowTimer_->stop();
       if (e.fields.at("score").get<int>() != lastTotal_)
@@ -137,12 +119,9 @@ class SoakGame {
     for (const char* pause : {"onPause", "startGetBonus"}) on(pause, [this](const engine::Event&) { bar_->pause(); });
     for (const char* resume : {"onResume", "getBonus"}) on(resume, [this](const engine::Event&) { bar_->resume(); });
     on("onSlow", [this](const engine::Event&) { startSlowTime(); });
-    board_->initTouchReceiver();
 
-    board_->createRandomCells();
-    board_->createSelectiveCells();
+    f_.startGame();
     board_->setScore(0);
-    board_->changeColor("r");
     bar_->start();
   }
 
@@ -165,6 +144,8 @@ class SoakGame {
     bar_->removeSelf();
     std::weak_ptr<GameBoard> weakBoard = board_;
     board_.reset();
+    f_.board.reset();
+    f_.clearLog();
     bar_.reset();
     // Whatever the board left running must end quietly without it.
     h_.advance(3000);
@@ -258,7 +239,11 @@ class SoakGame {
     if (recent_.size() > 12) recent_.erase(recent_.begin());
   }
 
+  // The first failure of each kind in a game is kept (the kind is the text
+  // before any place in it); the game plays on to find the others.
   void fail(const std::string& what) {
+    const std::string kind = what.substr(0, what.find_first_of("0123456789"));
+    if (!kinds_.insert(kind).second) return;
     std::ostringstream out;
     out << "mode " << mode_.name << " seed " << seed_ << " frame " << frame_ << " (" << std::lround(frame_ * kFrame)
         << " ms): " << what << "\n    after:";
@@ -268,21 +253,7 @@ class SoakGame {
 
   // The grid: packed columns, records that know their place.
   void checkGrid() {
-    const ColorBoard& grid = board_->colorBoard;
-    for (int c = 1; c <= grid.width(); ++c) {
-      bool gap = false;
-      for (int r = 1; r <= grid.height(); ++r) {
-        const CellPtr cell = grid.get(r, c);
-        if (!cell) {
-          gap = true;
-          continue;
-        }
-        if (gap) fail("column " + std::to_string(c) + " has a gap above row " + std::to_string(r));
-        if (cell->row != r || cell->column != c)
-          fail("record at " + std::to_string(r) + "," + std::to_string(c) + " says " + std::to_string(cell->row) +
-               "," + std::to_string(cell->column));
-      }
-    }
+    if (const std::string fault = f_.gridFault(false); !fault.empty()) fail(fault);
   }
 
   // Cells seen in a removing animation (lit, faded or scaled) must go; one
@@ -312,23 +283,17 @@ class SoakGame {
     gateShutMs_ = board_->isOpenFire ? 0 : gateShutMs_ + kFrame;
     if (!result_.ended && gateShutMs_ > kGateLimitMs) fail("the fire gate has stayed shut since a pass began");
 
-    // At rest (gate open, nothing tweening) every record shows, in its place.
-    const bool atRest = board_->isOpenFire && h_->transition().activeCount() == 0;
-    if (!atRest) {
+    // At rest every record shows, in its place, and nothing is orphaned.
+    if (!f_.atRest() || h_->transition().activeCount() != 0) {
       lockedAtRestMs_ = 0;
       return;
     }
-    int records = 0;
+    if (const std::string fault = f_.gridFault(true); !fault.empty()) fail(fault + " at rest");
     bool anyLocked = false;
     board_->colorBoard.visitCells([&](const CellPtr& cell) {
-      ++records;
       auto object = ColorCell::of(*cell);
+      if (!object) return;
       const std::string at = std::to_string(cell->row) + "," + std::to_string(cell->column);
-      if (!object) {
-        fail("record at " + at + " has no live display object");
-        return;
-      }
-      if (object->parent() != board_.get()) fail("display object of " + at + " is not on the board");
       const engine::Point p = board_->boardToScreen(cell->row, cell->column);
       if (std::abs(object->x() - p.x) > 1e-6 || std::abs(object->y() - p.y) > 1e-6)
         fail("display object of " + at + " rests away from its place");
@@ -336,15 +301,9 @@ class SoakGame {
     });
     lockedAtRestMs_ = anyLocked ? lockedAtRestMs_ + kFrame : 0;
     if (lockedAtRestMs_ > kLockLimitMs) fail("a record stays locked at rest");
-    int shown = 0;
-    for (std::size_t i = 0; i < board_->numChildren(); ++i) {
-      auto cell = std::dynamic_pointer_cast<ColorCell>(board_->child(i));
-      if (cell && !cell->isDestroyed()) ++shown;
-    }
-    if (shown != records)
-      fail(std::to_string(shown) + " cell objects on the board for " + std::to_string(records) + " records");
   }
 
+  BoardFixture& f_;
   engine::HeadlessEngine& h_;
   Mode mode_;
   std::uint32_t seed_;
@@ -357,6 +316,7 @@ class SoakGame {
   long overFrame_ = 0;
   std::vector<std::string> recent_;
   std::set<CellPtr> dying_;
+  std::set<std::string> kinds_;
   int lastTotal_ = 0;
   double gateShutMs_ = 0;
   double lockedAtRestMs_ = 0;
@@ -367,17 +327,7 @@ class SoakGame {
 
 class SoakTest : public ::testing::TestWithParam<Mode> {
  protected:
-  SoakTest() : h(kScreenW, kScreenH, soakOptions()) {
-    bindApp(h.engine());
-    device().getInfo(kScreenW, kScreenH, "Linux");
-    TextureManager::reset();
-    TextureManager::loadAtlas("coreTest_hd");
-  }
-  ~SoakTest() override {
-    TextureManager::reset();
-    unbindApp();
-  }
-  engine::HeadlessEngine h;
+  BoardFixture f;
 };
 
 TEST_P(SoakTest, RandomPlayerKeepsTheBoardConsistent) {
@@ -389,9 +339,8 @@ TEST_P(SoakTest, RandomPlayerKeepsTheBoardConsistent) {
   GameResult total;
   int ended = 0;
   for (int g = 0; g < games; ++g) {
-    GameResult r = SoakGame(h, mode, first + static_cast<std::uint32_t>(g)).play();
-    // A game stops at its first failure; the others must run to game over.
-    ended += r.ended || !r.failures.empty() ? 1 : 0;
+    GameResult r = SoakGame(f, mode, first + static_cast<std::uint32_t>(g)).play();
+    ended += r.ended ? 1 : 0;
     total.shots += r.shots;
     total.rows += r.rows;
     total.bonusTaps += r.bonusTaps;
