@@ -6,9 +6,6 @@
 #include "Manifest.h"
 #include "Mockup.h"
 
-#include <SDL_image.h>
-
-
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -18,8 +15,7 @@ namespace {
 
 int usage() {
     std::cerr << "usage: assetgen --src RES --out OUT [--atlas NAME]... [--loose] [--all] [--check] [--depfile FILE TARGET]\n"
-                 "       assetgen --mockup LAYOUT.gui OUT.png [--res GENERATED_RES] [--samples SAMPLES.json]\n"
-                 "       assetgen --to-png PICTURE OUT.png\n";
+                 "       assetgen --mockup LAYOUT.gui OUT.png [--res GENERATED_RES] [--samples SAMPLES.json]\n";
     return 2;
 }
 
@@ -65,17 +61,6 @@ int main(int argc, char** argv) {
             else if (args[i] == "--depfile") {
                 depfile = next();
                 depTarget = next();
-            }
-            else if (args[i] == "--to-png") {
-                // Developer aid: any picture SDL_image reads, written as PNG for viewers that want PNG.
-                std::string in = next(), outPng = next();
-                SDL_Surface* s = IMG_Load(in.c_str());
-                if (!s || IMG_SavePNG(s, outPng.c_str()) != 0) {
-                    std::cerr << "assetgen: " << IMG_GetError() << "\n";
-                    return 1;
-                }
-                SDL_FreeSurface(s);
-                return 0;
             } else if (args[i] == "--samples") {
                 mockSamples = next();
             } else if (args[i] == "--mockup") {
