@@ -140,29 +140,8 @@ void Popup::zoomIn(Completion done) {
     if (done) done();
     return;
   }
-  content_->setScale(kOvershoot * initScale_);
-  std::weak_ptr<engine::DisplayObject> weakContent = content_;
-  const double rest = initScale_;
-  engine::TweenParams grow;
-  grow.time = kZoomUpMs;
-  grow.xScale = kTiny;
-  grow.yScale = kTiny;
-  grow.onComplete = [weakContent, rest, done = std::move(done)] {
-    auto content = weakContent.lock();
-    if (!content) return;
-    engine::TweenParams settle;
-    settle.time = kZoomSettleMs;
-    settle.xScale = rest;
-    settle.yScale = rest;
-    settle.onComplete = done;
-    app().transition().to(content, std::move(settle));
-  };
-  app().transition().from(content_, std::move(grow));
-
-  engine::TweenParams fade;
-  fade.time = kBgFadeMs;
-  fade.alpha = kTiny;
-  app().transition().from(*this, std::move(fade));
+  // Up from a speck past the rest scale, then back to it.
+  zoom(kTiny, {kOvershoot * initScale_, kZoomUpMs}, {initScale_, kZoomSettleMs}, true, std::move(done));
 }
 
 void Popup::zoomOut(Completion done) {
@@ -173,32 +152,37 @@ void Popup::zoomOut(Completion done) {
     if (done) done();
     return;
   }
-  content_->setScale(initScale_);
+  // A little swell, then down to a speck.
+  zoom(initScale_, {kOvershoot * initScale_, kZoomOutGrowMs}, {kTiny, kZoomOutShrinkMs}, false, std::move(done));
+}
+
+void Popup::zoom(double fromScale, ZoomStep first, ZoomStep second, bool entering, Completion done) {
+  content_->setScale(fromScale);
   std::weak_ptr<engine::DisplayObject> weakContent = content_;
   auto weak = weakSelf();
-  engine::TweenParams grow;
-  grow.time = kZoomOutGrowMs;
-  grow.xScale = kOvershoot * initScale_;
-  grow.yScale = kOvershoot * initScale_;
-  grow.onComplete = [weakContent, weak, done = std::move(done)] {
+  engine::TweenParams one;
+  one.time = first.ms;
+  one.xScale = one.yScale = first.scale;
+  one.onComplete = [weakContent, weak, second, entering, done = std::move(done)] {
     auto content = weakContent.lock();
     if (!content) return;
-    engine::TweenParams shrink;
-    shrink.time = kZoomOutShrinkMs;
-    shrink.xScale = kTiny;
-    shrink.yScale = kTiny;
-    shrink.onComplete = [weak, done] {
-      if (auto self = weak.lock()) self->setVisible(false);
+    engine::TweenParams two;
+    two.time = second.ms;
+    two.xScale = two.yScale = second.scale;
+    two.onComplete = [weak, entering, done] {
+      if (auto self = weak.lock(); self && !entering) self->setVisible(false);
       if (done) done();
     };
-    app().transition().to(content, std::move(shrink));
+    app().transition().to(content, std::move(two));
   };
-  app().transition().to(content_, std::move(grow));
+  app().transition().to(content_, std::move(one));
 
+  // The whole popup fades in from, or out to, a trace of itself.
   engine::TweenParams fade;
   fade.time = kBgFadeMs;
   fade.alpha = kTiny;
-  app().transition().to(*this, std::move(fade));
+  if (entering) app().transition().from(*this, std::move(fade));
+  else app().transition().to(*this, std::move(fade));
 }
 
 void HidablePopup::show(Completion done) {

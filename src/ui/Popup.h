@@ -73,6 +73,11 @@ class Popup : public Widget {
   void animate(bool entrance, Completion done);
   // The content's flight to toY, with the background's fade beside it.
   void fly(double toY, double ms, engine::Easing easing, bool entering, Completion done);
+  // Two linear scale steps of the content from fromScale, with the popup's fade beside them.
+  struct ZoomStep {
+    double scale, ms;
+  };
+  void zoom(double fromScale, ZoomStep first, ZoomStep second, bool entering, Completion done);
   std::string type_;
   std::shared_ptr<engine::Rect> bg_;
   std::shared_ptr<engine::Rect> frontBlocker_;
