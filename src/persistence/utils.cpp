@@ -58,7 +58,9 @@ SaveResult replaceFile(const std::filesystem::path& target, const std::string& c
   temp.push_back('\0');
   int fd = ::mkstemp(temp.data());
   if (fd < 0) return {false, reasonText(target.string(), errno)};
-  ::fchmod(fd, 0644);
+  // mkstemp makes the file private to us; a replaced file keeps its own mode.
+  struct stat existing {};
+  ::fchmod(fd, ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
   auto fail = [&](int error) {
     if (fd >= 0) ::close(fd);
     ::unlink(temp.data());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -121,7 +122,7 @@ TEST_F(UtilsTest, SaltsAreSettings) {
 TEST_F(UtilsTest, HashIsLowercaseHexMd5) {
   EXPECT_EQ(utils::getHash(""), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(utils::getHash("abc"), "900150983cd24fb0d6963f7d28e17f72");
-  EXPECT_EQ(utils::getHash(std::string("a\0b", 3)), utils::getHash(std::string("a\0b", 3)));
+  EXPECT_EQ(utils::getHash("The quick brown fox jumps over the lazy dog"), "9e107d9d372bb6826bd81d3542a419d6");
   EXPECT_NE(utils::getHash(std::string("a\0b", 3)), utils::getHash("a"));
 }
 
@@ -180,6 +181,17 @@ TEST_F(UtilsTest, WriteFailingHalfWayLeavesTheOldFileWhole) {
   EXPECT_TRUE(utils::saveQueue().empty());
   utils::saveData(big, "file.dat", true);
   EXPECT_EQ(*utils::loadData("file.dat", true).value, big);
+}
+
+TEST_F(UtilsTest, ReplacedFileKeepsItsMode) {
+  utils::saveData(kRecord, "fresh.dat");
+  struct stat info {};
+  ASSERT_EQ(::stat(path("fresh.dat").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+  ::chmod(path("fresh.dat").c_str(), 0600);
+  utils::saveData(kRecord, "fresh.dat");
+  ASSERT_EQ(::stat(path("fresh.dat").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST_F(UtilsTest, WriteIntoAMissingFolderReportsTheSystemReason) {
