@@ -7,7 +7,7 @@
 //     into an off-screen surface.
 //   BM_RenderFrame300SpritesTurnedAndFaded: every sprite also turned and
 //     half transparent (the slow path of the software renderer), for scale.
-//   BM_WindowIdleLoop: the window loop for one second with nothing moving;
+//   BM_WindowIdleLoop: the window loop for three seconds with nothing moving;
 //     "cpuShare" is the processor time it took per second of wall time (it
 //     sleeps to the frame rate, so far below 1). Needs a display, for example
 //     xvfb-run -a -s "-screen 0 1280x1024x24" tintara_bench --benchmark_filter=Window
@@ -163,7 +163,7 @@ void BM_WindowIdleLoop(benchmark::State& state) {
     e->display().newRect(nullptr, 180, 320, 200, 200);
     long frames = 0;
     auto sub = e->runtime().addEnterFrame([&](const engine::FrameEvent&) {
-      if (++frames == 60) e->requestExit(0);
+      if (++frames == 180) e->requestExit(0);
     });
     const double cpu0 = cpuSeconds();
     const auto wall0 = std::chrono::steady_clock::now();
