@@ -1,0 +1,75 @@
+// The window back-end on whatever video driver the environment gives (the
+// tests run on SDL's dummy driver, which has only the software renderer).
+// The loop is ended by frame count, not by time.
+#include <gtest/gtest.h>
+
+#include <SDL_image.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "EngineTestSupport.h"
+#include "engine/Engine.h"
+
+using namespace engine;
+
+namespace {
+
+std::unique_ptr<Engine> openWindow(EngineOptions options) {
+  options.headless = false;
+  try {
+    return std::make_unique<Engine>(std::move(options));
+  } catch (const std::runtime_error&) {
+    return nullptr;
+  }
+}
+
+TEST(WindowTest, RunSendsStartStepsFramesAndEndsWithExit) {
+  auto e = openWindow({.width = 90, .height = 160});
+  if (!e) GTEST_SKIP() << "no video driver";
+  ASSERT_NE(e->renderer(), nullptr);  // a window draws from the start, software at worst
+  EXPECT_EQ(e->manualClock(), nullptr);
+  std::vector<std::string> system;
+  auto sysSub = e->runtime().addSystemListener([&](const SystemEvent& s) {
+    system.push_back(std::string(s.name()) + "@" + std::to_string(e->runtime().frameCount()));
+    return false;
+  });
+  auto square = e->display().newRect(nullptr, 45, 80, 20, 20);
+  bool moved = false;
+  e->transition().to(square, {.time = 0, .x = 10.0, .onComplete = [&] { moved = true; }});
+  long frames = 0;
+  double lastTime = -1;
+  bool timeAdvances = true;
+  auto frameSub = e->runtime().addEnterFrame([&](const FrameEvent& f) {
+    timeAdvances = timeAdvances && f.timeMs > lastTime;
+    lastTime = f.timeMs;
+    if (++frames == 5) e->requestExit(3);
+  });
+  EXPECT_EQ(e->run(), 3);
+  EXPECT_EQ(frames, 5);
+  EXPECT_TRUE(timeAdvances);
+  EXPECT_TRUE(moved);
+  EXPECT_EQ(system, (std::vector<std::string>{"applicationStart@0", "applicationExit@5"}));
+
+  const auto shot = enginetest::scratchDir() / "window.png";
+  ASSERT_TRUE(e->screenshot(shot.string()));
+  SDL_Surface* s = IMG_Load(shot.string().c_str());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w, 90);
+  EXPECT_EQ(s->h, 160);
+  SDL_FreeSurface(s);
+}
+
+TEST(WindowTest, SoftwareRendererOnRequest) {
+  auto e = openWindow({.width = 60, .height = 100, .forceSoftwareRenderer = true});
+  if (!e) GTEST_SKIP() << "no video driver";
+  ASSERT_NE(e->renderer(), nullptr);
+  EXPECT_TRUE(e->renderer()->isSoftware());
+  e->requestExit(0);
+  EXPECT_EQ(e->run(), 0);  // asked to leave before it began: start and exit, no frame
+  EXPECT_EQ(e->runtime().frameCount(), 0);
+}
+
+}  // namespace
