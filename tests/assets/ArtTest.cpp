@@ -412,6 +412,21 @@ TEST(ArtGenerator, WritesTheSameBytesTwice) {
     fs::remove_all(tmp);
 }
 
+// The build reruns an atlas only when a file in its dependency list changes, so the list must name
+// exactly the templates and glyphs the atlas is drawn from.
+TEST(ArtGenerator, DepfileNamesTheArtFilesAnAtlasReads) {
+    fs::path tmp = fs::temp_directory_path() / ("tintara-art-dep-" + std::to_string(::getpid()));
+    fs::remove_all(tmp);
+    ASSERT_EQ(run(quoted(assetgenBinary()) + " --src " + quoted(sourceDir() / "res") + " --out " + quoted(tmp) +
+                  " --atlas ingameNoelTexture --depfile " + quoted(tmp / "noel.d") + " out/noel.png"),
+              0);
+    std::string dep = readBytes(tmp / "noel.d");
+    EXPECT_EQ(dep.rfind("out/noel.png:", 0), 0u) << dep;
+    EXPECT_NE(dep.find("/templates/ice.svg"), std::string::npos) << dep;
+    EXPECT_EQ(dep.find("/templates/cell.svg"), std::string::npos) << dep;
+    fs::remove_all(tmp);
+}
+
 TEST(ArtGenerator, RefusesAnAtlasThatBreaksItsOrder) {
     // A sprite sorting before "cancel_normal.png" may not join mainmenuTexture.
     fs::path tmp = fs::temp_directory_path() / ("tintara-art-bad-" + std::to_string(::getpid()));
@@ -440,9 +455,10 @@ TEST(ArtGenerator, MockupsOfEveryLayoutHaveTheirProfileSize) {
         json layout = readJson(e.path());
         json profile = readJson(gui / (layout["resolution"].get<std::string>() + ".resolution"));
         fs::path out = tmp / (e.path().stem().string() + ".png");
-        // A non-zero status means a sprite of the layout is missing from the layout's atlases.
+        // A non-zero status means a sprite of the layout (or of the samples drawn at its placeholders)
+        // is missing.
         EXPECT_EQ(run(quoted(assetgenBinary()) + " --mockup " + quoted(e.path()) + " " + quoted(out) + " --res " +
-                      quoted(resDir())),
+                      quoted(resDir()) + " --samples " + quoted(sourceDir() / "res/art/mockup-samples.json")),
                   0);
         SurfacePtr pic = load(out);
         ASSERT_TRUE(pic);
