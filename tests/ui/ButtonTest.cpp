@@ -266,6 +266,15 @@ TEST_F(ZoomButtonTest, DragOffShrinksBackWithoutActing) {
   EXPECT_TRUE(ui.audio().recording().empty());
 }
 
+TEST_F(ZoomButtonTest, QuickTapEndsAtTheRestScaleThoughTheGrowingTweenRunsOn) {
+  ui.h.touch(TouchPhase::Began, cx, cy);
+  ui.h.advance(20);
+  ui.h.touch(TouchPhase::Ended, cx, cy);
+  ui.h.advance(100);
+  expectScale(0.5625);
+  EXPECT_EQ(actions, 1);
+}
+
 TEST_F(ZoomButtonTest, DisabledZoomButtonNeitherGrowsNorActs) {
   button->setEnabled(false);  // no "disabled" picture: the look stays
   EXPECT_EQ(button->displayState(), "normal");
