@@ -14,38 +14,27 @@
 #include <string>
 #include <vector>
 
-#include "engine/Engine.h"
-#include "engine/HeadlessEngine.h"
-#include "ui/Device.h"
-#include "ui/Globals.h"
+#include "assets/LayoutTestSupport.h"
+#include "assets/NamesTable.h"
 #include "ui/LayoutGroup.h"
-#include "ui/SoundManager.h"
-#include "ui/TextureManager.h"
-#include "ui/ZephraUI.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
 
-fs::path resDir() {
-  const char* r = std::getenv("TINTARA_TEST_RES");
-  return fs::absolute(r ? fs::path(r) : fs::path("res"));
-}
+using tintara::assettest::readJson;
+using tintara::assettest::resDir;
+
 fs::path guiDir() { return resDir() / "ZephraGUI"; }
 
-json readJson(const fs::path& p) {
-  std::ifstream in(p);
-  if (!in) {
-    ADD_FAILURE() << "missing " << p;
-    return json();
-  }
-  return json::parse(in);
-}
-
 // The layouts of the game, each made as "_hd" for "iPhone4" and "_sd" for "iPhone".
-const std::vector<std::string> kLayouts = {"mainMenu",    "PopupGameMode", "PopupQuitgame",    "IngameScene",
-                                           "PopupResult", "PopupBonus",    "PopupNotification"};
+std::vector<std::string> layoutFiles() {
+  std::vector<std::string> names;
+  for (const auto& l : tintara::assettest::layoutNames()) names.push_back(l.name);
+  return names;
+}
+const std::vector<std::string> kLayouts = layoutFiles();
 const std::set<std::string> kAtlases = {"imageTexture", "ingameTexture", "ingameNoelTexture", "mainmenuTexture"};
 const std::set<std::string> kWidgets = {"ActionButton", "ActionZoomButton", "ToggleButton"};
 const std::set<std::string> kGeometry = {"X", "Y", "Width", "Height"};
@@ -285,45 +274,13 @@ TEST(LayoutFiles, InGameFrameHoldsABoardOfSevenColumns) {
   }
 }
 
-// A headless engine of the profile's size reading the generated resources, with the
-// toolkit's modules fresh.
-class ResEngine {
- public:
-  ResEngine(int w, int h) : h_(w, h, options()) {
-    tintara::ZephraUI::reset();
-    tintara::TextureManager::reset();
-    tintara::bindApp(h_.engine());
-    tintara::device().getInfo(w, h, "Linux");
-    tintara::SoundManager::reset();
-  }
-  ~ResEngine() {
-    tintara::ZephraUI::reset();
-    tintara::TextureManager::reset();
-    tintara::unbindApp();
-    tintara::SoundManager::reset();
-    tintara::device() = tintara::Device{};
-  }
-  ResEngine(const ResEngine&) = delete;
-  ResEngine& operator=(const ResEngine&) = delete;
-  engine::Group& root() { return h_.engine().stage().root(); }
-
- private:
-  static engine::EngineOptions options() {
-    engine::EngineOptions o;
-    o.system.resourceDirectory = resDir();
-    return o;
-  }
-  engine::HeadlessEngine h_;
-};
-
 TEST(LayoutBuild, EveryLayoutBuildsAtItsProfileSizeWithObjectsInTheirRectangles) {
   for (const Set& set : kSets) {
     SCOPED_TRACE(set.profile);
-    ResEngine e(set.width, set.height);
-    tintara::ZephraUI::addSupportedResolutions({"iPhone4", "iPhone"});
+    tintara::assettest::ResEngine e(set.width, set.height);
+    e.loadLibrary();
     ASSERT_EQ(tintara::ZephraUI::currentProfile().name, set.profile);
     EXPECT_FALSE(tintara::ZephraUI::currentProfile().smartLayout);
-    tintara::ZephraUI::loadWidgetDefinitions({"ActionButton", "ActionZoomButton", "ToggleButton"});
     for (const std::string& name : kLayouts) {
       SCOPED_TRACE(name);
       const json layout = readJson(guiDir() / (name + set.suffix + ".gui"));

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/LayoutTestSupport.h"
 #include "engine/anim/Easing.h"
 
 namespace fs = std::filesystem;
@@ -26,14 +27,8 @@ using json = nlohmann::json;
 
 namespace {
 
-fs::path resDir() {
-  const char* r = std::getenv("TINTARA_TEST_RES");
-  return fs::absolute(r ? fs::path(r) : fs::path("res"));
-}
-fs::path sourceDir() {
-  const char* d = std::getenv("TINTARA_TEST_DATA");
-  return d ? fs::path(d).parent_path().parent_path() : fs::current_path();
-}
+using tintara::assettest::resDir;
+using tintara::assettest::sourceDir;
 
 json readSkeleton() {
   std::ifstream in(resDir() / "skeleton" / "logo_quillon_skeleton.json");

@@ -17,20 +17,17 @@
 
 #include <unistd.h>
 
+#include "assets/LayoutTestSupport.h"
+#include "assets/NamesTable.h"
 #include "engine/audio/OggInfo.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path resDir() {
-  const char* r = std::getenv("TINTARA_TEST_RES");
-  return fs::absolute(r ? fs::path(r) : fs::path("res"));
-}
-fs::path sourceDir() {
-  const char* d = std::getenv("TINTARA_TEST_DATA");
-  return d ? fs::path(d).parent_path().parent_path() : fs::current_path();
-}
+using tintara::assettest::resDir;
+using tintara::assettest::sourceDir;
+
 fs::path sfxgenBinary() { return resDir().parent_path() / "tools" / "assetgen" / "sound" / "tintara_sfxgen"; }
 
 struct Decoded {
@@ -86,22 +83,8 @@ double brightnessHz(const Decoded& d) {
   return d.rate / M_PI * std::asin(std::min(ratio / 2, 1.0));
 }
 
-enum class Kind { Effect, Tick, Jingle, Music };
-
-struct Sound {
-  const char* name;
-  Kind kind;
-};
-
-// Every sound the game loads, by the kind that sets its length.
-const Sound kSounds[] = {
-    {"bonus_appear", Kind::Effect}, {"bonus_tap", Kind::Effect}, {"click", Kind::Effect},
-    {"clink", Kind::Effect},        {"gameover", Kind::Effect},  {"level_up", Kind::Effect},
-    {"match_1", Kind::Effect},      {"match_2", Kind::Effect},   {"newrow", Kind::Effect},
-    {"prisea", Kind::Tick},         {"shot", Kind::Effect},      {"uiclick", Kind::Effect},
-    {"stampdown", Kind::Effect},    {"logo_quillon", Kind::Jingle}, {"bgmgameover", Kind::Music},
-    {"bgmingame", Kind::Music},     {"bgmmainmenu", Kind::Music},
-};
+using tintara::assettest::SoundKind;
+using tintara::assettest::SoundName;
 
 struct Limits {
   double minSeconds, maxSeconds;
@@ -109,23 +92,21 @@ struct Limits {
   double maxBrightnessHz;
 };
 
-Limits limitsOf(Kind k) {
+Limits limitsOf(SoundKind k) {
   switch (k) {
     // "prisea" ticks every 20 ms during the count-up, so it must be over well before 60 ms.
-    case Kind::Tick: return {0.005, 0.060, -34, -12, 3000};
-    case Kind::Effect: return {0.03, 1.0, -34, -9, 4000};
+    case SoundKind::Tick: return {0.005, 0.060, -34, -12, 3000};
+    case SoundKind::Effect: return {0.03, 1.0, -34, -9, 4000};
     // The logo jingle plays under the 2 to 3 s logo animation.
-    case Kind::Jingle: return {1.0, 3.0, -30, -10, 2500};
-    case Kind::Music: return {30.0, 60.0, -30, -12, 1500};
+    case SoundKind::Jingle: return {1.0, 3.0, -30, -10, 2500};
+    case SoundKind::Music: return {30.0, 60.0, -30, -12, 1500};
   }
   return {};
 }
 
-void PrintTo(const Sound& s, std::ostream* os) { *os << s.name; }
+std::string nameOf(const testing::TestParamInfo<SoundName>& info) { return info.param.name; }
 
-std::string nameOf(const testing::TestParamInfo<Sound>& info) { return info.param.name; }
-
-class SoundFile : public testing::TestWithParam<Sound> {};
+class SoundFile : public testing::TestWithParam<SoundName> {};
 
 TEST_P(SoundFile, DecodesWithALengthInItsClass) {
   const fs::path path = resDir() / "sfx" / (std::string(GetParam().name) + ".ogg");
@@ -157,7 +138,7 @@ TEST_P(SoundFile, EffectsStartAndEndQuietlyAndMusicLoopsWithoutAClick) {
   const auto d = decode(resDir() / "sfx" / (std::string(GetParam().name) + ".ogg"));
   ASSERT_TRUE(d && d->samples.size() > 100);
   const std::vector<float>& s = d->samples;
-  if (GetParam().kind == Kind::Music) {
+  if (GetParam().kind == SoundKind::Music) {
     // The step from the last sample back to the first is no larger than 99 in 100 of the
     // steps inside the piece: the seam sounds like any other moment of it.
     std::vector<double> steps;
@@ -179,7 +160,7 @@ TEST_P(SoundFile, EffectsStartAndEndQuietlyAndMusicLoopsWithoutAClick) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Sfx, SoundFile, testing::ValuesIn(kSounds), nameOf);
+INSTANTIATE_TEST_SUITE_P(Sfx, SoundFile, testing::ValuesIn(tintara::assettest::soundNames()), nameOf);
 
 TEST(SoundGenerator, WritesTheSameBytesTwiceAndStopsOnABadRecipe) {
   ASSERT_TRUE(fs::exists(sfxgenBinary())) << sfxgenBinary();

@@ -1,0 +1,116 @@
+// Every sound and layout name the game asks for exists where it must: sounds load into
+// the sound manager under their names and play for as long as their kind allows; each
+// layout holds exactly the elements its screen takes, built as the screen expects them.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "assets/LayoutTestSupport.h"
+#include "assets/NamesTable.h"
+#include "ui/ActionButton.h"
+#include "ui/Button.h"
+#include "ui/LayoutGroup.h"
+#include "ui/ToggleButton.h"
+
+namespace fs = std::filesystem;
+
+namespace tintara::assettest {
+namespace {
+
+TEST(SoundNames, EverySoundOfTheCatalogueLoadsAndNoOtherIsShipped) {
+  ResEngine e(640, 960);
+  std::set<std::string> catalogue;
+  for (const SoundName& s : soundNames()) {
+    SCOPED_TRACE(s.name);
+    catalogue.insert(std::string(s.name) + ".ogg");
+    EXPECT_TRUE(fs::exists(sourceDir() / "res" / "sfx" / (std::string(s.name) + ".json"))) << "no recipe";
+    if (s.kind == SoundKind::Music) {
+      SoundManager::addStream(s.name);
+      EXPECT_TRUE(SoundManager::hasStream(s.name));
+    } else {
+      SoundManager::addSound(s.name);
+      EXPECT_TRUE(SoundManager::hasSound(s.name));
+    }
+  }
+  std::set<std::string> shipped;
+  for (const auto& f : fs::directory_iterator(resDir() / "sfx"))
+    if (f.path().extension() == ".ogg") shipped.insert(f.path().filename().string());
+  EXPECT_EQ(shipped, catalogue);
+}
+
+TEST(SoundNames, TheTickEndsBeforeTheNextAndMusicLoopsOnItsChannel) {
+  ResEngine e(640, 960);
+  SoundManager::addSound("prisea");
+  SoundManager::addStream("bgmingame");
+  SoundManager::playBackgroundMusic("bgmingame");
+  ASSERT_EQ(SoundManager::getCurrentBgm(), SoundManager::kMusicChannel);
+  SoundManager::playSound("prisea");
+  ASSERT_FALSE(e.audio().recording().empty());
+  const int tickChannel = e.audio().recording().back().channel;
+  EXPECT_GT(tickChannel, SoundManager::kMusicChannel);
+  EXPECT_TRUE(e.audio().isChannelActive(tickChannel));
+  // The count-up ticks every 20 ms, checked once a frame: the tick is over by the next frame's tick.
+  e.advance(60);
+  EXPECT_FALSE(e.audio().isChannelActive(tickChannel));
+  // A minute on, the music still sounds: it loops.
+  e.advance(60000);
+  EXPECT_TRUE(e.audio().isChannelActive(SoundManager::kMusicChannel));
+}
+
+bool isKind(const LayoutGroup& group, const ElementName& e) {
+  switch (e.kind) {
+    case Element::Sprite:
+      return group.find(e.name) && !group.find<Widget>(e.name);
+    case Element::Button:
+      return group.find<Button>(e.name) && !group.find<ToggleButton>(e.name);
+    case Element::ActionButton:
+      return static_cast<bool>(group.find<ActionButton>(e.name));
+    case Element::Toggle:
+      return static_cast<bool>(group.find<ToggleButton>(e.name));
+    case Element::Point:
+      return group.point(e.name).has_value();
+    case Element::Rect:
+      return group.rect(e.name).has_value();
+  }
+  return false;
+}
+
+TEST(LayoutNames, EachLayoutHoldsExactlyItsElementsOfTheirKindsInBothSets) {
+  struct Size {
+    int w, h;
+    const char* suffix;
+  };
+  for (const Size& size : {Size{640, 960, "_hd"}, Size{320, 480, "_sd"}}) {
+    SCOPED_TRACE(size.suffix);
+    ResEngine e(size.w, size.h);
+    e.loadLibrary();
+    for (const LayoutName& layout : layoutNames()) {
+      SCOPED_TRACE(layout.name);
+      // The screens pass both files, "_hd" first; the profile picks one.
+      const nlohmann::json file = readJson(resDir() / "ZephraGUI" / (std::string(layout.name) + size.suffix + ".gui"));
+      std::shared_ptr<LayoutGroup> group;
+      try {
+        group = ZephraUI::loadGUI({layout.name, {std::string(layout.name) + "_hd", std::string(layout.name) + "_sd"}});
+      } catch (const std::exception& ex) {
+        ADD_FAILURE() << ex.what();
+        continue;
+      }
+      std::set<std::string> expected, built;
+      for (const auto* list : {&layout.elements, &layout.decoration}) {
+        for (const ElementName& element : *list) {
+          expected.insert(element.name);
+          EXPECT_TRUE(isKind(*group, element)) << element.name << " is missing or of another kind";
+        }
+      }
+      for (const ElementName& d : layout.decoration) EXPECT_EQ(d.kind, Element::Sprite) << d.name;
+      for (const auto& [name, member] : group->members()) built.insert(name);
+      EXPECT_EQ(built, expected);
+      EXPECT_EQ(file["objects"].size(), expected.size());
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tintara::assettest
