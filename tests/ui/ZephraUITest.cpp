@@ -16,6 +16,13 @@ using uitest::UiEngine;
 
 const LayoutDescriptor kTestScreen{"TestScreen", {"TestScreen_hd", "TestScreen_sd"}};
 
+// The game's profiles and widget classes, then the fixture screen built once.
+std::shared_ptr<LayoutGroup> buildTestScreen(UiEngine& ui) {
+  ui.chooseProfile();
+  ui.loadWidgets();
+  return ZephraUI::loadGUI(kTestScreen);
+}
+
 TEST(ZephraUITest, ProfileChoiceReadsFilesAndReplacesTheDeviceSizeOnAnExactMatch) {
   struct Case {
     int w, h;
@@ -52,9 +59,7 @@ TEST(ZephraUITest, ProfileChoiceReadsFilesAndReplacesTheDeviceSizeOnAnExactMatch
 
 TEST(ZephraUITest, SmartLayoutScalesRectanglesAndAppliesAnchorsAt720x1280) {
   UiEngine ui(720, 1280);
-  ui.chooseProfile();
-  ui.loadWidgets();
-  auto group = ZephraUI::loadGUI(kTestScreen);
+  auto group = buildTestScreen(ui);
   ui.root().insert(group);
 
   // resourceScale 1.125: X 100, Width 200 anchored left spans 112.5 .. 337.5.
@@ -87,9 +92,7 @@ TEST(ZephraUITest, SmartLayoutScalesRectanglesAndAppliesAnchorsAt720x1280) {
 
 TEST(ZephraUITest, ExactMatchAt640x950UsesDesignedPositionsOnA960PixelScreen) {
   UiEngine ui(640, 950);
-  ui.chooseProfile();
-  ui.loadWidgets();
-  auto group = ZephraUI::loadGUI(kTestScreen);
+  auto group = buildTestScreen(ui);
 
   auto left = group->get<ActionButton>("btnLeft");
   EXPECT_BOX_NEAR(*left, 100, 300, 300, 380);
@@ -134,9 +137,7 @@ TEST(ZephraUITest, AnchorsAreAppliedOnceEvenWhenTheLayoutWasPreloaded) {
 
 TEST(ZephraUITest, SmallDeviceTakesTheSdLayoutWithItsAtlas) {
   UiEngine ui(240, 320);
-  ui.chooseProfile();
-  ui.loadWidgets();
-  auto group = ZephraUI::loadGUI(kTestScreen);
+  auto group = buildTestScreen(ui);
   EXPECT_EQ(TextureManager::atlasNames(), std::vector<std::string>{"testTexture_sd"});
   // Designed at 50, 150, 100 x 40 for 320 x 480; resourceScale 0.75.
   EXPECT_BOX_NEAR(*group->get("btnLeft"), 37.5, 112.5, 112.5, 142.5);
@@ -145,9 +146,7 @@ TEST(ZephraUITest, SmallDeviceTakesTheSdLayoutWithItsAtlas) {
 
 TEST(ZephraUITest, WidgetPropertiesAreConvertedByTheirDefinition) {
   UiEngine ui(640, 960);
-  ui.chooseProfile();
-  ui.loadWidgets();
-  auto group = ZephraUI::loadGUI(kTestScreen);
+  auto group = buildTestScreen(ui);
 
   // "" for a display object gives none: the state is unknown.
   auto left = group->get<ActionButton>("btnLeft");
