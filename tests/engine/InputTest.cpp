@@ -250,27 +250,24 @@ TEST_F(InputTest, SdlEventsBecomeTouchesKeysAndSystemEvents) {
   std::vector<std::string> system;
   auto sysSub = e.runtime().addSystemListener([&](const SystemEvent& s) { return system.emplace_back(s.name()), false; });
 
+  auto mouse = [&](Uint32 type, int x, int y) {
+    SDL_Event m{};
+    m.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      m.motion.x = x;
+      m.motion.y = y;
+    } else {
+      m.button.button = SDL_BUTTON_LEFT;
+      m.button.x = x;
+      m.button.y = y;
+    }
+    pump.handle(m);
+  };
+  mouse(SDL_MOUSEBUTTONDOWN, 10, 20);
+  mouse(SDL_MOUSEMOTION, 30, 40);
+  mouse(SDL_MOUSEBUTTONUP, 30, 40);
+  mouse(SDL_MOUSEMOTION, 50, 50);  // no button down: no touch
   SDL_Event ev{};
-  ev.type = SDL_MOUSEBUTTONDOWN;
-  ev.button.button = SDL_BUTTON_LEFT;
-  ev.button.x = 10;
-  ev.button.y = 20;
-  pump.handle(ev);
-  ev = {};
-  ev.type = SDL_MOUSEMOTION;
-  ev.motion.x = 30;
-  ev.motion.y = 40;
-  pump.handle(ev);
-  ev = {};
-  ev.type = SDL_MOUSEBUTTONUP;
-  ev.button.button = SDL_BUTTON_LEFT;
-  ev.button.x = 30;
-  ev.button.y = 40;
-  pump.handle(ev);
-  ev = {};
-  ev.type = SDL_MOUSEMOTION;  // no button down: no touch
-  pump.handle(ev);
-  ev = {};
   ev.type = SDL_FINGERDOWN;
   ev.tfinger.fingerId = 77;
   ev.tfinger.x = 0.5f;
