@@ -5,7 +5,9 @@
 // to the screen edge they name (smart layout). Files live in "ZephraGUI/":
 // <profile>.resolution, <layout>.gui and <widget class>.widgetdef.
 //
-// Errors in these files stop the program (std::runtime_error naming the culprit).
+// Errors in these files stop the program (std::runtime_error naming the culprit):
+// a profile, definition or layout file that cannot be read, a layout with no
+// file for the chosen profile, an object type without a loaded definition.
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +35,11 @@ class ZephraUI {
   static void preloadGUI(const LayoutDescriptor& descriptor);
   static std::shared_ptr<LayoutGroup> loadGUI(const LayoutDescriptor& descriptor);
   static std::shared_ptr<LayoutGroup> createScreenCoordinateGroup();
+  // "landscape" when height < width, else "portrait"; and (height, width).
+  static std::string getOrientation(double width, double height) { return tintara::getOrientation(width, height); }
+  static std::pair<double, double> changeOrientation(double width, double height) {
+    return tintara::changeOrientation(width, height);
+  }
 
   // An empty record until addSupportedResolutions has run.
   static const ResolutionProfile& currentProfile();

@@ -57,6 +57,12 @@ TEST(ZephraUITest, ProfileChoiceReadsFilesAndReplacesTheDeviceSizeOnAnExactMatch
   }
 }
 
+TEST(ZephraUITest, OrientationByWidthAndHeight) {
+  EXPECT_EQ(ZephraUI::getOrientation(960, 640), "landscape");
+  EXPECT_EQ(ZephraUI::getOrientation(640, 640), "portrait");
+  EXPECT_EQ(ZephraUI::changeOrientation(640, 960), std::make_pair(960.0, 640.0));
+}
+
 TEST(ZephraUITest, SmartLayoutScalesRectanglesAndAppliesAnchorsAt720x1280) {
   UiEngine ui(720, 1280);
   auto group = buildTestScreen(ui);
