@@ -133,6 +133,24 @@ TEST(ArtSheets, FramesAreSortedInsideTheSheetAndApart) {
     }
 }
 
+// A template that loses a parameter or a glyph draws nothing; every frame must show something in both sets.
+// The last frames of the ice breaking, where the shards have all but gone, are faint on purpose.
+TEST(ArtSheets, EveryFrameShowsSomething) {
+    const std::set<std::string> fadedOut = {"ice1_5.png", "ice2_5.png"};
+    for (const auto& atlas : kAtlases)
+        for (const std::string set : {"hd", "sd"}) {
+            SurfacePtr sheet = load(resDir() / "gfx" / set / (atlas + ".png"));
+            ASSERT_TRUE(sheet) << atlas << " " << set;
+            for (const auto& f : frames(atlas, set)) {
+                if (fadedOut.count(f.name)) continue;
+                int opaque = 0;
+                for (int y = f.rect.y; y < f.rect.y + f.rect.h; ++y)
+                    for (int x = f.rect.x; x < f.rect.x + f.rect.w; ++x) opaque += pixel(sheet.get(), x, y).a > 40;
+                EXPECT_GT(opaque, f.rect.w * f.rect.h / 50) << atlas << " " << set << " " << f.name << " is (nearly) empty";
+            }
+        }
+}
+
 TEST(ArtSheets, FrameRecordsAreUntrimmedAndUnrotated) {
     for (const auto& atlas : kAtlases) {
         json data = readJson(resDir() / "gfx" / (atlas + "_hd.json"));
