@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineTestSupport.h"
 #include "engine/Log.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/OggInfo.h"
@@ -15,10 +16,7 @@ using namespace engine;
 
 namespace {
 
-fs::path fixture(const std::string& name) {
-  const char* data = std::getenv("TINTARA_TEST_DATA");
-  return fs::path(data ? data : "tests/data") / "engine" / "audio" / name;
-}
+fs::path fixture(const std::string& name) { return enginetest::dataDir() / "engine" / "audio" / name; }
 
 std::string readAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

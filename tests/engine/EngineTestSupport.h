@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -11,6 +12,17 @@
 #include <gtest/gtest.h>
 
 namespace enginetest {
+
+// The committed test data: TINTARA_TEST_DATA when set, else the folder the
+// build was configured with, so no run depends on its working directory.
+inline std::filesystem::path dataDir() {
+  if (const char* env = std::getenv("TINTARA_TEST_DATA"); env && *env) return env;
+#ifdef TINTARA_TEST_DATA_DIR
+  return TINTARA_TEST_DATA_DIR;
+#else
+  return std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+#endif
+}
 
 inline std::filesystem::path scratchDir() {
   const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();

@@ -19,10 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path goldenPath() {
-  const char* data = std::getenv("TINTARA_TEST_DATA");
-  return fs::path(data ? data : "tests/data") / "engine" / "golden_stage.png";
-}
+fs::path goldenPath() { return enginetest::dataDir() / "engine" / "golden_stage.png"; }
 
 // Two frames: a 40 x 40 tile whose quarters tell up from down and left from
 // right, and the same 40 x 20 band stored turned a quarter clockwise.
