@@ -4,6 +4,7 @@
 #include <string>
 
 #include "FuzzDocuments.h"
+#include "persistence/SettingManager.h"
 #include "persistence/utils.h"
 
 using namespace tintara;
@@ -35,5 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (utils::decodeJson(wrapped) && utils::decodeJson(wrapped)->at("data") == payload &&
       checked.modified != std::optional<bool>(false))
     std::abort();
+
+  // The settings and the first-run marker read from the same text.
+  fuzz::writeFile(SettingManager::kSettingFile, text);
+  fuzz::writeFile(SettingManager::kPlayMarkerFile, text);
+  SettingManager settings;
+  settings.initPlay();
+  settings.loadSetting();
+  if (!settings.settings().is_object()) std::abort();
+  auto written = utils::loadData(SettingManager::kSettingFile);
+  if (!written.value || (written.value->dump().size() > 3 && *written.value != settings.settings())) std::abort();
+  (void)settings.getFlag("music", true);
   return 0;
 }
