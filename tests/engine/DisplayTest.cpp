@@ -332,6 +332,24 @@ TEST_F(DisplayTest, TextsAreMeasuredByTheirFontAndWrapWidth) {
   EXPECT_GT(one->width(), big->width() * 0.9);
 }
 
+TEST_F(DisplayTest, TextPicturesCountAsTextureMemoryWhileTheyLive) {
+  const std::size_t before = d.textureMemoryBytes();
+  auto t = d.newText(nullptr, {.text = "1234567", .fontSize = 30});
+  ASSERT_NE(t->picture(), nullptr);
+  const std::size_t bytes = t->picture()->bytes();
+  EXPECT_EQ(d.textureMemoryBytes(), before + bytes);
+  // A text that changes every frame is counted once, and leaves no growing trail.
+  for (int i = 0; i < 1000; ++i) {
+    t->setText(std::to_string(1000000 + i));
+    t->picture();
+  }
+  EXPECT_LT(d.context()->textPictures.size(), 64u);
+  EXPECT_EQ(d.textureMemoryBytes(), before + t->picture()->bytes());
+  t->removeSelf();
+  t.reset();
+  EXPECT_EQ(d.textureMemoryBytes(), before);
+}
+
 TEST_F(DisplayTest, MaskClipIsTheMaskBoxInTheObjectsFrame) {
   const auto path = solidPng(scratchDir() / "mask.png", 40, 20, 0xffffffff);
   auto g = d.newGroup(nullptr);

@@ -95,6 +95,8 @@ std::size_t Display::textureMemoryBytes() const {
   std::size_t total = 0;
   for (const auto& [path, weak] : ctx_->pictures)
     if (auto p = weak.lock()) total += p->bytes();
+  for (const auto& weak : ctx_->textPictures)
+    if (auto p = weak.lock()) total += p->bytes();
   return total;
 }
 

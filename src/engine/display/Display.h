@@ -53,7 +53,7 @@ class Display {
 
   double contentWidth() const { return stage_.contentWidth(); }
   double contentHeight() const { return stage_.contentHeight(); }
-  // Bytes of the pictures that are loaded now.
+  // Bytes of the pictures that are loaded now (images, sheets and texts).
   std::size_t textureMemoryBytes() const;
 
   // Advances playing sprites (called by the runtime every frame).

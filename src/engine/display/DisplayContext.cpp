@@ -6,6 +6,16 @@
 
 namespace engine {
 
+void DisplayContext::addTextPicture(const std::shared_ptr<Picture>& picture) {
+  // Texts that change every frame leave a trail of dead entries: drop them
+  // whenever the list has doubled since it was last cleaned.
+  if (textPictures.size() >= 2 * textPicturesKept + 16) {
+    std::erase_if(textPictures, [](const std::weak_ptr<Picture>& w) { return w.expired(); });
+    textPicturesKept = textPictures.size();
+  }
+  textPictures.push_back(picture);
+}
+
 std::string defaultFontFile() {
   static const char* candidates[] = {
       "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",

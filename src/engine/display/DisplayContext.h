@@ -43,6 +43,10 @@ struct DisplayContext {
   double nowMs = 0;  // time of the current frame
   // Pictures by absolute path (atlases and images are loaded once).
   std::map<std::string, std::weak_ptr<Picture>> pictures;
+  // Pictures of laid-out texts (one per text, replaced when it changes).
+  std::vector<std::weak_ptr<Picture>> textPictures;
+  void addTextPicture(const std::shared_ptr<Picture>& picture);
+  std::size_t textPicturesKept = 0;
 };
 
 // Default font file (DejaVu Sans), or empty when it is not installed.

@@ -69,6 +69,7 @@ void Text::layout() const {
   SDL_Surface* s = TTF_RenderUTF8_Blended_Wrapped(f, text_.c_str(), white, wrap);
   if (!s) return;
   picture_ = std::make_shared<Picture>(s, "text:" + text_);
+  ctx->addTextPicture(picture_);
   w_ = picture_->width();
   h_ = picture_->height();
   // A wrapped text is as wide as its wrap width; its lines align inside it.
