@@ -52,9 +52,11 @@ struct Rect {
   double bottom() const { return y + h; }
 };
 
-// An object's rectangle on a screen of the profile's size, its anchors applied.
-Rect placed(const json& o, double screenW, double screenH) {
-  Rect r{o["X"].get<double>(), o["Y"].get<double>(), o["Width"].get<double>(), o["Height"].get<double>()};
+// An object's rectangle on a screen of the given size, scaled by the smart layout's scale
+// (1 on the profile's own size) and its anchors applied.
+Rect placed(const json& o, double screenW, double screenH, double scale = 1) {
+  Rect r{o["X"].get<double>() * scale, o["Y"].get<double>() * scale, o["Width"].get<double>() * scale,
+         o["Height"].get<double>() * scale};
   const std::string h = o.value("AlignHorizontal", "left"), v = o.value("AlignVertical", "top");
   if (h == "center") r.x += screenW / 2;
   if (h == "right") r.x += screenW;
@@ -241,36 +243,49 @@ TEST(LayoutFiles, EverySpriteIsInOneOfTheLayoutsAtlases) {
   }
 }
 
-// The in-game frame gives the board 7 columns of 86 x deviceScale and 9 or 10 rows, by the
-// scene's rule: 11 x deviceScale inside the top and bottom pieces, between the side pieces.
+// The in-game frame gives the board 7 columns of 86 x deviceScale and, on the design
+// sizes, 9 or 10 rows, by the scene's rule: 11 x deviceScale inside the top and bottom
+// pieces, between the side pieces. On a taller screen (smart layout) the frame still
+// reaches the bottom edge, so the board gains rows instead of leaving the foot empty.
 TEST(LayoutFiles, InGameFrameHoldsABoardOfSevenColumns) {
-  for (const Set& set : kSets) {
-    SCOPED_TRACE(set.suffix);
-    const json layout = readJson(guiDir() / (std::string("IngameScene") + set.suffix + ".gui"));
-    const double scale = set.width / 640.0;
+  struct Case {
+    const char* suffix;
+    double w, h, resourceScale;
+    int minRows, maxRows;
+  };
+  const Case cases[] = {{"_hd", 640, 960, 1, 9, 10},    {"_sd", 320, 480, 1, 9, 10},
+                        {"_hd", 720, 1280, 1.125, 11, 11}, {"_hd", 1080, 1920, 1.6875, 11, 11},
+                        {"_sd", 240, 320, 0.75, 8, 9}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.suffix) + " on " + std::to_string(int(c.w)) + "x" + std::to_string(int(c.h)));
+    const json layout = readJson(guiDir() / (std::string("IngameScene") + c.suffix + ".gui"));
+    const double deviceScale = c.w / 640.0;
     auto rectOf = [&](const char* n) {
       const json* o = objectNamed(layout, n);
       EXPECT_TRUE(o) << n;
-      return o ? placed(*o, set.width, set.height) : Rect{0, 0, 0, 0};
+      return o ? placed(*o, c.w, c.h, c.resourceScale) : Rect{0, 0, 0, 0};
     };
-    const double top = rectOf("bg_top").bottom() - 11 * scale;
-    const double bottom = rectOf("bg_bottom").y + 11 * scale;
+    const double top = rectOf("bg_top").bottom() - 11 * deviceScale;
+    const double bottom = rectOf("bg_bottom").y + 11 * deviceScale;
     const double left = rectOf("bg_left").right();
     const double right = rectOf("bg_right").x;
-    const double cell = 86 * scale;
+    const double cell = 86 * deviceScale;
     EXPECT_EQ(std::floor((right - left) / cell + 0.5), 7);
     const double rows = std::floor((bottom - top) / cell);
-    EXPECT_TRUE(rows == 9 || rows == 10) << rows << " rows";
+    EXPECT_GE(rows, c.minRows);
+    EXPECT_LE(rows, c.maxRows);
+    EXPECT_NEAR(rectOf("bg_bottom").bottom(), c.h, 1e-9) << "the frame stops short of the bottom edge";
     // The board's top-left corner is where the frame leaves it room.
     const Rect board = rectOf("pBoard");
-    EXPECT_DOUBLE_EQ(board.x, left);
-    EXPECT_DOUBLE_EQ(board.y, top);
-    // The side pieces, once stretched to the board's height plus 10 x deviceScale, keep to
-    // the frame: the scene's stretch factor stays near 1, so the drawn frame is undistorted.
-    const double stretch = (bottom - top + 10 * scale) / rectOf("bg_left").h;
-    EXPECT_NEAR(stretch, 1.0, 0.02);
+    EXPECT_NEAR(board.x, left, 1e-9);
+    EXPECT_NEAR(board.y, top, 1e-9);
     // The level display's anchor (next_bg's right edge) lies left of the score's right edge.
     EXPECT_LT(rectOf("next_bg").right(), rectOf("pScore").x);
+    // On the design sizes the side pieces, stretched to the board's height plus
+    // 10 x deviceScale, keep their drawn proportions.
+    if (c.resourceScale == 1) {
+      EXPECT_NEAR((bottom - top + 10 * deviceScale) / rectOf("bg_left").h, 1.0, 0.02);
+    }
   }
 }
 
