@@ -164,4 +164,42 @@ TEST_F(SceneTest, RemovingASceneInTheMiddleOfItsFadeEndsTheChangeFirst) {
   EXPECT_DOUBLE_EQ(scene("B").view().alpha(), 1);
 }
 
+// A scene that discards itself once it has been left, as the game's one-visit scenes do.
+class SelfRemoving : public Recording {
+ public:
+  SelfRemoving(Log& log, Engine& e) : Recording("C", log, e), e_(e) {}
+  void onHide(const SceneEvent& ev) override {
+    Recording::onHide(ev);
+    if (ev.phase == ScenePhase::Did) e_.composer().removeScene("C");
+  }
+
+ private:
+  Engine& e_;
+};
+
+TEST_F(SceneTest, ASceneMayRemoveItselfWhenItHasBeenLeft) {
+  c.registerScene("C", [this] { return std::make_shared<SelfRemoving>(log, e); });
+  for (const double fade : {0.0, 200.0}) {
+    SCOPED_TRACE(fade);
+    c.gotoScene("C");
+    c.gotoScene("B", {.effect = fade > 0 ? "fade" : "", .time = fade});
+    h.advance(fade * 0.75);
+    EXPECT_EQ(c.getScene("C"), nullptr);
+    if (fade > 0) {
+      // Gone at half time, while the new scene goes on fading in.
+      EXPECT_NEAR(scene("B").view().alpha(), 0.5, 1e-6);
+      EXPECT_NE(log.back(), "B show did");
+    }
+    h.advance(fade * 0.25);
+    EXPECT_EQ(c.currentSceneName(), "B");
+    const Log l = take();
+    ASSERT_GE(l.size(), 3u);
+    EXPECT_EQ(l[l.size() - 3], "C hide did");
+    EXPECT_EQ(l[l.size() - 2], "C destroy");
+    EXPECT_EQ(l.back(), "B show did");
+    h.advance(500);
+    EXPECT_DOUBLE_EQ(scene("B").view().alpha(), 1);
+  }
+}
+
 }  // namespace

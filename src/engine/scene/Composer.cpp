@@ -119,7 +119,11 @@ void Composer::showDid(const std::string& name, const Json& params) {
 }
 
 void Composer::removeScene(const std::string& name) {
-  if (changing_ && (changing_->from == name || changing_->to == name)) finishChange();
+  // An old scene that is already hidden may go while the new one fades in
+  // (a scene that discards itself when it has been left); otherwise the
+  // change is finished first.
+  const bool leftBehind = changing_ && changing_->from == name && changing_->hidden;
+  if (changing_ && !leftBehind && (changing_->from == name || changing_->to == name)) finishChange();
   auto it = scenes_.find(name);
   if (it == scenes_.end()) return;
   std::shared_ptr<Scene> scene = std::move(it->second);
