@@ -300,6 +300,33 @@ TEST_F(DisplayTest, SpriteSequencesRunTheirFramesAndAnnounceTheEnd) {
   EXPECT_THROW(d.newSprite(nullptr, sheet(2), {}), std::invalid_argument);
 }
 
+TEST_F(DisplayTest, AnEndedSequenceMayStartTheNextOrRemoveItsSprite) {
+  auto s = d.newSprite(nullptr, sheet(4),
+                       {{.name = "in", .start = 1, .count = 2, .time = 100, .loopCount = 1},
+                        {.name = "idle", .start = 3, .count = 2, .time = 100, .loopCount = 2}});
+  std::vector<std::string> seen;
+  s->addEventListener("sprite", [&](const Event& ev) {
+    seen.push_back(s->sequence() + ":" + ev.fields["phase"].get<std::string>());
+    if (ev.fields["phase"] == "ended" && s->sequence() == "in") {
+      s->setSequence("idle");
+      s->play();
+    } else if (ev.fields["phase"] == "ended") {
+      s->removeSelf();
+    }
+  });
+  s->play();
+  h.advance(100);
+  EXPECT_EQ(s->sequence(), "idle");
+  EXPECT_TRUE(s->isPlaying());
+  h.advance(50);
+  EXPECT_EQ(s->currentSequence().sheetFrame(s->frame()), 4);  // the next sequence runs on its own time
+  h.advance(200);
+  EXPECT_TRUE(s->isDestroyed());
+  EXPECT_EQ(seen, (std::vector<std::string>{"in:began", "in:ended", "idle:began", "idle:loop", "idle:ended"}));
+  h.advance(500);
+  EXPECT_EQ(seen.size(), 5u);
+}
+
 TEST_F(DisplayTest, RotatedSheetFramesShowTheirUprightSize) {
   const auto path = solidPng(scratchDir() / "rot.png", 40, 40, 0xff0000ff);
   auto sh = d.newImageSheet(path.string(), {{.x = 0, .y = 0, .width = 30, .height = 10, .rotated = true}});
