@@ -289,13 +289,25 @@ TEST(LayoutFiles, InGameFrameHoldsABoardOfSevenColumns) {
   }
 }
 
-TEST(LayoutBuild, EveryLayoutBuildsAtItsProfileSizeWithObjectsInTheirRectangles) {
-  for (const Set& set : kSets) {
-    SCOPED_TRACE(set.profile);
-    tintara::assettest::ResEngine e(set.width, set.height);
+// On the design sizes the objects stand where the files put them; on other screens the
+// library scales them by resourceScale and anchors them to the edges they name.
+TEST(LayoutBuild, EveryLayoutBuildsWithObjectsInTheirRectangles) {
+  struct Device {
+    Set set;
+    int width, height;
+    double resourceScale;
+  };
+  const Device devices[] = {{kSets[0], 640, 960, 1},
+                            {kSets[1], 320, 480, 1},
+                            {kSets[0], 720, 1280, 1.125},
+                            {kSets[1], 240, 320, 0.75}};
+  for (const Device& device : devices) {
+    const Set& set = device.set;
+    SCOPED_TRACE(std::to_string(device.width) + "x" + std::to_string(device.height));
+    tintara::assettest::ResEngine e(device.width, device.height);
     e.loadLibrary();
     ASSERT_EQ(tintara::ZephraUI::currentProfile().name, set.profile);
-    EXPECT_FALSE(tintara::ZephraUI::currentProfile().smartLayout);
+    EXPECT_EQ(tintara::ZephraUI::currentProfile().smartLayout, device.resourceScale != 1);
     for (const std::string& name : kLayouts) {
       SCOPED_TRACE(name);
       const json layout = readJson(guiDir() / (name + set.suffix + ".gui"));
@@ -312,17 +324,19 @@ TEST(LayoutBuild, EveryLayoutBuildsAtItsProfileSizeWithObjectsInTheirRectangles)
         const std::string objectName = o["Name"].get<std::string>();
         SCOPED_TRACE(objectName);
         const std::string type = o["type"].get<std::string>();
-        const Rect r = placed(o, set.width, set.height);
+        const Rect r = placed(o, device.width, device.height, device.resourceScale);
         if (type == "PointPlaceholder") {
           const auto p = group->point(objectName);
           ASSERT_TRUE(p);
-          EXPECT_DOUBLE_EQ(p->x, r.x + r.w / 2);
-          EXPECT_DOUBLE_EQ(p->y, r.y + r.h / 2);
+          EXPECT_NEAR(p->x, r.x + r.w / 2, 1e-9);
+          EXPECT_NEAR(p->y, r.y + r.h / 2, 1e-9);
         } else if (type == "RectanglePlaceholder") {
           const auto p = group->rect(objectName);
           ASSERT_TRUE(p);
-          EXPECT_DOUBLE_EQ(p->x, r.x);
-          EXPECT_DOUBLE_EQ(p->width, r.w);
+          EXPECT_NEAR(p->x, r.x, 1e-9);
+          EXPECT_NEAR(p->y, r.y, 1e-9);
+          EXPECT_NEAR(p->width, r.w, 1e-9);
+          EXPECT_NEAR(p->height, r.h, 1e-9);
         } else {
           const auto object = group->find(objectName);
           ASSERT_TRUE(object);
