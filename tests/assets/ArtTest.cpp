@@ -466,16 +466,21 @@ TEST(ArtGenerator, MockupsOfEveryLayoutHaveTheirProfileSize) {
     fs::path tmp = fs::temp_directory_path() / ("tintara-mock-" + std::to_string(::getpid()));
     fs::create_directories(tmp);
     int layouts = 0;
-    for (const auto& e : fs::directory_iterator(gui)) {
-        if (e.path().extension() != ".gui") continue;
+    // The layouts, and the screens built in code that the art folder describes in the same format.
+    std::vector<fs::path> files;
+    for (const fs::path& dir : {gui, sourceDir() / "res/art/screens"})
+        if (fs::is_directory(dir))
+            for (const auto& e : fs::directory_iterator(dir))
+                if (e.path().extension() == ".gui") files.push_back(e.path());
+    for (const fs::path& file : files) {
         ++layouts;
-        SCOPED_TRACE(e.path().filename().string());
-        json layout = readJson(e.path());
+        SCOPED_TRACE(file.filename().string());
+        json layout = readJson(file);
         json profile = readJson(gui / (layout["resolution"].get<std::string>() + ".resolution"));
-        fs::path out = tmp / (e.path().stem().string() + ".png");
+        fs::path out = tmp / (file.stem().string() + ".png");
         // A non-zero status means a sprite of the layout (or of the samples drawn at its placeholders)
         // is missing.
-        EXPECT_EQ(run(quoted(assetgenBinary()) + " --mockup " + quoted(e.path()) + " " + quoted(out) + " --res " +
+        EXPECT_EQ(run(quoted(assetgenBinary()) + " --mockup " + quoted(file) + " " + quoted(out) + " --res " +
                       quoted(resDir()) + " --samples " + quoted(sourceDir() / "res/art/mockup-samples.json")),
                   0);
         SurfacePtr pic = load(out);

@@ -145,7 +145,7 @@ Surface loadPicture(const std::filesystem::path& path) {
 // {"text": TEXT, "size": hd font size} or
 // {"cells": [ROW, ...]} (letters r g b o p of the palette, x a clock cell, upper case a bonus cell,
 // "." empty); "at": "center", "topleft", "right" or "left" of the placeholder; "dx", "dy", "stepY" and
-// "height" in hd pixels.
+// "height" in hd pixels; "fill": true stretches the picture or sprite over the placeholder.
 class Samples {
 public:
     Samples(json table, const std::filesystem::path& resDir, const std::string& set, double artScale)
@@ -194,20 +194,25 @@ public:
                 cairo_restore(cr);
                 continue;
             }
-            std::vector<std::pair<cairo_surface_t*, SpriteRef>> parts;
+            std::vector<SpriteRef> parts;
             Surface loose;
             if (item.contains("picture")) {
                 loose = loadPicture(resDir_ / "gfx/image" / set_ / item["picture"].get<std::string>());
-                parts.push_back({loose.get(), {loose.get(), 0, 0, cairo_image_surface_get_width(loose.get()),
-                                               cairo_image_surface_get_height(loose.get())}});
+                parts.push_back({loose.get(), 0, 0, cairo_image_surface_get_width(loose.get()),
+                                 cairo_image_surface_get_height(loose.get())});
             } else if (item.contains("sprite")) {
-                parts.push_back({nullptr, sprite(item["sprite"])});
+                parts.push_back(sprite(item["sprite"]));
             } else {
                 for (char c : item.at("glyphs").get<std::string>())
-                    parts.push_back({nullptr, sprite(item.value("prefix", "") + std::string(1, c) + item.value("suffix", ""))});
+                    parts.push_back(sprite(item.value("prefix", "") + std::string(1, c) + item.value("suffix", "")));
+            }
+            if (item.value("fill", false)) {
+                // Stretched over the whole placeholder, as the screens scale their pictures to a box.
+                drawSprite(cr, parts.front(), x, y, w, h);
+                continue;
             }
             double total = 0, tall = 0;
-            for (auto& [sheet, ref] : parts) {
+            for (const auto& ref : parts) {
                 total += ref.w;
                 tall = std::max(tall, double(ref.h));
             }
@@ -223,7 +228,7 @@ public:
             double step = item.value("stepY", 0.0) * artScale_, stretch = item.value("height", 0.0) * artScale_;
             for (int k = 0; k < repeat; ++k) {
                 double gx = px;
-                for (auto& [sheet, ref] : parts) {
+                for (const auto& ref : parts) {
                     double gh = stretch > 0 ? stretch : ref.h;
                     drawSprite(cr, ref, gx, py + k * step + tall - ref.h, ref.w, gh);
                     gx += ref.w;
@@ -271,7 +276,10 @@ int renderMockup(const std::filesystem::path& gui, const std::filesystem::path& 
                  const std::filesystem::path& resDir, const std::filesystem::path& samplesFile) {
     json layout = readJson(gui);
     std::string profileName = layout.at("resolution");
-    json profile = readJson(gui.parent_path() / (profileName + ".resolution"));
+    // Screens built in code are described beside the art and share the layouts' profiles.
+    std::filesystem::path profileFile = gui.parent_path() / (profileName + ".resolution");
+    if (!std::filesystem::exists(profileFile)) profileFile = resDir / "ZephraGUI" / (profileName + ".resolution");
+    json profile = readJson(profileFile);
     int width = profile.at("width"), height = profile.at("height");
 
     Atlases atlases;
