@@ -101,7 +101,11 @@ class SoakGame {
     on("onScore", [this](const engine::Event& e) {
       ++result_.scores;
       lastTotal_ = e.fields.at("total").get<int>();
+      // A group of n scores 10 x (2n - 3) as normal points; bonus effects score as bonus.
+      if (e.fields.at("bonus").get<int>() == 0) scoredCells_ += (e.fields.at("normal").get<int>() + 30) / 20;
     });
+    // A forming bonus scores its whole group; the cells that fly into it are not lit.
+    on("getBonus", [this](const engine::Event& e) { scoredCells_ -= e.fields.at("bonus").get<int>(); });
     on("gameOver", [this](const engine::Event& e) {
       if (result_.ended) {
         fail("a second gameOver (score " + e.fields.at("score").dump() + ") " +
@@ -264,6 +268,7 @@ class SoakGame {
       if (!cell || cell->isDestroyed() || !cell->dataCell()) continue;
       const bool removing = cell->displayState() == "active" || cell->alpha() < 1 || cell->xScale() != 1;
       const CellPtr& record = cell->dataCell();
+      if (cell->displayState() == "active") litCells_.insert(record);
       if (removing) {
         dying_.insert(record);
       } else if (dying_.erase(record)) {
@@ -289,6 +294,10 @@ class SoakGame {
       return;
     }
     if (const std::string fault = f_.gridFault(true); !fault.empty()) fail(fault + " at rest");
+    // Every group lit for removal has been scored, once.
+    const long lit = static_cast<long>(litCells_.size());
+    if (lit != scoredCells_)
+      fail("cells lit for removal: " + std::to_string(lit) + ", cells scored: " + std::to_string(scoredCells_));
     bool anyLocked = false;
     board_->colorBoard.visitCells([&](const CellPtr& cell) {
       auto object = ColorCell::of(*cell);
@@ -317,6 +326,8 @@ class SoakGame {
   std::vector<std::string> recent_;
   std::set<CellPtr> dying_;
   std::set<std::string> kinds_;
+  std::set<CellPtr> litCells_;
+  long scoredCells_ = 0;
   int lastTotal_ = 0;
   double gateShutMs_ = 0;
   double lockedAtRestMs_ = 0;
