@@ -219,10 +219,14 @@ TEST(LayoutFiles, EverySpriteIsInOneOfTheLayoutsAtlases) {
       SCOPED_TRACE(file);
       const json layout = readJson(guiDir() / (file + ".gui"));
       std::map<std::string, std::vector<std::string>> holders;  // sprite -> atlases holding it
+      std::map<std::string, json> sizes;                        // sprite -> its spriteSourceSize
       for (const json& a : layout["atlases"]) {
         const json sheet = readJson(resDir() / "gfx" / (a.get<std::string>() + ".json"));
-        if (sheet.contains("frames"))
-          for (const json& f : sheet["frames"]) holders[f.value("name", "")].push_back(a.get<std::string>());
+        if (!sheet.contains("frames")) continue;
+        for (const json& f : sheet["frames"]) {
+          holders[f.value("name", "")].push_back(a.get<std::string>());
+          sizes[f.value("name", "")] = f.value("spriteSourceSize", json::object());
+        }
       }
       std::vector<std::string> missing;
       for (const json& o : layout["objects"]) {
@@ -235,6 +239,14 @@ TEST(LayoutFiles, EverySpriteIsInOneOfTheLayoutsAtlases) {
           if (holders[s].empty()) missing.push_back(s + " (" + o.value("Name", "") + ")");
           EXPECT_LE(holders[s].size(), 1u) << s;
         }
+      }
+      // A zoom button returns from its press to the layout library's scale, not to the
+      // stretch: it must be laid out at its picture's size (an sd picture is rounded up).
+      for (const json& o : layout["objects"]) {
+        if (o.value("type", "") != "ActionZoomButton" || !sizes.count(o.value("normal", ""))) continue;
+        const json& size = sizes[o.value("normal", "")];
+        EXPECT_NEAR(o["Width"].get<double>(), size.value("width", 0.0), 0.5) << o.value("Name", "");
+        EXPECT_NEAR(o["Height"].get<double>(), size.value("height", 0.0), 0.5) << o.value("Name", "");
       }
       std::string list;
       for (const std::string& m : missing) list += "\n  " + m;
