@@ -455,5 +455,27 @@ TEST_F(ColorCellTest, BonusTransformMakesAPlainCellTouchable) {
   EXPECT_EQ(touched, 1);
 }
 
+TEST_F(ColorCellTest, IceOverlayShowsItsLayersAndGoesWithTheCell) {
+  auto cell = make("b");
+  const CellPtr record = cell->dataCell();
+  auto ice = cell->addIceBlock(2);
+  EXPECT_EQ(ice->displayState(), "ice1");
+  EXPECT_EQ(ColorCell::iceOf(*record), ice);
+  EXPECT_EQ(ice->parent(), cell.get());
+  ice->showLayers(1);
+  EXPECT_EQ(ice->displayState(), "ice2");
+  ice->playBreak();
+  auto sprite = std::dynamic_pointer_cast<engine::Sprite>(ice->getDisplayState("ice2"));
+  ASSERT_TRUE(sprite);
+  EXPECT_TRUE(sprite->isPlaying());
+  // The overlay is destroyed with its cell.
+  int removed = 0;
+  cell->removeCell([&] { ++removed; });
+  h.advance(250);
+  EXPECT_EQ(removed, 1);
+  EXPECT_TRUE(ice->isDestroyed());
+  EXPECT_FALSE(ColorCell::iceOf(*record));
+}
+
 }  // namespace
 }  // namespace tintara
