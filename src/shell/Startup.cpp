@@ -4,6 +4,7 @@
 #include "engine/Log.h"
 #include "gameNetwork/Analytics.h"
 #include "persistence/GameConfig.h"
+#include "persistence/utils.h"
 #include "shell/Scenes.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
@@ -52,6 +53,9 @@ std::unique_ptr<StartupState> startup(engine::Engine& engine, bool debug) {
 
   // Platform binding: the device profile first, since the toolkit reads its scales once.
   device().getInfo(engine.contentWidth(), engine.contentHeight(), engine.system().platformName());
+
+  // Saved games and settings live in the private documents directory.
+  utils::setDocumentsDirectory(engine.system().documentsDirectory());
 
   createTouchBlocker();
   enableTouch(true);

@@ -8,6 +8,7 @@
 #include "engine/HeadlessEngine.h"
 #include "engine/Log.h"
 #include "gameNetwork/Analytics.h"
+#include "persistence/utils.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
 #include "ui/ZephraUI.h"
@@ -188,6 +189,22 @@ TEST_F(StartedGame, ReleaseBuildIsSilentAndAnalyticsStarted) {
   EXPECT_EQ(local->sent()[0].category, "Startgame");
   EXPECT_EQ(local->sent()[0].action, "Quillon");
   EXPECT_TRUE(e().system().statusBarHidden() || e().display().statusBarHidden());
+}
+
+}  // namespace
+}  // namespace tintara
+
+namespace tintara {
+namespace {
+
+TEST_F(StartedGame, SavesGoToTheDocumentsDirectory) {
+  EXPECT_EQ(utils::documentsDirectory(), e().system().documentsDirectory());
+  bool saved = false;
+  utils::saveData({{"music", true}}, "setting", false, false,
+                  [&](const utils::SaveResult& r) { saved = r.success; });
+  EXPECT_TRUE(saved);
+  EXPECT_TRUE(std::filesystem::exists(e().system().documentsDirectory() / "setting"));
+  utils::removeCache("setting");
 }
 
 }  // namespace
