@@ -21,7 +21,9 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     // Headless runs never start a browser; the System still records the link.
     if (!options_.system.urlHandler) options_.system.urlHandler = [](const std::string&) { return true; };
   } else {
-    clock_ = std::make_unique<SystemClock>();
+    auto system = std::make_unique<SystemClock>();
+    systemClock_ = system.get();
+    clock_ = std::move(system);
     openWindow();  // settles the content size before the stage is made
   }
   options_.width = std::max(1, options_.width);
@@ -137,7 +139,21 @@ bool Engine::injectKey(const KeyEvent& event) {
 }
 
 bool Engine::injectSystem(SystemEvent event) {
-  if (event.type == SystemEventType::Suspend) stage_->cancelAllTouches(runtime_->timeMs());
+  // Every event is passed on (the window's pump already drops repeats).
+  if (event.type == SystemEventType::Suspend) {
+    stage_->cancelAllTouches(runtime_->timeMs());
+    const bool handled = runtime_->dispatchSystem(event);
+    // The game hears of it first, then time and sound stop.
+    suspended_ = true;
+    if (systemClock_) systemClock_->pause();
+    audio_->setPaused(true);
+    return handled;
+  }
+  if (event.type == SystemEventType::Resume) {
+    suspended_ = false;
+    if (systemClock_) systemClock_->resume();
+    audio_->setPaused(false);
+  }
   return runtime_->dispatchSystem(event);
 }
 
@@ -162,6 +178,12 @@ int Engine::run() {
   while (!exitRequested()) {
     pump.poll();
     if (exitRequested()) break;
+    if (suspended_) {
+      // Nothing moves while suspended: wait for the event that resumes.
+      SDL_WaitEventTimeout(nullptr, 100);
+      next = clock_->nowMs();
+      continue;
+    }
     step();
     render();
     renderer_->present();

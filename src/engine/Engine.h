@@ -64,6 +64,9 @@ class Engine {
   Renderer* renderer() { return renderer_.get(); }
   // Headless only (null in a window).
   ManualClock* manualClock() { return manualClock_; }
+  // True between the system events "suspend" and "resume" (window back-end:
+  // no frames are stepped or drawn, the clock and the sound stand still).
+  bool isSuspended() const { return suspended_; }
 
   // One frame now: due delayed calls, tweens, sprites, per-frame listeners.
   void step();
@@ -96,6 +99,8 @@ class Engine {
   EngineOptions options_;
   std::unique_ptr<Clock> clock_;
   ManualClock* manualClock_ = nullptr;
+  SystemClock* systemClock_ = nullptr;
+  bool suspended_ = false;
   std::shared_ptr<DisplayContext> ctx_;
   std::unique_ptr<Stage> stage_;
   std::unique_ptr<Display> display_;

@@ -5,13 +5,16 @@
 
 #include <SDL_image.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "EngineTestSupport.h"
 #include "engine/Engine.h"
+#include "engine/runtime/Clock.h"
 
 using namespace engine;
 
@@ -70,6 +73,67 @@ TEST(WindowTest, SoftwareRendererOnRequest) {
   e->requestExit(0);
   EXPECT_EQ(e->run(), 0);  // asked to leave before it began: start and exit, no frame
   EXPECT_EQ(e->runtime().frameCount(), 0);
+}
+
+TEST(WindowTest, SystemClockStandsStillWhilePaused) {
+  SystemClock clock;
+  clock.pause();
+  const double at = clock.nowMs();
+  EXPECT_TRUE(clock.paused());
+  EXPECT_EQ(clock.nowMs(), at);
+  clock.pause();  // twice is once
+  EXPECT_EQ(clock.nowMs(), at);
+  clock.resume();
+  EXPECT_GE(clock.nowMs(), at);
+  clock.resume();
+  EXPECT_FALSE(clock.paused());
+}
+
+// Minimising the window suspends the game: no frame is stepped until it is
+// restored, and the loop wakes up for the restore. A helper thread restores
+// the window as soon as the suspension has been announced.
+TEST(WindowTest, MinimisedWindowStepsNoFramesUntilRestored) {
+  auto e = openWindow({.width = 60, .height = 100});
+  if (!e) GTEST_SKIP() << "no video driver";
+  std::atomic<bool> suspended{false}, finished{false};
+  long framesAtSuspend = -1, framesAtResume = -1;
+  double timeAtSuspend = 0, timeAtResume = 0;
+  auto sysSub = e->runtime().addSystemListener([&](const SystemEvent& s) {
+    if (s.type == SystemEventType::Suspend) {
+      framesAtSuspend = e->runtime().frameCount();
+      timeAtSuspend = e->runtime().clock().nowMs();
+      suspended = true;
+    } else if (s.type == SystemEventType::Resume) {
+      framesAtResume = e->runtime().frameCount();
+      timeAtResume = e->runtime().clock().nowMs();
+    }
+    return false;
+  });
+  auto frameSub = e->runtime().addEnterFrame([&](const FrameEvent& f) {
+    if (f.frame == 2) {
+      SDL_Event ev{};
+      ev.type = SDL_WINDOWEVENT;
+      ev.window.event = SDL_WINDOWEVENT_MINIMIZED;
+      SDL_PushEvent(&ev);
+    }
+    if (f.frame == 4) e->requestExit(0);
+  });
+  std::thread restorer([&] {
+    while (!suspended && !finished) std::this_thread::yield();
+    if (finished) return;
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    ev.window.event = SDL_WINDOWEVENT_RESTORED;
+    SDL_PushEvent(&ev);
+  });
+  e->run();
+  finished = true;
+  restorer.join();
+  EXPECT_EQ(framesAtSuspend, 2);
+  EXPECT_EQ(framesAtResume, 2);
+  EXPECT_GE(timeAtResume, timeAtSuspend);
+  EXPECT_FALSE(e->isSuspended());
+  EXPECT_EQ(e->runtime().frameCount(), 4);
 }
 
 }  // namespace

@@ -104,6 +104,8 @@ class Audio {
 
   // Notices finished channels and runs the completions that are due.
   void update();
+  // Holds every channel while the application is suspended.
+  void setPaused(bool paused) { device_->setPaused(paused); }
 
   // Every play so far, in order (kept by the recording device only).
   const std::vector<AudioPlay>& recording() const { return recording_; }

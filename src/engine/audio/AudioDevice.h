@@ -43,6 +43,10 @@ class AudioDevice {
   virtual void setMasterVolume(double volume) = 0;
   // Frees the clip's data early (it no longer plays anywhere).
   virtual void release(AudioClip& clip) = 0;
+  // Holds every channel where it is (the application is suspended), or lets
+  // them go on. Devices that keep time on the engine's clock need nothing:
+  // that clock stands still meanwhile.
+  virtual void setPaused(bool) {}
 };
 
 // SDL_mixer with 32 channels. When no device can be opened it logs why and

@@ -161,6 +161,16 @@ class MixerAudioDevice : public AudioDevice {
     if (musicChannel_ >= 0) Mix_VolumeMusic(mixVolume(volumes_[musicChannel_] * master_));
   }
 
+  void setPaused(bool paused) override {
+    if (paused) {
+      Mix_Pause(-1);
+      Mix_PauseMusic();
+    } else {
+      Mix_Resume(-1);
+      Mix_ResumeMusic();
+    }
+  }
+
   void release(AudioClip& base) override {
     auto* clip = dynamic_cast<MixerClip*>(&base);
     if (!clip) return;

@@ -21,14 +21,30 @@ class ManualClock : public Clock {
   double now_ = 0;
 };
 
+// Stands still while paused (the application is suspended), so that tweens
+// and delayed calls take up where they were instead of leaping ahead.
 class SystemClock : public Clock {
  public:
-  double nowMs() const override {
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start_).count();
+  using Steady = std::chrono::steady_clock;
+  double nowMs() const override { return ms((paused_ ? pausedAt_ : Steady::now()) - start_) - pausedMs_; }
+  void pause() {
+    if (paused_) return;
+    paused_ = true;
+    pausedAt_ = Steady::now();
   }
+  void resume() {
+    if (!paused_) return;
+    paused_ = false;
+    pausedMs_ += ms(Steady::now() - pausedAt_);
+  }
+  bool paused() const { return paused_; }
 
  private:
-  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+  static double ms(Steady::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+  Steady::time_point start_ = Steady::now();
+  Steady::time_point pausedAt_{};
+  double pausedMs_ = 0;
+  bool paused_ = false;
 };
 
 }  // namespace engine
