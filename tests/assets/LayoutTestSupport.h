@@ -60,6 +60,7 @@ class ResEngine {
   ResEngine(const ResEngine&) = delete;
   ResEngine& operator=(const ResEngine&) = delete;
 
+  engine::Engine& engine() { return h_.engine(); }
   engine::Group& root() { return h_.engine().stage().root(); }
   engine::Audio& audio() { return h_.engine().audio(); }
   void advance(double ms) { h_.advance(ms); }

@@ -3,12 +3,16 @@
 // layout holds exactly the elements its screen takes, built as the screen expects them.
 #include <gtest/gtest.h>
 
+#include <SDL_ttf.h>
+
 #include <filesystem>
 #include <set>
 #include <string>
 
 #include "assets/LayoutTestSupport.h"
 #include "assets/NamesTable.h"
+#include "engine/display/Display.h"
+#include "engine/display/Text.h"
 #include "ui/ActionButton.h"
 #include "ui/Button.h"
 #include "ui/LayoutGroup.h"
@@ -57,6 +61,25 @@ TEST(SoundNames, TheTickEndsBeforeTheNextAndMusicLoopsOnItsChannel) {
   // A minute on, the music still sounds: it loops.
   e.advance(60000);
   EXPECT_TRUE(e.audio().isChannelActive(SoundManager::kMusicChannel));
+}
+
+// The loading text's font, found by the engine under the name the loading scene gives.
+TEST(FontNames, TheDisplayFontIsABoldFaceFoundUnderItsName) {
+  const fs::path file = resDir() / "fonts" / "King Of The Hill 2_0.ttf";
+  ASSERT_TRUE(fs::exists(file));
+  ASSERT_TRUE(TTF_WasInit() || TTF_Init() == 0);
+  TTF_Font* font = TTF_OpenFont(file.c_str(), 40);
+  ASSERT_TRUE(font) << TTF_GetError();
+  const std::string style = TTF_FontFaceStyleName(font) ? TTF_FontFaceStyleName(font) : "";
+  EXPECT_NE(style.find("Bold"), std::string::npos) << style;
+  TTF_CloseFont(font);
+  TTF_Quit();
+
+  ResEngine e(640, 960);
+  auto named = e.engine().display().newText(nullptr, {.text = "Loading...", .font = "King Of The Hill 2_0", .fontSize = 40});
+  auto fallback = e.engine().display().newText(nullptr, {.text = "Loading...", .fontSize = 40});
+  EXPECT_GT(named->width(), 0);
+  EXPECT_NE(named->width(), fallback->width()) << "the engine fell back to its default font";
 }
 
 bool isKind(const LayoutGroup& group, const ElementName& e) {
