@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <random>
 #include <set>
 #include <sstream>
@@ -54,9 +55,15 @@ class SoakGame {
   SoakGame(BoardFixture& f, const Mode& mode, std::uint32_t seed)
       : f_(f), h_(f.h), mode_(mode), seed_(seed), player_(seed * 2654435761u + 17) {}
 
-  GameResult play() {
+  // With a time, the player leaves the game then, whatever is in flight (the
+  // scene is left or the game retried): everything must end quietly.
+  GameResult play(std::optional<double> abandonAtMs = std::nullopt) {
     setUp();
     while (!result_.ended && result_.playedMs < kGameLimitMs) {
+      if (abandonAtMs && result_.playedMs >= *abandonAtMs) {
+        tearDown();
+        return result_;
+      }
       act();
       h_.frames(1);
       result_.playedMs += kFrame;
@@ -358,6 +365,12 @@ TEST_P(SoakTest, RandomPlayerKeepsTheBoardConsistent) {
     total.clockTaps += r.clockTaps;
     total.scores += r.scores;
     total.playedMs += r.playedMs;
+    failures.insert(failures.end(), r.failures.begin(), r.failures.end());
+  }
+  // Games left in the middle, one frame apart, so that every kind of animation
+  // and delayed call is sometimes in flight when its board goes.
+  for (int g = 0; g < 20; ++g) {
+    GameResult r = SoakGame(f, mode, first + 1000 + static_cast<std::uint32_t>(g)).play(2000 + g * 250 + g * kFrame / 7);
     failures.insert(failures.end(), r.failures.begin(), r.failures.end());
   }
   std::ostringstream all;
