@@ -231,6 +231,27 @@ TEST_F(InputTest, AlertIsAnsweredLaterByItsButtonsAndTakesEveryTouch) {
   EXPECT_FALSE(e.alerts().isShowing());
   h.tap(10, 10);
   EXPECT_EQ(log, (std::vector<std::string>{"under:began", "under:ended"}));
+  // Labels too long to stand side by side put the buttons one under another.
+  answers.clear();
+  e.alerts().show("Rate Tintara", "Would you?", {"Rate It Now", "Remind Me Later", "No, Thanks"},
+                  [&](const AlertEvent& a) { answers.push_back(a); });
+  const auto stacked = e.alerts().buttonBounds();
+  ASSERT_EQ(stacked.size(), 3u);
+  EXPECT_LT(stacked[0].yMax, stacked[1].yMin);
+  EXPECT_LT(stacked[1].yMax, stacked[2].yMin);
+  EXPECT_DOUBLE_EQ(stacked[0].xMin, stacked[2].xMin);
+  EXPECT_GE(stacked[0].yMin, 0);
+  EXPECT_LE(stacked[2].yMax, 1280);
+  // A touch let go off the button it went down on answers nothing.
+  const double cx = (stacked[1].xMin + stacked[1].xMax) / 2, cy = (stacked[1].yMin + stacked[1].yMax) / 2;
+  h.touch(TouchPhase::Began, cx, cy);
+  h.touch(TouchPhase::Moved, cx, stacked[2].yMin + 5);
+  h.touch(TouchPhase::Ended, cx, stacked[2].yMin + 5);
+  EXPECT_TRUE(answers.empty());
+  h.tap(cx, cy);
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0].index, 2);
+
   // An alert opened from an answer stacks cleanly.
   e.alerts().show("A", "a", {"OK"}, [&](const AlertEvent&) { e.alerts().show("B", "b", {"OK"}); });
   h.pressBack();

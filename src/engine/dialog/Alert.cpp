@@ -40,8 +40,20 @@ AlertHandle Alerts::show(const std::string& title, const std::string& message, c
   auto messageText = display_.newText(view.get(), {message, W / 2, 0, panelW - 2 * pad, "", 24 * unit, TextAlign::Center});
   messageText->setFillColor(Color{0.25, 0.25, 0.25, 1});
   const double buttonH = 64 * unit;
+  const double gap = 12 * unit;
   const std::vector<std::string> labels = buttons.empty() ? std::vector<std::string>{"OK"} : buttons;
-  const double panelH = pad + titleText->height() + pad / 2 + messageText->height() + pad + buttonH + pad;
+  const double n = static_cast<double>(labels.size());
+  // Buttons side by side while every label fits its button, else one under another.
+  const double rowW = (panelW - 2 * pad - gap * (n - 1)) / n;
+  std::vector<std::shared_ptr<Text>> labelTexts;
+  bool stacked = false;
+  for (const std::string& l : labels) {
+    labelTexts.push_back(display_.newText(view.get(), {l, 0, 0, 0, "", 24 * unit, TextAlign::Center}));
+    stacked = stacked || labelTexts.back()->width() > rowW - gap;
+  }
+  const double bw = stacked ? panelW - 2 * pad : rowW;
+  const double buttonsH = stacked ? n * buttonH + (n - 1) * gap : buttonH;
+  const double panelH = pad + titleText->height() + pad / 2 + messageText->height() + pad + buttonsH + pad;
   const double top = (H - panelH) / 2;
 
   auto panel = display_.newRect(view.get(), W / 2, H / 2, panelW, panelH);
@@ -50,23 +62,25 @@ AlertHandle Alerts::show(const std::string& title, const std::string& message, c
   dim->toBack();
   titleText->setY(top + pad + titleText->height() / 2);
   messageText->setY(top + pad + titleText->height() + pad / 2 + messageText->height() / 2);
-  titleText->toFront();
-  messageText->toFront();
 
-  const double gap = 12 * unit;
-  const double n = static_cast<double>(labels.size());
-  const double bw = (panelW - 2 * pad - gap * (n - 1)) / n;
-  const double by = top + panelH - pad - buttonH / 2;
+  const double buttonsTop = top + panelH - pad - buttonsH;
   std::weak_ptr<AlertBox> weak = box;
   for (std::size_t i = 0; i < labels.size(); ++i) {
-    const double bx = W / 2 - panelW / 2 + pad + bw / 2 + static_cast<double>(i) * (bw + gap);
+    const double k = static_cast<double>(i);
+    const double bx = stacked ? W / 2 : W / 2 - panelW / 2 + pad + bw / 2 + k * (bw + gap);
+    const double by = buttonsTop + buttonH / 2 + (stacked ? k * (buttonH + gap) : 0);
     auto b = display_.newRect(view.get(), bx, by, bw, buttonH);
     b->setFillColor(Color{0.2, 0.45, 0.8, 1});
-    auto label = display_.newText(view.get(), {labels[i], bx, by, 0, "", 24 * unit, TextAlign::Center});
+    auto& label = labelTexts[i];
+    label->setPosition(bx, by);
     label->setFillColor(Color{1, 1, 1, 1});
+    label->toFront();
     const int index = static_cast<int>(i) + 1;
-    b->addTouchListener([this, weak, index](const TouchEvent& e) {
-      if (e.phase == TouchPhase::Ended) {
+    // A button answers when the touch that went down on it is let go on it.
+    Rect* self = b.get();
+    b->addTouchListener([this, weak, index, self](const TouchEvent& e) {
+      if (e.phase == TouchPhase::Began) stage_.setFocus(self, e.id);
+      if (e.phase == TouchPhase::Ended && self->contentBounds().contains(e.x, e.y)) {
         if (auto bx = weak.lock()) close(bx, AlertEvent{"clicked", index});
       }
       return true;
