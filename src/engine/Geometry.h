@@ -37,9 +37,20 @@ struct Affine {
   static Affine translation(double x, double y) { return {1, 0, 0, 1, x, y}; }
   // Translate, then rotate (degrees, clockwise on screen), then scale.
   static Affine make(double x, double y, double rotationDeg, double sx, double sy) {
-    if (rotationDeg == 0) return {sx, 0, 0, sy, x, y};
-    const double r = rotationDeg * M_PI / 180.0;
-    const double cs = std::cos(r), sn = std::sin(r);
+    // Whole turns and quarter turns are exact, so that a spin that ends on a
+    // multiple of 90 degrees draws upright again (the renderer's fast path).
+    const double turns = std::fmod(rotationDeg, 360.0);
+    if (turns == 0) return {sx, 0, 0, sy, x, y};
+    double cs, sn;
+    if (std::fmod(turns, 90.0) == 0) {
+      const int q = (static_cast<int>(turns / 90.0) + 4) % 4;
+      cs = q == 0 ? 1 : q == 2 ? -1 : 0;
+      sn = q == 1 ? 1 : q == 3 ? -1 : 0;
+    } else {
+      const double r = turns * M_PI / 180.0;
+      cs = std::cos(r);
+      sn = std::sin(r);
+    }
     return {cs * sx, sn * sx, -sn * sy, cs * sy, x, y};
   }
   Point apply(double x, double y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }

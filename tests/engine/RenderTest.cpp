@@ -5,6 +5,7 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <cmath>
 #include <string>
 
 #include "EngineTestSupport.h"
@@ -64,6 +65,22 @@ TEST_F(RenderTest, PicturesAreCopiedOrBlendedAsTheirAlphaAsks) {
     EXPECT_EQ(pixel(5, 5), 0xffff0000u);
     img->removeSelf();
   }
+}
+
+TEST_F(RenderTest, WholeTurnsDrawUprightOnTheFastPath) {
+  const auto file = enginetest::solidPng(enginetest::scratchDir() / "p.png", 10, 10, 0xff00ff00).string();
+  auto img = d.newImage(nullptr, file, 50, 50);
+  for (const double turn : {0.0, 360.0, -720.0, 90.0, 30.0}) {
+    SCOPED_TRACE(turn);
+    img->setRotation(turn);
+    e.render();
+    EXPECT_EQ(e.renderer()->stats().rotatedOrFaded, std::fmod(turn, 360.0) == 0 ? 0 : 1);
+  }
+  // A quarter turn is exact: the turned box has the same bounds as the upright one.
+  img->setRotation(90);
+  const Bounds b = img->contentBounds();
+  EXPECT_DOUBLE_EQ(b.xMin, 45);
+  EXPECT_DOUBLE_EQ(b.yMax, 55);
 }
 
 TEST_F(RenderTest, FillsTintsAndMasksReachThePixels) {
