@@ -21,7 +21,7 @@ class ProgressBar : public engine::Group {
   explicit ProgressBar(ProgressBarParams params);
 
   // Reveals that fraction of the active picture; 0 still shows a sliver 1 unit wide.
-  void setProgress(double fraction);
+  virtual void setProgress(double fraction);
 
   const std::shared_ptr<engine::Group>& bar() const { return bar_; }
   double maxWidth() const { return maxWidth_; }

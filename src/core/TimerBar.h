@@ -26,7 +26,7 @@ class TimerBar : public ProgressBar {
   // One of "r", "g", "b", "o", "p", "x"; any other code throws.
   void setColor(const std::string& code);
 
-  void setProgress(double fraction);
+  void setProgress(double fraction) override;
   double getProgress() const { return progress_; }
   void reset() { setProgress(1); }
 

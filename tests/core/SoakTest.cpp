@@ -45,6 +45,7 @@ struct GameResult {
   int rows = 0;
   int bonusTaps = 0;
   int clockTaps = 0;
+  int icedCells = 0;  // arrived with ice on new rows
   int scores = 0;
   double playedMs = 0;
   std::vector<std::string> failures;
@@ -97,6 +98,10 @@ class SoakGame {
       ++result_.rows;
       trace("new row");
       board_->createRandomCells();
+      for (int c = 1; c <= board_->numColumns; ++c) {
+        const CellPtr cell = board_->colorBoard.get(1, c);
+        if (cell && cell->isBlocked) ++result_.icedCells;
+      }
     });
 
     auto on = [this](const char* name, std::function<void(const engine::Event&)> fn) {
@@ -363,6 +368,7 @@ TEST_P(SoakTest, RandomPlayerKeepsTheBoardConsistent) {
     total.rows += r.rows;
     total.bonusTaps += r.bonusTaps;
     total.clockTaps += r.clockTaps;
+    total.icedCells += r.icedCells;
     total.scores += r.scores;
     total.playedMs += r.playedMs;
     failures.insert(failures.end(), r.failures.begin(), r.failures.end());
@@ -384,8 +390,10 @@ TEST_P(SoakTest, RandomPlayerKeepsTheBoardConsistent) {
   if (mode.bonus) {
     EXPECT_GT(total.bonusTaps, 0) << "bonus cells must come up and be tapped";
   }
+  EXPECT_EQ(total.icedCells > 0, mode.ice) << "ice comes on new rows in frozen only";
   std::cout << mode.name << ": " << ended << " games, " << total.shots << " shots, " << total.rows << " rows, "
-            << total.bonusTaps << " bonus taps, " << total.clockTaps << " clock taps, " << total.scores
+            << total.bonusTaps << " bonus taps, " << total.clockTaps << " clock taps, " << total.icedCells
+            << " iced cells, " << total.scores
             << " scores, " << std::lround(total.playedMs / 1000) << " s played\n";
 }
 
