@@ -348,10 +348,14 @@ class SoakGame {
   double touchX_ = 0, touchY_ = 0;
 };
 
-class SoakTest : public ::testing::TestWithParam<Mode> {
- protected:
-  BoardFixture f;
-};
+// Each game runs on an engine of its own, its clock starting at 0, so that a
+// seed replays the same game alone (TINTARA_SOAK_SEED) as within the run.
+GameResult playGame(const Mode& mode, std::uint32_t seed, std::optional<double> abandonAtMs = std::nullopt) {
+  BoardFixture f(BoardSpec{mode.name, 7, 8, seed});
+  return SoakGame(f, mode, seed).play(abandonAtMs);
+}
+
+class SoakTest : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(SoakTest, RandomPlayerKeepsTheBoardConsistent) {
   const Mode& mode = GetParam();
@@ -362,7 +366,7 @@ TEST_P(SoakTest, RandomPlayerKeepsTheBoardConsistent) {
   GameResult total;
   int ended = 0;
   for (int g = 0; g < games; ++g) {
-    GameResult r = SoakGame(f, mode, first + static_cast<std::uint32_t>(g)).play();
+    GameResult r = playGame(mode, first + static_cast<std::uint32_t>(g));
     ended += r.ended ? 1 : 0;
     total.shots += r.shots;
     total.rows += r.rows;
@@ -376,7 +380,7 @@ TEST_P(SoakTest, RandomPlayerKeepsTheBoardConsistent) {
   // Games left in the middle, one frame apart, so that every kind of animation
   // and delayed call is sometimes in flight when its board goes.
   for (int g = 0; g < 20; ++g) {
-    GameResult r = SoakGame(f, mode, first + 1000 + static_cast<std::uint32_t>(g)).play(2000 + g * 250 + g * kFrame / 7);
+    GameResult r = playGame(mode, first + 1000 + static_cast<std::uint32_t>(g), 2000 + g * 250 + g * kFrame / 7);
     failures.insert(failures.end(), r.failures.begin(), r.failures.end());
   }
   std::ostringstream all;
