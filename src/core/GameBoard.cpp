@@ -257,8 +257,12 @@ void GameBoard::updateCellsPosition(Then then) {
   });
   if (!ghosts.empty()) removeFromGrid(ghosts);
 
+  // A cell on its way out is left to finish: its pass completes, scores and
+  // compacts on its own, so a new row never cuts a removal short.
   std::vector<CellPtr> cells;
-  colorBoard.visitCells([&](const CellPtr& cell) { cells.push_back(cell); });
+  colorBoard.visitCells([&](const CellPtr& cell) {
+    if (!ColorCell::of(*cell)->isRemoving()) cells.push_back(cell);
+  });
   if (cells.empty()) {
     if (then) then();
     return;
@@ -341,9 +345,12 @@ void GameBoard::checkBoard(const CellPtr& droppedCell) {
     return;
   }
 
+  slowCondition = newSlowCondition;
+  // A pass still running ends with a check of its own; only that one may open
+  // the gate or end the game (its cells still count in the height now).
+  if (passesInFlight_ > 0 || isOver) return;
   if (checksSinceShot == 1) chainCombo = 0;
   isOpenFire = true;
-  slowCondition = newSlowCondition;
   if (height >= numRows && isOpenFire) {
     engine::log("GameBoard: game over\n" + colorBoard.dump());
     gameOver();
@@ -394,10 +401,12 @@ void GameBoard::crackIce(std::vector<CellGroup>& groups) {
 
 void GameBoard::iceStep(const CellPtr& cell) {
   cell->timerIceBlock.reset();
-  const bool onBoard = colorBoard.contains(cell->row, cell->column) &&
-                       colorBoard.get(cell->row, cell->column) == cell && ColorCell::of(*cell);
+  auto object = ColorCell::of(*cell);
+  const bool onBoard =
+      colorBoard.contains(cell->row, cell->column) && colorBoard.get(cell->row, cell->column) == cell && object;
   if (!onBoard) return;
-  cell->locked = false;
+  // A cell already being removed stays locked: no other check may take it.
+  if (!object->isRemoving()) cell->locked = false;
   if (auto ice = ColorCell::iceOf(*cell)) {
     if (cell->isBlocked && *cell->isBlocked > 0) {
       ice->showLayers(*cell->isBlocked);
@@ -423,6 +432,7 @@ void GameBoard::removeCells(std::vector<CellGroup> groups, const CellPtr& droppe
   last = now;
 
   auto pass = std::make_shared<Pass>();
+  ++passesInFlight_;
   pass->groups = std::move(groups);
   for (const auto& g : pass->groups) pass->remaining += static_cast<int>(g.size());
   // One extra count held until every animation has started, so that a cell
@@ -514,6 +524,7 @@ void GameBoard::formBonus(const std::shared_ptr<Pass>& pass, std::size_t groupIn
 }
 
 void GameBoard::finishPass(const std::shared_ptr<Pass>& pass) {
+  --passesInFlight_;
   removeFromGrid(joinedTotalCells(pass->groups));
   updateCellsPosition(guarded([this] { checkBoard(); }));
 }
@@ -531,7 +542,10 @@ void GameBoard::removeFromGrid(const std::vector<CellPtr>& cells) {
 void GameBoard::disposeCell(const CellPtr& cell) {
   if (auto* handle = std::any_cast<engine::TimerHandle>(&cell->timerIceBlock)) handle->cancel();
   cell->timerIceBlock.reset();
-  if (auto object = ColorCell::of(*cell)) object->removeSelf();
+  auto object = ColorCell::of(*cell);
+  // One on its way out finishes its removal (its pass waits for it) and goes then.
+  if (object && object->isRemoving()) return;
+  if (object) object->removeSelf();
   cell->displayObject.reset();
   cell->iceBlock.reset();
   cell->locked = false;
@@ -621,6 +635,9 @@ void GameBoard::rollIce(const CellPtr& cell) {
 }
 
 void GameBoard::gameOver() {
+  // The board takes nothing more: no shot, no bonus or clock tap, no second end.
+  isOver = true;
+  isOpenFire = false;
   dispatch("gameOver", {{"score", score}});
   pause();
   score = 0;
@@ -694,10 +711,12 @@ void GameBoard::removeBonusCell(std::vector<CellPtr> list, Then followUp) {
   const int n = static_cast<int>(list.size());
   const TextPosition position = findPositionForTransitionText(list);
   onPauseEffect("bonusRemove");
+  ++passesInFlight_;
   auto cells = std::make_shared<std::vector<CellPtr>>(std::move(list));
   auto left = std::make_shared<int>(n + 1);
   auto done = guarded([this, left, n, position, cells, followUp] {
     if (--*left != 0) return;
+    --passesInFlight_;
     onResumeEffect("bonusRemove");
     onScore(n, "bonus", position.x, position.y);
     removeFromGrid(*cells);
@@ -729,10 +748,12 @@ void GameBoard::dropBonusCell(std::vector<CellPtr> list, double sparkY) {
   const int n = static_cast<int>(list.size());
   const TextPosition position = findPositionForTransitionText(list);
   onPauseEffect("bonusDrop");
+  ++passesInFlight_;
   auto cells = std::make_shared<std::vector<CellPtr>>(std::move(list));
   auto left = std::make_shared<int>(n + 1);
   auto done = guarded([this, left, n, position, cells] {
     if (--*left != 0) return;
+    --passesInFlight_;
     onResumeEffect("bonusDrop");
     onScore(n, "bonus", position.x, position.y);
     removeFromGrid(*cells);
@@ -758,7 +779,9 @@ void GameBoard::comboTouched(const CellPtr& cell) {
   auto keep = shared_from_this();
   isOpenFire = false;
   removeFromGrid({cell});
+  ++passesInFlight_;
   object->removeCombo(guarded([this] {
+    --passesInFlight_;
     dispatch("onSlow");
     updateCellsPosition(guarded([this] {
       checkBoard();

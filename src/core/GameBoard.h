@@ -122,6 +122,8 @@ class GameBoard : public engine::Group {
   int forcedCount = 0;
   std::string forcedColor;
   int checksSinceShot = 0;
+  // Set by gameOver: the board takes no shot or tap any more.
+  bool isOver = false;
 
   // Module-wide values that outlive one board.
   static const std::string& nextColorCursor();
@@ -154,6 +156,8 @@ class GameBoard : public engine::Group {
   void disposeCell(const CellPtr& cell);
   void dispatch(const std::string& name, engine::Json fields = engine::Json::object());
   std::string randomColor() const;
+  // Removal passes, bonus effects and clock removals whose cells are still going.
+  int passesInFlight_ = 0;
   // Runs fn only while the board is alive and on screen.
   Then guarded(Then fn);
 };

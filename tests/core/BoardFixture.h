@@ -183,9 +183,9 @@ class BoardFixture {
 
   // --- time ------------------------------------------------------------------
 
-  // Nothing moves and the board takes shots again.
+  // Nothing moves and the board takes shots again (or the game is over).
   bool atRest() const {
-    if (!board->isOpenFire || !board->isOpenBonus) return false;
+    if (!(board->isOpenFire || board->isOver) || !board->isOpenBonus) return false;
     bool busy = false;
     board->colorBoard.visitCells([&](const CellPtr& cell) {
       auto object = ColorCell::of(*cell);

@@ -84,6 +84,21 @@ TEST(BoardMatch, ACascadeRaisesTheChainToTwo) {
   EXPECT_EQ(f.gridFault(true), "");
 }
 
+TEST(BoardMatch, AFiveStepCascadeBuildsTheChainToFive) {
+  BoardFixture f;
+  f.board->initGameBoard(f.snapshot({"rrobgb", "rbgboo", "bgbggb", "grr..r", "rog..b", "bro..o", "b.r..b", "..o..b"}));
+  ASSERT_TRUE(f.settle());
+  EXPECT_EQ(f.board->chainCombo, 5);
+  std::vector<int> combos, ids;
+  for (const auto& s : f.eventsNamed("onScore")) combos.push_back(s["combo"].get<int>());
+  for (const auto& e : f.eventsNamed("scoreEffect")) ids.push_back(e["id"].get<int>());
+  EXPECT_EQ(combos, (std::vector<int>{0, 20, 30, 40, 50}));
+  EXPECT_EQ(ids, (std::vector<int>{2, 3, 4, 5}));
+  EXPECT_EQ(f.countSounds("clink"), 4);
+  EXPECT_EQ(f.countEvents("gameOver"), 0);
+  EXPECT_EQ(f.gridFault(true), "");
+}
+
 TEST(BoardMatch, ASecondMatchWithinASecondSoundsEitherMatchLaterAlwaysTheFirst) {
   std::set<std::string> quick;
   for (std::uint32_t seed = 1; seed <= 24; ++seed) {

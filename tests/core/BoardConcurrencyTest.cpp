@@ -1,0 +1,126 @@
+// What happens when things overlap: new rows arriving during a removal pass,
+// cells pushed out of a full column, records without a display object, and a
+// board that has ended.
+#include <gtest/gtest.h>
+
+#include "core/BoardFixture.h"
+
+namespace tintara {
+namespace {
+
+using coretest::BoardFixture;
+using coretest::BoardSpec;
+
+void shootColor(BoardFixture& f, const std::string& color, int column) {
+  f.board->changeColor(color);
+  f.shoot(column);
+}
+
+int cellObjects(const BoardFixture& f) {
+  int n = 0;
+  for (std::size_t i = 0; i < f.board->numChildren(); ++i) {
+    auto cell = std::dynamic_pointer_cast<ColorCell>(f.board->child(i));
+    n += cell && !cell->isDestroyed();
+  }
+  return n;
+}
+
+int records(const BoardFixture& f) {
+  int n = 0;
+  f.board->colorBoard.visitCells([&](const CellPtr&) { ++n; });
+  return n;
+}
+
+bool anyLocked(const BoardFixture& f) {
+  bool locked = false;
+  f.board->colorBoard.visitCells([&](const CellPtr& c) { locked = locked || c->locked; });
+  return locked;
+}
+
+TEST(BoardConcurrency, ARowDuringAPassScoresEveryGroupOnceAndLeavesNothingBehind) {
+  // Row 2 goes, the green of row 3 rises into a second group: a cascade the
+  // row may hit in its removal, its compaction or its second removal.
+  for (double delay : {0.0, 60.0, 160.0, 240.0, 330.0, 420.0, 560.0, 700.0}) {
+    BoardFixture f;
+    ASSERT_TRUE(f.setGrid({"ggp", "rr.", "og."}));
+    shootColor(f, "r", 3);
+    f.h.advance(delay);
+    f.board->createRandomCells();
+    ASSERT_TRUE(f.settle()) << delay;
+    const auto scores = f.eventsNamed("onScore");
+    ASSERT_EQ(scores.size(), 2u) << delay;
+    EXPECT_EQ(scores[0]["normal"], 30) << delay;
+    EXPECT_EQ(scores[1]["normal"], 30) << delay;
+    EXPECT_EQ(scores[1]["total"], f.board->score) << delay;
+    EXPECT_EQ(f.picture()[1], "o.p....") << delay;
+    EXPECT_EQ(f.gridFault(true), "") << delay;
+    EXPECT_EQ(cellObjects(f), records(f)) << delay;
+    EXPECT_FALSE(anyLocked(f)) << delay;
+  }
+}
+
+TEST(BoardConcurrency, ACellPushedOutOfAFullColumnTakesItsDisplayObjectAlong) {
+  BoardFixture f;
+  ASSERT_TRUE(f.setGrid({"grr", "b", "g", "b", "g", "b", "g", "b", "g"}));
+  shootColor(f, "r", 4);
+  f.h.advance(200);  // the group is being removed
+  ASSERT_FALSE(f.board->isOpenFire);
+  f.board->createRandomCells();  // column 1 now full
+  f.h.frames(1);
+  const CellPtr bottom = f.at(10, 1);
+  ASSERT_TRUE(bottom);
+  std::weak_ptr<ColorCell> object = ColorCell::of(*bottom);
+  f.board->createRandomCells();  // pushes it out
+  EXPECT_NE(f.at(10, 1), bottom);
+  EXPECT_TRUE(object.expired() || object.lock()->isDestroyed());
+  ASSERT_TRUE(f.settle());
+  EXPECT_EQ(f.countEvents("onScore"), 1);
+  // The pass ended with a full column and nothing more to remove.
+  EXPECT_EQ(f.countEvents("gameOver"), 1);
+  EXPECT_EQ(f.gridFault(true), "");
+  EXPECT_EQ(cellObjects(f), records(f));
+}
+
+TEST(BoardConcurrency, ARecordWithoutADisplayObjectNeverBreaksAMoveOrACheck) {
+  BoardFixture f;
+  ASSERT_TRUE(f.setGrid({"grr", "b"}));
+  // Records without objects (as after a removal overtaken by a row) in a
+  // group: the check still removes and scores it.
+  const CellPtr ghost = f.at(1, 2);
+  ColorCell::of(*ghost)->removeSelf();
+  ghost->displayObject.reset();
+  f.board->colorBoard.set(1, 4, makeCell("r", 4, 1));
+  f.board->checkBoard();
+  ASSERT_TRUE(f.settle());
+  EXPECT_EQ(f.countEvents("onScore"), 1);
+  EXPECT_EQ(f.picture()[0], "g......");
+  EXPECT_EQ(f.gridFault(true), "");
+
+  // A lone one leaves the grid at the next move, and its column closes up.
+  const CellPtr lone = f.at(1, 1);
+  ColorCell::of(*lone)->removeSelf();
+  lone->displayObject.reset();
+  f.board->updateCellsPosition([&] { f.board->checkBoard(); });
+  ASSERT_TRUE(f.settle());
+  EXPECT_EQ(f.picture()[0], "b......");
+  EXPECT_EQ(f.gridFault(true), "");
+}
+
+TEST(BoardConcurrency, AnEndedBoardTakesNoTapAndEndsOnce) {
+  BoardFixture f(BoardSpec{"super", 7, 10, 1});
+  ASSERT_TRUE(f.setGrid({"gxR", "b", "g", "b", "g", "b", "g", "b", "g", "b"}));
+  ASSERT_TRUE(f.board->isOver);
+  EXPECT_FALSE(f.board->isOpenFire);
+  f.tapCell(1, 2);
+  f.tapCell(1, 3);
+  f.shoot(5);
+  f.h.advance(1000);
+  EXPECT_EQ(f.countEvents("onSlow"), 0);
+  EXPECT_EQ(f.countEvents("scoreEffect"), 0);
+  EXPECT_EQ(f.countEvents("gameOver"), 0);
+  EXPECT_EQ(f.countSounds("shot"), 0);
+  EXPECT_EQ(f.picture()[0], "gxR....");
+}
+
+}  // namespace
+}  // namespace tintara
