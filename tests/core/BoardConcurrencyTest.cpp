@@ -11,11 +11,6 @@ namespace {
 using coretest::BoardFixture;
 using coretest::BoardSpec;
 
-void shootColor(BoardFixture& f, const std::string& color, int column) {
-  f.board->changeColor(color);
-  f.shoot(column);
-}
-
 int cellObjects(const BoardFixture& f) {
   int n = 0;
   for (std::size_t i = 0; i < f.board->numChildren(); ++i) {
@@ -43,7 +38,7 @@ TEST(BoardConcurrency, ARowDuringAPassScoresEveryGroupOnceAndLeavesNothingBehind
   for (double delay : {0.0, 60.0, 160.0, 240.0, 330.0, 420.0, 560.0, 700.0}) {
     BoardFixture f;
     ASSERT_TRUE(f.setGrid({"ggp", "rr.", "og."}));
-    shootColor(f, "r", 3);
+    f.shootColor("r", 3);
     f.h.advance(delay);
     f.board->createRandomCells();
     ASSERT_TRUE(f.settle()) << delay;
@@ -62,7 +57,7 @@ TEST(BoardConcurrency, ARowDuringAPassScoresEveryGroupOnceAndLeavesNothingBehind
 TEST(BoardConcurrency, ACellPushedOutOfAFullColumnTakesItsDisplayObjectAlong) {
   BoardFixture f;
   ASSERT_TRUE(f.setGrid({"grr", "b", "g", "b", "g", "b", "g", "b", "g"}));
-  shootColor(f, "r", 4);
+  f.shootColor("r", 4);
   f.h.advance(200);  // the group is being removed
   ASSERT_FALSE(f.board->isOpenFire);
   f.board->createRandomCells();  // column 1 now full

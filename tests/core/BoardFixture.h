@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,16 @@ inline std::filesystem::path coreResources() {
 struct BoardEvent {
   std::string name;
   engine::Json fields;
+};
+
+// One "onScore" as its four numbers.
+struct Scored {
+  int normal = 0, bonus = 0, combo = 0, total = 0;
+  bool operator==(const Scored&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Scored& s) {
+    return out << "{normal " << s.normal << ", bonus " << s.bonus << ", combo " << s.combo << ", total " << s.total
+               << "}";
+  }
 };
 
 struct BoardSpec {
@@ -175,6 +186,11 @@ class BoardFixture {
     const engine::Point p = screenOf(board->numRows, column);
     h.tap(p.x, p.y);
   }
+  // The same with a given colour made current first.
+  void shootColor(const std::string& color, int column) {
+    board->changeColor(color);
+    shoot(column);
+  }
   // A tap on a cell's place (bonus and clock cells answer it).
   void tapCell(int row, int column) {
     const engine::Point p = screenOf(row, column);
@@ -212,6 +228,12 @@ class BoardFixture {
     std::vector<engine::Json> out;
     for (const auto& e : events)
       if (e.name == name) out.push_back(e.fields);
+    return out;
+  }
+  std::vector<Scored> scores() const {
+    std::vector<Scored> out;
+    for (const auto& e : eventsNamed("onScore"))
+      out.push_back({e.value("normal", 0), e.value("bonus", 0), e.value("combo", 0), e.value("total", 0)});
     return out;
   }
   int countEvents(const std::string& name) const { return static_cast<int>(eventsNamed(name).size()); }

@@ -13,16 +13,10 @@ namespace {
 using coretest::BoardFixture;
 using coretest::BoardSpec;
 
-// The shot of a colour into a column, however the colours stand.
-void shootColor(BoardFixture& f, const std::string& color, int column) {
-  f.board->changeColor(color);
-  f.shoot(column);
-}
-
 TEST(BoardMatch, AGroupOfThreeAtChainZero) {
   BoardFixture f;
   ASSERT_TRUE(f.setGrid({"rr.g", "gb.b"}));
-  shootColor(f, "r", 3);
+  f.shootColor("r", 3);
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.picture()[0], "gb.g...");
   EXPECT_EQ(f.picture()[1], "...b...");
@@ -31,12 +25,7 @@ TEST(BoardMatch, AGroupOfThreeAtChainZero) {
   EXPECT_EQ(f.countSounds("clink"), 0);
   EXPECT_EQ(f.countSounds("match_1"), 1);
   EXPECT_EQ(f.countSounds("match_2"), 0);
-  const auto scores = f.eventsNamed("onScore");
-  ASSERT_EQ(scores.size(), 1u);
-  EXPECT_EQ(scores[0]["normal"], 30);
-  EXPECT_EQ(scores[0]["bonus"], 0);
-  EXPECT_EQ(scores[0]["combo"], 0);
-  EXPECT_EQ(scores[0]["total"], 30);
+  EXPECT_EQ(f.scores(), (std::vector<coretest::Scored>{{30, 0, 0, 30}}));
   EXPECT_EQ(f.board->score, 30);
   EXPECT_EQ(f.gridFault(true), "");
 }
@@ -44,7 +33,7 @@ TEST(BoardMatch, AGroupOfThreeAtChainZero) {
 TEST(BoardMatch, RemovalLightsTheCellsForTwoHundredMsBeforeTheyGo) {
   BoardFixture f;
   ASSERT_TRUE(f.setGrid({"rr"}));
-  shootColor(f, "r", 3);
+  f.shootColor("r", 3);
   f.h.advance(150);  // the shot arrives and the check runs
   const CellPtr first = f.at(1, 1);
   ASSERT_TRUE(first->locked);
@@ -63,7 +52,7 @@ const std::vector<std::string> kCascade = {"ggp", "rr.", "og."};
 TEST(BoardMatch, ACascadeRaisesTheChainToTwo) {
   BoardFixture f;
   ASSERT_TRUE(f.setGrid(kCascade));
-  shootColor(f, "r", 3);
+  f.shootColor("r", 3);
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.board->chainCombo, 2);
   const auto effects = f.eventsNamed("scoreEffect");
@@ -74,12 +63,7 @@ TEST(BoardMatch, ACascadeRaisesTheChainToTwo) {
   EXPECT_DOUBLE_EQ(effects[0]["x"].get<double>(), f.board->boardToScreen(1, 1).x);
   EXPECT_DOUBLE_EQ(effects[0]["y"].get<double>(), f.board->boardToScreen(1, 1).y);
   EXPECT_EQ(f.countSounds("clink"), 1);
-  const auto scores = f.eventsNamed("onScore");
-  ASSERT_EQ(scores.size(), 2u);
-  EXPECT_EQ(scores[0]["combo"], 0);
-  EXPECT_EQ(scores[1]["normal"], 30);
-  EXPECT_EQ(scores[1]["combo"], 20);
-  EXPECT_EQ(scores[1]["total"], 80);
+  EXPECT_EQ(f.scores(), (std::vector<coretest::Scored>{{30, 0, 0, 30}, {30, 0, 20, 80}}));
   EXPECT_EQ(f.picture()[0], "o.p....");
   EXPECT_EQ(f.gridFault(true), "");
 }
@@ -104,7 +88,7 @@ TEST(BoardMatch, ASecondMatchWithinASecondSoundsEitherMatchLaterAlwaysTheFirst) 
   for (std::uint32_t seed = 1; seed <= 24; ++seed) {
     BoardFixture f(BoardSpec{"classic", 7, 10, seed});
     ASSERT_TRUE(f.setGrid(kCascade));
-    shootColor(f, "r", 3);
+    f.shootColor("r", 3);
     ASSERT_TRUE(f.settle());
     ASSERT_EQ(f.sounds.size(), 4u);  // shot, match, clink, match
     EXPECT_EQ(f.sounds[1], "match_1");
@@ -116,7 +100,7 @@ TEST(BoardMatch, ASecondMatchWithinASecondSoundsEitherMatchLaterAlwaysTheFirst) 
   BoardFixture f;
   for (int i = 0; i < 12; ++i) {
     ASSERT_TRUE(f.setGrid({"rr"}));
-    shootColor(f, "r", 3);
+    f.shootColor("r", 3);
     ASSERT_TRUE(f.settle());
     EXPECT_EQ(f.countSounds("match_1"), 1) << i;
     EXPECT_EQ(f.countSounds("match_2"), 0) << i;
@@ -131,13 +115,7 @@ TEST(BoardMatch, TwoGroupsInOneCheckAreRemovedTogetherAndRaiseTheChainOnce) {
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.board->chainCombo, 3);
   EXPECT_EQ(f.countSounds("match_1") + f.countSounds("match_2"), 1);
-  const auto scores = f.eventsNamed("onScore");
-  ASSERT_EQ(scores.size(), 2u);
-  EXPECT_EQ(scores[0]["normal"], 30);
-  EXPECT_EQ(scores[0]["combo"], 30);
-  EXPECT_EQ(scores[1]["normal"], 50);
-  EXPECT_EQ(scores[1]["combo"], 30);
-  EXPECT_EQ(scores[1]["total"], 140);
+  EXPECT_EQ(f.scores(), (std::vector<coretest::Scored>{{30, 0, 30, 60}, {50, 0, 30, 140}}));
   EXPECT_EQ(f.countEvents("scoreEffect"), 1);
   EXPECT_EQ(f.picture()[0], ".......");
 }
@@ -156,7 +134,7 @@ TEST(BoardMatch, ADeadShotResetsTheChainAtOnce) {
   BoardFixture f;
   ASSERT_TRUE(f.setGrid({"g"}));
   f.board->chainCombo = 3;
-  shootColor(f, "r", 5);
+  f.shootColor("r", 5);
   f.h.advance(150);  // the shot arrives and its check finds nothing
   EXPECT_EQ(f.board->chainCombo, 0);
   EXPECT_TRUE(f.board->isOpenFire);
@@ -165,7 +143,7 @@ TEST(BoardMatch, ADeadShotResetsTheChainAtOnce) {
 TEST(BoardMatch, TheChainFallsAThousandMsAfterTheLastSuccessfulCheck) {
   BoardFixture f;
   ASSERT_TRUE(f.setGrid({"rr"}));
-  shootColor(f, "r", 3);
+  f.shootColor("r", 3);
   f.h.advance(150);  // the check that finds the group
   ASSERT_EQ(f.board->chainCombo, 1);
   ASSERT_EQ(f.board->comboTimer->state(), "running");
@@ -178,9 +156,9 @@ TEST(BoardMatch, TheChainFallsAThousandMsAfterTheLastSuccessfulCheck) {
 TEST(BoardMatch, AQuickSecondShotGoesOnWithTheChain) {
   BoardFixture f;
   ASSERT_TRUE(f.setGrid({"rr.bb"}));
-  shootColor(f, "r", 3);
+  f.shootColor("r", 3);
   ASSERT_TRUE(f.settle());  // about 500 ms
-  shootColor(f, "b", 6);
+  f.shootColor("b", 6);
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.board->chainCombo, 2);
   const auto scores = f.eventsNamed("onScore");
@@ -216,7 +194,7 @@ TEST(BoardGameOver, AShotThatFillsAColumnWithoutAGroupEndsTheGame) {
   BoardFixture f;
   ASSERT_TRUE(f.setGrid({"g", "b", "g", "b", "g", "b", "g", "b", "g"}));
   f.board->setScore(120);
-  shootColor(f, "r", 1);
+  f.shootColor("r", 1);
   ASSERT_TRUE(f.settle());
   const auto over = f.eventsNamed("gameOver");
   ASSERT_EQ(over.size(), 1u);
@@ -234,7 +212,7 @@ TEST(BoardGameOver, AShotThatFillsAColumnWithoutAGroupEndsTheGame) {
 TEST(BoardGameOver, AFullColumnThatMakesAGroupPlaysOnUntilACheckFindsNothing) {
   BoardFixture f;
   ASSERT_TRUE(f.setGrid({"g", "b", "g", "b", "g", "b", "g", "r", "r"}));
-  shootColor(f, "r", 1);
+  f.shootColor("r", 1);
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.countEvents("gameOver"), 0);
   EXPECT_EQ(f.board->colorBoard.getColumnHeight(1), 7);

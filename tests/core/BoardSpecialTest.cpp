@@ -17,11 +17,6 @@ using Place = std::pair<int, int>;
 BoardSpec super() { return BoardSpec{"super", 7, 10, 1}; }
 BoardSpec frozen() { return BoardSpec{"frozen", 7, 10, 1}; }
 
-void shootColor(BoardFixture& f, const std::string& color, int column) {
-  f.board->changeColor(color);
-  f.shoot(column);
-}
-
 // Steps frames until every given record has lost its display object, and
 // returns their places (taken now) in the order in which they went.
 std::vector<Place> removalOrder(BoardFixture& f, const std::vector<Place>& places) {
@@ -55,7 +50,7 @@ TEST(BoardBonus, AGroupOfSixFromAShotLeavesTheShotAsABonusCell) {
   BoardFixture f(super());
   ASSERT_TRUE(f.setGrid(kSixFromAShot));
   f.board->chainCombo = 0;
-  shootColor(f, "r", 3);
+  f.shootColor("r", 3);
   f.h.advance(150);
   const CellPtr shot = f.at(3, 3);
   ASSERT_TRUE(shot);
@@ -74,11 +69,7 @@ TEST(BoardBonus, AGroupOfSixFromAShotLeavesTheShotAsABonusCell) {
   EXPECT_EQ(got[0]["color"], "r");
   EXPECT_DOUBLE_EQ(got[0]["x"].get<double>(), f.board->boardToScreen(3, 3).x);
   EXPECT_EQ(f.countSounds("bonus_appear"), 1);
-  const auto scores = f.eventsNamed("onScore");
-  ASSERT_EQ(scores.size(), 1u);
-  EXPECT_EQ(scores[0]["normal"], 90);
-  EXPECT_EQ(scores[0]["bonus"], 0);
-  EXPECT_EQ(scores[0]["combo"], 0);
+  EXPECT_EQ(f.scores(), (std::vector<coretest::Scored>{{90, 0, 0, 90}}));
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.picture()[0], "ggRg...");
   EXPECT_EQ(f.picture()[1], "bb.b...");
@@ -111,7 +102,7 @@ TEST(BoardBonus, ClassicAndFrozenRemoveBigGroupsWhole) {
   for (const char* mode : {"classic", "frozen"}) {
     BoardFixture f(BoardSpec{mode, 7, 10, 1});
     ASSERT_TRUE(f.setGrid(kSixFromAShot));
-    shootColor(f, "r", 3);
+    f.shootColor("r", 3);
     ASSERT_TRUE(f.settle());
     EXPECT_EQ(f.picture()[0], "gg.g...") << mode;
     EXPECT_EQ(f.countEvents("startGetBonus"), 0);
@@ -260,7 +251,7 @@ TEST(BoardBonus, TheXFiveForcesTheNextFiveShotsAfterTheFirst) {
 TEST(BoardBonus, TapsDuringARemovalPassNeitherTriggerNorShoot) {
   BoardFixture f(super());
   ASSERT_TRUE(f.setGrid({"Rbb"}));
-  shootColor(f, "b", 4);
+  f.shootColor("b", 4);
   f.h.advance(200);  // the check runs and the removal is under way
   ASSERT_FALSE(f.board->isOpenFire);
   f.clearLog();
@@ -284,7 +275,7 @@ TEST(BoardClock, AtChainFiveTheFirstMemberBecomesAClockAndOnlyOnce) {
   ASSERT_TRUE(f.setGrid({"rr.bb"}));
   ASSERT_EQ(f.board->slowCondition, 5);
   f.board->chainCombo = 4;
-  shootColor(f, "r", 3);
+  f.shootColor("r", 3);
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.picture()[0], "x..bb..");
   EXPECT_TRUE(f.board->comboBonus);
@@ -298,7 +289,7 @@ TEST(BoardClock, AtChainFiveTheFirstMemberBecomesAClockAndOnlyOnce) {
 
   // A second long chain while the clock exists makes no second clock.
   f.board->chainCombo = 6;
-  shootColor(f, "b", 6);
+  f.shootColor("b", 6);
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.picture()[0], "x......");
 
@@ -318,7 +309,7 @@ TEST(BoardClock, AtChainFiveTheFirstMemberBecomesAClockAndOnlyOnce) {
   ASSERT_TRUE(f.setGrid({"gg"}));
   f.board->comboTimer->stop();  // the chain of the blue group would end on its own
   f.board->chainCombo = 4;
-  shootColor(f, "g", 3);
+  f.shootColor("g", 3);
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.picture()[0], "x......");
 }
@@ -327,7 +318,7 @@ TEST(BoardClock, ClassicMakesNoClockAndABonusEffectCatchingOneFreesTheNext) {
   BoardFixture classic;
   ASSERT_TRUE(classic.setGrid({"rr"}));
   classic.board->chainCombo = 8;
-  shootColor(classic, "r", 3);
+  classic.shootColor("r", 3);
   ASSERT_TRUE(classic.settle());
   EXPECT_EQ(classic.picture()[0], ".......");
 
@@ -355,9 +346,9 @@ TEST(BoardIce, EachMatchBreaksOneLayer) {
     ASSERT_TRUE(ColorCell::iceOf(*ice));
     for (int match = 1; match <= layers + 1; ++match) {
       f.clearLog();
-      shootColor(f, "r", 2);
+      f.shootColor("r", 2);
       ASSERT_TRUE(f.settle());
-      shootColor(f, "r", 3);
+      f.shootColor("r", 3);
       ASSERT_TRUE(f.settle());
       ASSERT_EQ(f.countEvents("onScore"), 1);
       if (match <= layers) {
