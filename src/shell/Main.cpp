@@ -78,6 +78,11 @@ int runMain(int argc, char** argv) {
   }
   eo.system.resourceDirectory =
       options.resDir.empty() ? defaultResourceDir(argv[0]) : std::filesystem::path(options.resDir);
+  if (std::error_code ec; !std::filesystem::is_directory(eo.system.resourceDirectory, ec)) {
+    std::cerr << "tintara: no resource folder '" << eo.system.resourceDirectory.string()
+              << "' (build the game first, or name the folder with --res DIR)\n";
+    return options.resDir.empty() ? 1 : 2;
+  }
   if (!options.dataDir.empty()) eo.system.documentsDirectory = options.dataDir;
   if (options.headless) eo.system.urlHandler = [](const std::string&) { return true; };
   if (options.seed) seedRandom(*options.seed);
