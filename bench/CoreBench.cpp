@@ -9,7 +9,7 @@ namespace {
 using tintara::CellPtr;
 using tintara::ColorCell;
 using tintara::coretest::BoardFixture;
-using tintara::coretest::BoardSpec;
+using tintara::coretest::BoardSetup;
 
 // Fills every column to one below the top without a group.
 void fillBoard(BoardFixture& f) {
@@ -24,7 +24,7 @@ void fillBoard(BoardFixture& f) {
 }
 
 void BM_PlayFrameFullBoard(benchmark::State& state) {
-  BoardFixture f(BoardSpec{"super", 7, 13, 1});
+  BoardFixture f(BoardSetup{"super", 7, 13, 1});
   fillBoard(f);
   int frame = 0;
   for (auto _ : state) {
@@ -47,11 +47,11 @@ const std::vector<std::string> kCascade5 = {"rrobgb", "rbgboo", "bgbggb", "grr..
                                             "rog..b", "bro..o", "b.r..b", "..o..b"};
 
 void BM_CheckBoardCascade5(benchmark::State& state) {
-  BoardFixture f(BoardSpec{"classic", 7, 10, 1});
+  BoardFixture f(BoardSetup{"classic", 7, 10, 1});
   const engine::Json snap = f.snapshot(kCascade5);
   for (auto _ : state) {
     state.PauseTiming();
-    f.newBoard(BoardSpec{"classic", 7, 10, 1});
+    f.newBoard(BoardSetup{"classic", 7, 10, 1});
     f.board->initGameBoard(snap);
     f.clearLog();
     state.ResumeTiming();
@@ -62,7 +62,7 @@ void BM_CheckBoardCascade5(benchmark::State& state) {
 BENCHMARK(BM_CheckBoardCascade5)->Unit(benchmark::kMillisecond);
 
 void BM_SimulatedShots(benchmark::State& state) {
-  BoardFixture f(BoardSpec{"super", 7, 13, 1});
+  BoardFixture f(BoardSetup{"super", 7, 13, 1});
   tintara::seedRandom(7);
   f.startGame();
   f.settle();
@@ -72,7 +72,7 @@ void BM_SimulatedShots(benchmark::State& state) {
     if (f.board->isOver) {
       shots += f.countSounds("shot");
       ++games;
-      f.newBoard(BoardSpec{"super", 7, 13, static_cast<std::uint32_t>(games)});
+      f.newBoard(BoardSetup{"super", 7, 13, static_cast<std::uint32_t>(games)});
       f.startGame();
       f.settle();
     }

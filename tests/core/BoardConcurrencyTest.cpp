@@ -9,7 +9,7 @@ namespace tintara {
 namespace {
 
 using coretest::BoardFixture;
-using coretest::BoardSpec;
+using coretest::BoardSetup;
 
 int cellObjects(const BoardFixture& f) {
   int n = 0;
@@ -102,7 +102,7 @@ TEST(BoardConcurrency, ARecordWithoutADisplayObjectNeverBreaksAMoveOrACheck) {
 }
 
 TEST(BoardConcurrency, AnEndedBoardTakesNoTapAndEndsOnce) {
-  BoardFixture f(BoardSpec{"super", 7, 10, 1});
+  BoardFixture f(BoardSetup{"super", 7, 10, 1});
   ASSERT_TRUE(f.setGrid({"gxR", "b", "g", "b", "g", "b", "g", "b", "g", "b"}));
   ASSERT_TRUE(f.board->isOver);
   EXPECT_FALSE(f.board->isOpenFire);

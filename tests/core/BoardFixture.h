@@ -51,12 +51,15 @@ struct Scored {
   }
 };
 
-struct BoardSpec {
+struct BoardSetup {
   std::string mode = "classic";  // "classic", "super" or "frozen"
   int columns = 7;
   int rows = 10;
   std::uint32_t seed = 1;
 };
+
+// The name the first users of the fixture know it by.
+using BoardSpec = BoardSetup;
 
 class BoardFixture {
  public:
@@ -65,14 +68,14 @@ class BoardFixture {
   static constexpr double kLeft = 10;
   static constexpr double kTop = 120;
 
-  explicit BoardFixture(BoardSpec spec = {}) : h(kScreenWidth, kScreenHeight, options()) {
+  explicit BoardFixture(BoardSetup setup = {}) : h(kScreenWidth, kScreenHeight, options()) {
     bindApp(h.engine());
     device().getInfo(kScreenWidth, kScreenHeight, "test");
     TextureManager::reset();
     TextureManager::loadAtlas("coreTest_hd");
     setBoardSoundObserver([this](const std::string& name) { sounds.push_back(name); });
     view = h->display().newGroup();
-    newBoard(spec);
+    newBoard(setup);
   }
   ~BoardFixture() {
     if (board) board->removeSelf();
@@ -88,8 +91,8 @@ class BoardFixture {
 
   // A fresh board in place of the current one, set up as the in-game scene
   // sets it up (mode flags, placed, touch attached, every event recorded).
-  void newBoard(const BoardSpec& s) {
-    spec = s;
+  void newBoard(const BoardSetup& s) {
+    setup = s;
     if (board) board->removeSelf();
     seedRandom(s.seed);
     GameBoard::resetModuleState();
@@ -280,7 +283,7 @@ class BoardFixture {
   engine::HeadlessEngine h;
   std::shared_ptr<engine::Group> view;
   std::shared_ptr<GameBoard> board;
-  BoardSpec spec;
+  BoardSetup setup;
   std::vector<BoardEvent> events;
   std::vector<std::string> sounds;
 

@@ -11,7 +11,7 @@ namespace tintara {
 namespace {
 
 using coretest::BoardFixture;
-using coretest::BoardSpec;
+using coretest::BoardSetup;
 
 TEST(BoardMatch, AGroupOfThreeAtChainZero) {
   BoardFixture f;
@@ -86,7 +86,7 @@ TEST(BoardMatch, AFiveStepCascadeBuildsTheChainToFive) {
 TEST(BoardMatch, ASecondMatchWithinASecondSoundsEitherMatchLaterAlwaysTheFirst) {
   std::set<std::string> quick;
   for (std::uint32_t seed = 1; seed <= 24; ++seed) {
-    BoardFixture f(BoardSpec{"classic", 7, 10, seed});
+    BoardFixture f(BoardSetup{"classic", 7, 10, seed});
     ASSERT_TRUE(f.setGrid(kCascade));
     f.shootColor("r", 3);
     ASSERT_TRUE(f.settle());
@@ -298,7 +298,7 @@ TEST(BoardRows, APushedRowNeverMakesAGroup) {
 
   // And on real boards, row after row, no check ever scores.
   for (std::uint32_t seed = 1; seed <= 6; ++seed) {
-    BoardFixture f(BoardSpec{"classic", 7, 12, seed});
+    BoardFixture f(BoardSetup{"classic", 7, 12, seed});
     f.startGame();
     for (int i = 0; i < 9; ++i) {
       ASSERT_TRUE(f.settle());

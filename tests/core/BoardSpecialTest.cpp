@@ -11,11 +11,11 @@ namespace tintara {
 namespace {
 
 using coretest::BoardFixture;
-using coretest::BoardSpec;
+using coretest::BoardSetup;
 using Place = std::pair<int, int>;
 
-BoardSpec super() { return BoardSpec{"super", 7, 10, 1}; }
-BoardSpec frozen() { return BoardSpec{"frozen", 7, 10, 1}; }
+BoardSetup super() { return BoardSetup{"super", 7, 10, 1}; }
+BoardSetup frozen() { return BoardSetup{"frozen", 7, 10, 1}; }
 
 // Steps frames until every given record has lost its display object, and
 // returns their places (taken now) in the order in which they went.
@@ -100,7 +100,7 @@ TEST(BoardBonus, WithoutADroppedCellTheMemberAtHalfTheSizeBecomesTheBonus) {
 
 TEST(BoardBonus, ClassicAndFrozenRemoveBigGroupsWhole) {
   for (const char* mode : {"classic", "frozen"}) {
-    BoardFixture f(BoardSpec{mode, 7, 10, 1});
+    BoardFixture f(BoardSetup{mode, 7, 10, 1});
     ASSERT_TRUE(f.setGrid(kSixFromAShot));
     f.shootColor("r", 3);
     ASSERT_TRUE(f.settle());
@@ -387,7 +387,7 @@ TEST(BoardIce, AGroupAllOfIceOnlyCracksAndGoesOn) {
 }
 
 TEST(BoardIce, NewRowsInFrozenModeCarryIceAtAQuarterOfCells) {
-  BoardFixture f(BoardSpec{"frozen", 9, 14, 3});
+  BoardFixture f(BoardSetup{"frozen", 9, 14, 3});
   int cells = 0, iced = 0, two = 0;
   for (int i = 0; i < 12; ++i) {
     f.board->createRandomCells();
@@ -407,7 +407,7 @@ TEST(BoardIce, NewRowsInFrozenModeCarryIceAtAQuarterOfCells) {
   EXPECT_GT(iced, 10);
   EXPECT_LT(iced, 45);
   EXPECT_GT(two, 0);
-  BoardFixture classic(BoardSpec{"super", 9, 14, 3});
+  BoardFixture classic(BoardSetup{"super", 9, 14, 3});
   classic.board->createRandomCells();
   ASSERT_TRUE(classic.settle());
   classic.board->colorBoard.visitCells([](const CellPtr& c) { EXPECT_FALSE(c->isBlocked); });

@@ -10,7 +10,7 @@ namespace tintara {
 namespace {
 
 using coretest::BoardFixture;
-using coretest::BoardSpec;
+using coretest::BoardSetup;
 
 TEST(GameBoardGeometry, AreaRoundsColumnsToNearestAndRowsDown) {
   BoardFixture f;
@@ -239,7 +239,7 @@ TEST(GameBoardColors, NextColourTapsStepTheCursorNotTheDisplay) {
   EXPECT_EQ(next[1]["color"], "r");
   EXPECT_EQ(next[1]["count"], 0);
   // The cursor outlives the board.
-  f.newBoard(BoardSpec{});
+  f.newBoard(BoardSetup{});
   GameBoard::resetModuleState("b");
   f.board->selectNextColor();
   EXPECT_EQ(f.board->nextColor, "o");
