@@ -25,7 +25,7 @@ using coretest::BoardSpec;
 
 constexpr double kFrame = 1000.0 / 60;
 // A game that has not ended by then is cut off (and reported).
-constexpr double kGameLimitMs = 10 * 60 * 1000;
+constexpr double kGameLimitMs = 5 * 60 * 1000;
 // The fire gate may stay shut this long (bonus falls and cascades included).
 constexpr double kGateLimitMs = 20000;
 // A record at rest may stay locked this long (the ice step takes 500 ms).
@@ -60,7 +60,7 @@ class SoakGame {
   // scene is left or the game retried): everything must end quietly.
   GameResult play(std::optional<double> abandonAtMs = std::nullopt) {
     setUp();
-    while (!result_.ended && result_.playedMs < kGameLimitMs) {
+    while (!result_.ended && !stuck_ && result_.playedMs < kGameLimitMs) {
       if (abandonAtMs && result_.playedMs >= *abandonAtMs) {
         tearDown();
         return result_;
@@ -71,7 +71,7 @@ class SoakGame {
       ++frame_;
       check();
     }
-    if (!result_.ended) fail("no game over within the time limit");
+    if (!result_.ended && !stuck_) fail("no game over within the time limit");
     // The scene would now show its result popup; the board must come to rest quietly.
     if (result_.ended) {
       for (int i = 0; i < 60; ++i) {
@@ -298,7 +298,20 @@ class SoakGame {
 
     // The fire gate opens again after every pass.
     gateShutMs_ = board_->isOpenFire ? 0 : gateShutMs_ + kFrame;
-    if (!result_.ended && gateShutMs_ > kGateLimitMs) fail("the fire gate has stayed shut since a pass began");
+    if (!result_.ended && gateShutMs_ > kGateLimitMs) {
+      fail("the fire gate has stayed shut since a pass began");
+      stuck_ = true;
+    }
+    // Nor may it stay shut once nothing is left to run (a pass that lost its end).
+    bool busy = h_->transition().activeCount() != 0;
+    board_->colorBoard.visitCells([&](const CellPtr& cell) {
+      auto object = ColorCell::of(*cell);
+      if ((object && object->isAnimating()) || cell->timerIceBlock.has_value()) busy = true;
+    });
+    idleShutFrames_ = board_->isOpenFire || busy || result_.ended ? 0 : idleShutFrames_ + 1;
+    if (idleShutFrames_ > 2) fail("the fire gate is shut while nothing runs");
+    // A board that cannot take a shot for this long will not end its game.
+    if (idleShutFrames_ > 600) stuck_ = true;
 
     // At rest every record shows, in its place, and nothing is orphaned.
     if (!f_.atRest() || h_->transition().activeCount() != 0) {
@@ -342,6 +355,8 @@ class SoakGame {
   long scoredCells_ = 0;
   int lastTotal_ = 0;
   double gateShutMs_ = 0;
+  int idleShutFrames_ = 0;
+  bool stuck_ = false;  // the game cannot go on; it is left
   double lockedAtRestMs_ = 0;
   bool touching_ = false;
   int touchFrames_ = 0;
@@ -367,7 +382,7 @@ TEST_P(SoakTest, RandomPlayerKeepsTheBoardConsistent) {
   int ended = 0;
   for (int g = 0; g < games; ++g) {
     GameResult r = playGame(mode, first + static_cast<std::uint32_t>(g));
-    ended += r.ended ? 1 : 0;
+    ended += r.ended || !r.failures.empty() ? 1 : 0;  // a failed game has said why it did not end
     total.shots += r.shots;
     total.rows += r.rows;
     total.bonusTaps += r.bonusTaps;
