@@ -54,6 +54,41 @@ TEST(BoardConcurrency, ARowDuringAPassScoresEveryGroupOnceAndLeavesNothingBehind
   }
 }
 
+TEST(BoardConcurrency, ARowDuringABonusFormingOrABonusEffectLetsItFinish) {
+  // The scene holds its rows then; the board stays sound if one comes anyway.
+  for (double delay : {160.0, 300.0, 420.0}) {
+    BoardFixture f(BoardSetup{"super", 7, 10, 1});
+    ASSERT_TRUE(f.setGrid({"ggrg", "bbrb", "rr.r"}));
+    f.shootColor("r", 3);
+    f.h.advance(delay);
+    f.board->createRandomCells();
+    ASSERT_TRUE(f.settle()) << delay;
+    EXPECT_EQ(f.scores(), (std::vector<coretest::Scored>{{90, 0, 0, 90}})) << delay;
+    ASSERT_EQ(f.countEvents("getBonus"), 1) << delay;
+    const CellPtr bonus = f.at(2, 3);  // one row down from where it formed
+    ASSERT_TRUE(bonus && bonus->bonus) << delay;
+    EXPECT_EQ(*bonus->bonus, 6);
+    EXPECT_TRUE(ColorCell::of(*bonus)->isTouchable());
+    EXPECT_EQ(f.gridFault(true), "") << delay;
+    EXPECT_EQ(cellObjects(f), records(f)) << delay;
+    EXPECT_FALSE(anyLocked(f)) << delay;
+  }
+  for (double delay : {40.0, 400.0, 700.0}) {
+    BoardFixture f(BoardSetup{"super", 7, 10, 1});
+    ASSERT_TRUE(f.setGrid({"gbgpgbg", "bgbRbgb", "...o...", "...p..."}));
+    f.tapCell(2, 4);
+    f.h.advance(delay);
+    f.board->createRandomCells();
+    ASSERT_TRUE(f.settle()) << delay;
+    ASSERT_EQ(f.countEvents("onScore"), 1) << delay;
+    EXPECT_EQ(f.eventsNamed("onScore")[0]["bonus"], 170);
+    EXPECT_EQ(f.picture()[1], "gbg.gbg") << delay;
+    EXPECT_EQ(f.gridFault(true), "") << delay;
+    EXPECT_EQ(cellObjects(f), records(f)) << delay;
+    EXPECT_FALSE(anyLocked(f)) << delay;
+  }
+}
+
 TEST(BoardConcurrency, ACellPushedOutOfAFullColumnTakesItsDisplayObjectAlong) {
   BoardFixture f;
   ASSERT_TRUE(f.setGrid({"grr", "b", "g", "b", "g", "b", "g", "b", "g"}));
