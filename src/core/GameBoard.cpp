@@ -705,19 +705,42 @@ void GameBoard::onResumeEffect(const std::string& type) {
 }
 
 void GameBoard::removeBonusCell(std::vector<CellPtr> list, Then followUp) {
+  runBonusRemoval("bonusRemove", std::move(list), nullptr,
+                  [this](ColorCell& object, const std::vector<CellPtr>& cells, std::size_t i, Then done) {
+                    // Each cell chases the next along the list; the last stays put.
+                    const CellPtr& next = cells[std::min(i + 1, cells.size() - 1)];
+                    const engine::Point target = boardToScreen(next->row, next->column);
+                    object.bonusRemoveTransition(target.x, target.y, static_cast<int>(i) + 1, std::move(done));
+                  },
+                  std::move(followUp));
+}
+
+void GameBoard::dropBonusCell(std::vector<CellPtr> list, double sparkY) {
+  chainCombo = 0;
+  runBonusRemoval("bonusDrop", std::move(list), [this, sparkY] { playSpark(sparkY); },
+                  [](ColorCell& object, const std::vector<CellPtr>&, std::size_t i, Then done) {
+                    object.fallingCell(static_cast<int>(i) + 1, std::move(done));
+                  },
+                  nullptr);
+}
+
+void GameBoard::runBonusRemoval(const std::string& type, std::vector<CellPtr> list, const Then& afterSound,
+                                const BonusAnimation& animate, Then followUp) {
   isOpenFire = false;
   isOpenBonus = false;
   playBoardSound("match_2");
+  if (afterSound) afterSound();
   const int n = static_cast<int>(list.size());
   const TextPosition position = findPositionForTransitionText(list);
-  onPauseEffect("bonusRemove");
+  onPauseEffect(type);
   ++passesInFlight_;
   auto cells = std::make_shared<std::vector<CellPtr>>(std::move(list));
+  // One extra count held until every animation has started.
   auto left = std::make_shared<int>(n + 1);
-  auto done = guarded([this, left, n, position, cells, followUp] {
+  auto done = guarded([this, type, left, n, position, cells, followUp] {
     if (--*left != 0) return;
     --passesInFlight_;
-    onResumeEffect("bonusRemove");
+    onResumeEffect(type);
     onScore(n, "bonus", position.x, position.y);
     removeFromGrid(*cells);
     if (followUp) followUp();
@@ -726,45 +749,9 @@ void GameBoard::removeBonusCell(std::vector<CellPtr> list, Then followUp) {
       isOpenBonus = true;
     }));
   });
-  for (int i = 0; i < n; ++i) {
-    const CellPtr& cell = (*cells)[static_cast<std::size_t>(i)];
-    const CellPtr& next = (*cells)[static_cast<std::size_t>(i + 1 < n ? i + 1 : i)];
-    const engine::Point target = boardToScreen(next->row, next->column);
-    if (auto object = ColorCell::of(*cell)) {
-      object->bonusRemoveTransition(target.x, target.y, i + 1, done);
-    } else {
-      done();
-    }
-  }
-  done();
-}
-
-void GameBoard::dropBonusCell(std::vector<CellPtr> list, double sparkY) {
-  isOpenFire = false;
-  isOpenBonus = false;
-  chainCombo = 0;
-  playBoardSound("match_2");
-  playSpark(sparkY);
-  const int n = static_cast<int>(list.size());
-  const TextPosition position = findPositionForTransitionText(list);
-  onPauseEffect("bonusDrop");
-  ++passesInFlight_;
-  auto cells = std::make_shared<std::vector<CellPtr>>(std::move(list));
-  auto left = std::make_shared<int>(n + 1);
-  auto done = guarded([this, left, n, position, cells] {
-    if (--*left != 0) return;
-    --passesInFlight_;
-    onResumeEffect("bonusDrop");
-    onScore(n, "bonus", position.x, position.y);
-    removeFromGrid(*cells);
-    updateCellsPosition(guarded([this] {
-      checkBoard();
-      isOpenBonus = true;
-    }));
-  });
-  for (int i = 0; i < n; ++i) {
-    if (auto object = ColorCell::of(*(*cells)[static_cast<std::size_t>(i)])) {
-      object->fallingCell(i + 1, done);
+  for (std::size_t i = 0; i < cells->size(); ++i) {
+    if (auto object = ColorCell::of(*(*cells)[i])) {
+      animate(*object, *cells, i, done);
     } else {
       done();
     }

@@ -147,6 +147,12 @@ class GameBoard : public engine::Group {
   void rollIce(const CellPtr& cell);
   void removeBonusCell(std::vector<CellPtr> list, Then followUp);
   void dropBonusCell(std::vector<CellPtr> list, double sparkY);
+  // What both bonus removals share: gates shut, "match_2", the comboTimer held
+  // while every cell plays its animation, then the score, the grid removal,
+  // the follow-up, the moves and the check.
+  using BonusAnimation = std::function<void(ColorCell&, const std::vector<CellPtr>&, std::size_t, Then)>;
+  void runBonusRemoval(const std::string& type, std::vector<CellPtr> list, const Then& afterSound,
+                       const BonusAnimation& animate, Then followUp);
   void onPauseEffect(const std::string& type);
   void onResumeEffect(const std::string& type);
   void listenSpecial(const CellPtr& cell);
