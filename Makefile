@@ -23,7 +23,7 @@ test: debug
 	ctest --preset debug -j $(JOBS)
 
 bench: release
-	./build/release/tintara_bench $(BENCH_ARGS)
+	./build/release/bench/tintara_bench $(BENCH_ARGS)
 
 fuzz: deps
 	cmake --preset fuzz >/dev/null
