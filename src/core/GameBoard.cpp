@@ -314,6 +314,10 @@ void GameBoard::checkBoard(const CellPtr& droppedCell) {
   auto keep = shared_from_this();
   isOpenFire = false;
   ++checksSinceShot;
+  if (reopenBonus_) {
+    reopenBonus_ = false;
+    isOpenBonus = true;
+  }
 
   std::vector<CellGroup> groups;
   colorBoard.visitCells([&](const CellPtr& cell) {
@@ -744,10 +748,10 @@ void GameBoard::runBonusRemoval(const std::string& type, std::vector<CellPtr> li
     onScore(n, "bonus", position.x, position.y);
     removeFromGrid(*cells);
     if (followUp) followUp();
-    updateCellsPosition(guarded([this] {
-      checkBoard();
-      isOpenBonus = true;
-    }));
+    // The next check opens the bonus gate, even when a newer move (a row let
+    // through at "onResume") takes over from this one.
+    reopenBonus_ = true;
+    updateCellsPosition(guarded([this] { checkBoard(); }));
   });
   for (std::size_t i = 0; i < cells->size(); ++i) {
     if (auto object = ColorCell::of(*(*cells)[i])) {

@@ -164,6 +164,8 @@ class GameBoard : public engine::Group {
   std::string randomColor() const;
   // Removal passes, bonus effects and clock removals whose cells are still going.
   int passesInFlight_ = 0;
+  // A bonus effect has finished; the check after it opens `isOpenBonus`.
+  bool reopenBonus_ = false;
   // Runs fn only while the board is alive and on screen.
   Then guarded(Then fn);
 };

@@ -89,6 +89,31 @@ TEST(BoardConcurrency, ARowDuringABonusFormingOrABonusEffectLetsItFinish) {
   }
 }
 
+TEST(BoardConcurrency, ARowAsABonusEffectEndsStillReopensTheBonusGate) {
+  // The scene lets rows come again at "onResume", while the cells are still
+  // moving to close the gap: the row's moves take over, and its check must
+  // open the bonus gate in place of the check it replaced.
+  for (int framesAfter : {0, 3, 8}) {
+    BoardFixture f(BoardSetup{"super", 7, 10, 1});
+    ASSERT_TRUE(f.setGrid({"gbgpgbg", "bgbRbgb", "B..o...", "...p..."}));
+    f.tapCell(2, 4);
+    for (int frame = 0; frame < 600 && f.countEvents("onResume") == 0; ++frame) f.h.frames(1);
+    ASSERT_EQ(f.countEvents("onResume"), 1);
+    f.h.frames(framesAfter);
+    f.board->createRandomCells();
+    ASSERT_TRUE(f.settle()) << framesAfter;
+    EXPECT_TRUE(f.board->isOpenBonus) << framesAfter;
+    // The blue bonus cell left behind answers a tap.
+    f.clearLog();
+    const CellPtr blue = f.at(3, 1);  // row 2, one row down
+    ASSERT_TRUE(blue && blue->bonus && blue->color == "b") << framesAfter;
+    f.tapCell(3, 1);
+    EXPECT_EQ(f.countEvents("scoreEffect"), 1) << framesAfter;
+    ASSERT_TRUE(f.settle()) << framesAfter;
+    EXPECT_EQ(f.gridFault(true), "") << framesAfter;
+  }
+}
+
 TEST(BoardConcurrency, ACellPushedOutOfAFullColumnTakesItsDisplayObjectAlong) {
   BoardFixture f;
   ASSERT_TRUE(f.setGrid({"grr", "b", "g", "b", "g", "b", "g", "b", "g"}));
