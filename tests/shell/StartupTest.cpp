@@ -209,3 +209,25 @@ TEST_F(StartedGame, SavesGoToTheDocumentsDirectory) {
 
 }  // namespace
 }  // namespace tintara
+
+namespace tintara {
+namespace {
+
+TEST_F(StartedGame, SetMaskTakesOffsetsAndSizesAsSharesOfTheMaskPicture) {
+  auto group = e().display().newGroup(nullptr);
+  auto mask = std::make_shared<engine::Mask>("mask_default.png", kMaskPictureSize, kMaskPictureSize);
+  setMask(*group, mask, 10, 20, 277, 554);
+  EXPECT_EQ(group->mask(), mask);
+  EXPECT_DOUBLE_EQ(group->maskX(), 10);
+  EXPECT_DOUBLE_EQ(group->maskY(), 20);
+  EXPECT_DOUBLE_EQ(group->maskScaleX(), 0.5);
+  EXPECT_DOUBLE_EQ(group->maskScaleY(), 1);
+  // Absent values leave what was set before.
+  setMask(*group, mask, std::nullopt, 5);
+  EXPECT_DOUBLE_EQ(group->maskX(), 10);
+  EXPECT_DOUBLE_EQ(group->maskY(), 5);
+  EXPECT_DOUBLE_EQ(group->maskScaleX(), 0.5);
+}
+
+}  // namespace
+}  // namespace tintara
