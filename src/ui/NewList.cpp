@@ -271,10 +271,13 @@ bool NewList::onTouchReceive(const engine::TouchEvent& event) {
   if (isDestroyed() || renderedCount() == 0) return false;
   auto self = shared_from_this();  // a handler may remove the list
   auto& stage = app().stage();
+  // A finger that went down elsewhere and slid onto the list has no start here.
+  if (event.phase != engine::TouchPhase::Began && activeTouch_ != event.id) return true;
   const double dx = event.x - startX_, dy = event.y - startY_;
   switch (event.phase) {
     case engine::TouchPhase::Began: {
       stage.setFocus(touchReceiver_.get(), event.id);
+      activeTouch_ = event.id;
       startX_ = event.x;
       startY_ = event.y;
       lastMoveY_ = event.y;
@@ -328,6 +331,7 @@ bool NewList::onTouchReceive(const engine::TouchEvent& event) {
     }
     case engine::TouchPhase::Ended:
     case engine::TouchPhase::Cancelled: {
+      activeTouch_.reset();
       tracking_.reset();
       if (shifting_) {
         dispatchEvent(listEvent("listRelease", this, {{"delta", dx}, {"velocity", velocityX_}}));

@@ -112,6 +112,8 @@ class NewList : public Widget {
   double prevTime_ = 0;
   std::optional<double> prevBarY_, prevTrackerX_;
   bool firstMovePending_ = false;
+  // The touch that began on the list; other touches' later phases are not its gesture.
+  std::optional<int> activeTouch_;
   bool shifting_ = false;
   std::weak_ptr<Widget> pressTarget_;
   bool stopGlideAfterFrame_ = false;

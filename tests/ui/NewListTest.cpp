@@ -491,6 +491,40 @@ TEST_F(NewListTest, AButtonInARowNeverKeepsTheScreensTouchesAfterTheGesture) {
   h.touch(TouchPhase::Ended, 100, 1000);
 }
 
+TEST_F(NewListTest, ATouchThatBeganElsewhereNeverMovesTheList) {
+  class CountingButton : public Button {
+   public:
+    CountingButton() { insert(std::make_shared<engine::Rect>(app().display().context(), 200, 80)); }
+  };
+  auto list = makeList(200);
+  h.advance(50);
+  swipe(900, -300, 5);  // an earlier gesture of the list's own
+  h.advance(3000);
+  ASSERT_FALSE(list->isGliding());
+  const double at = list->listItems().y();
+
+  // A finger pressed on a button over the list, slid off it onto the rows, lifted there.
+  auto button = std::make_shared<CountingButton>();
+  app().stage().root().insert(button);
+  button->setPosition(360, 1200);
+  h.touch(TouchPhase::Began, 360, 1200);
+  for (double y = 1150; y >= 700; y -= 50) {
+    h.frames(1);
+    h.touch(TouchPhase::Moved, 360, y);
+  }
+  h.touch(TouchPhase::Ended, 360, 700);
+  EXPECT_DOUBLE_EQ(list->listItems().y(), at);
+  EXPECT_FALSE(list->isTracking());
+  h.advance(500);
+  EXPECT_DOUBLE_EQ(list->listItems().y(), at);
+  expectUnbrokenRun(*list);
+
+  // The list's own next gesture still drags it.
+  swipe(900, -100, 2, false);
+  EXPECT_DOUBLE_EQ(list->listItems().y(), at - 100);
+  h.touch(TouchPhase::Ended, 360, 800);
+}
+
 TEST_F(NewListTest, AListDestroyedMidMotionNeverCallsBackIntoIt) {
   enum class When { Settling, Dragging, Gliding, SpringingBack };
   for (When when : {When::Settling, When::Dragging, When::Gliding, When::SpringingBack}) {
