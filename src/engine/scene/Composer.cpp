@@ -49,7 +49,13 @@ void Composer::gotoScene(const std::string& name, SceneOptions options) {
   next->view().setVisible(true);
   next->view().setAlpha(1);
   if (prev) prev->onHide(SceneEvent{"hide", ScenePhase::Will, options.params});
-  next->onShow(SceneEvent{"show", ScenePhase::Will, options.params});
+  if (current_ == name) next->onShow(SceneEvent{"show", ScenePhase::Will, options.params});
+  if (current_ != name) {
+    // A handler went on to another scene: that change stands, this one only
+    // lets the old scene go.
+    hideDid(from, options.params);
+    return;
+  }
 
   const bool fade = options.effect == "fade" || options.effect == "crossFade";
   if (!fade || options.time <= 0) {
@@ -57,15 +63,19 @@ void Composer::gotoScene(const std::string& name, SceneOptions options) {
     showDid(name, options.params);
     return;
   }
-  changing_ = Change{from, name, options.params, {}, false};
+  const unsigned id = ++changes_;
+  changing_ = Change{from, name, options.params, {}, false, id};
   std::weak_ptr<bool> alive = alive_;
+  // The continuations belong to this change only: a handler may have started
+  // the next one meanwhile.
+  auto ours = [this, alive, id] { return !alive.expired() && changing_ && changing_->id == id; };
   const double half = options.effect == "crossFade" ? options.time : options.time / 2;
-  auto fadeIn = [this, alive, half] {
-    if (alive.expired() || !changing_) return;
+  auto fadeIn = [this, ours, half] {
+    if (!ours()) return;
     auto scene = getScene(changing_->to);
     if (!scene) return;
-    changing_->tween = transition_.to(scene->viewPtr(), TweenParams{.time = half, .alpha = 1.0, .onComplete = [this, alive] {
-                                                           if (!alive.expired()) finishChange();
+    changing_->tween = transition_.to(scene->viewPtr(), TweenParams{.time = half, .alpha = 1.0, .onComplete = [this, ours] {
+                                                           if (ours()) finishChange();
                                                          }});
   };
   if (options.effect == "crossFade") {
@@ -76,11 +86,11 @@ void Composer::gotoScene(const std::string& name, SceneOptions options) {
   }
   next->view().setAlpha(0);
   if (prev) {
-    changing_->tween = transition_.to(prev->viewPtr(), TweenParams{.time = half, .alpha = 0.0, .onComplete = [this, alive, fadeIn] {
-                                                          if (alive.expired() || !changing_) return;
+    changing_->tween = transition_.to(prev->viewPtr(), TweenParams{.time = half, .alpha = 0.0, .onComplete = [this, ours, fadeIn] {
+                                                          if (!ours()) return;
                                                           changing_->hidden = true;
                                                           hideDid(changing_->from, changing_->params);
-                                                          if (changing_) fadeIn();
+                                                          fadeIn();
                                                         }});
   } else {
     changing_->hidden = true;
@@ -113,6 +123,7 @@ void Composer::hideDid(const std::string& name, const Json& params) {
 }
 
 void Composer::showDid(const std::string& name, const Json& params) {
+  if (name != current_) return;  // left again before it was fully shown
   auto scene = getScene(name);
   if (!scene) return;
   scene->onShow(SceneEvent{"show", ScenePhase::Did, params});

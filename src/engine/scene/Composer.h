@@ -56,6 +56,7 @@ class Composer {
     Json params;
     TweenHandle tween;
     bool hidden = false;  // the old scene has had its hide "did"
+    unsigned id = 0;
   };
   void finishChange();
   void hideDid(const std::string& name, const Json& params);
@@ -67,6 +68,7 @@ class Composer {
   std::map<std::string, std::shared_ptr<Scene>> scenes_;
   std::string current_;
   std::optional<Change> changing_;
+  unsigned changes_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
