@@ -336,6 +336,46 @@ TEST_F(InputTest, SdlEventsBecomeTouchesKeysAndSystemEvents) {
   EXPECT_TRUE(e.exitRequested());
 }
 
+TEST_F(InputTest, TouchesCancelledBySuspendStayEndedInTheWindow) {
+  SdlEventPump pump(e);
+  auto area = d.newRect(nullptr, 360, 640, 720, 1280);
+  listen(area, "area");
+  SDL_Event finger{};
+  finger.type = SDL_FINGERDOWN;
+  finger.tfinger.fingerId = 5;
+  finger.tfinger.x = 0.5f;
+  finger.tfinger.y = 0.5f;
+  pump.handle(finger);
+  SDL_Event mouse{};
+  mouse.type = SDL_MOUSEBUTTONDOWN;
+  mouse.button.button = SDL_BUTTON_LEFT;
+  mouse.button.x = 10;
+  mouse.button.y = 10;
+  pump.handle(mouse);
+  SDL_Event window{};
+  window.type = SDL_WINDOWEVENT;
+  window.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  pump.handle(window);
+  window.window.event = SDL_WINDOWEVENT_RESTORED;
+  pump.handle(window);
+  EXPECT_EQ(log, (std::vector<std::string>{"area:began", "area:began", "area:cancelled", "area:cancelled"}));
+  // What the held finger and button do after the return belongs to no touch.
+  log.clear();
+  finger.type = SDL_FINGERMOTION;
+  pump.handle(finger);
+  finger.type = SDL_FINGERUP;
+  pump.handle(finger);
+  mouse.type = SDL_MOUSEBUTTONUP;
+  pump.handle(mouse);
+  EXPECT_TRUE(log.empty()) << ::testing::PrintToString(log);
+  // A new press is a touch again.
+  finger.type = SDL_FINGERDOWN;
+  pump.handle(finger);
+  finger.type = SDL_FINGERUP;
+  pump.handle(finger);
+  EXPECT_EQ(log, (std::vector<std::string>{"area:began", "area:ended"}));
+}
+
 TEST_F(InputTest, UnhandledBackKeyInAWindowLeavesTheApplication) {
   SdlEventPump pump(e);
   SDL_Event ev{};

@@ -41,7 +41,10 @@ int SdlEventPump::touchId(std::int64_t finger) {
 void SdlEventPump::suspend() {
   if (suspended_) return;
   suspended_ = true;
+  // The engine cancels the touches that are down; what those fingers do
+  // afterwards belongs to no touch.
   mouseDown_ = false;
+  fingers_.clear();
   engine_.injectSystem(SystemEvent{SystemEventType::Suspend});
 }
 
@@ -84,9 +87,11 @@ void SdlEventPump::handle(const SDL_Event& e) {
       const TouchPhase phase = e.type == SDL_FINGERDOWN ? TouchPhase::Began
                                : e.type == SDL_FINGERUP ? TouchPhase::Ended
                                                         : TouchPhase::Moved;
-      const int id = touchId(static_cast<std::int64_t>(e.tfinger.fingerId));
+      const auto finger = static_cast<std::int64_t>(e.tfinger.fingerId);
+      if (phase != TouchPhase::Began && !fingers_.count(finger)) break;
+      const int id = touchId(finger);
       engine_.injectTouch(TouchEvent{phase, e.tfinger.x * W, e.tfinger.y * H, 0, 0, id, 0, nullptr});
-      if (phase == TouchPhase::Ended) fingers_.erase(static_cast<std::int64_t>(e.tfinger.fingerId));
+      if (phase == TouchPhase::Ended) fingers_.erase(finger);
       break;
     }
     case SDL_KEYDOWN:
