@@ -40,7 +40,9 @@ void finish(const std::weak_ptr<Queue::State>& weakState, const std::weak_ptr<Qu
   pump(state);
 }
 
-void start(const StatePtr& state, const Queue::EntryPtr& entry) {
+// `entry` is held by value: the task may report at once, which drops it from the queue,
+// and still go on using its own function and argument record until it returns.
+void start(const StatePtr& state, Queue::EntryPtr entry) {
   state->started.push_back(entry);
   std::weak_ptr<Queue::State> weakState = state;
   std::weak_ptr<Queue::Entry> weakEntry = entry;

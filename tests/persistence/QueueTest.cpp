@@ -139,6 +139,32 @@ TEST(QueueTest, TaskAddedByARunningTaskWaitsItsTurn) {
   EXPECT_EQ(log, (std::vector<std::string>{"outer begins", "outer ends", "inner"}));
 }
 
+// A task may go on after reporting: its own function and argument record stay alive
+// until it returns, also when it was started by the report of the task before it.
+TEST(QueueTest, TaskMayUseItselfAfterReportingAtOnce) {
+  struct Named : TaskArgs {
+    std::string label;
+  };
+  Queue queue;
+  Recorder rec;
+  std::vector<std::string> log;
+  auto task = [&log, tag = std::string("after the report")](const std::shared_ptr<TaskArgs>& a) {
+    a->taskCallback();
+    log.push_back(tag + ": " + static_cast<const Named&>(*a).label);
+  };
+  auto args = [](const char* label) {
+    auto named = std::make_shared<Named>();
+    named->label = label;
+    return named;
+  };
+  queue.addTask(task, args("first"), "first");
+  queue.addTask(rec.late("head"), nullptr, "head");
+  queue.addTask(task, args("waited"), "waited");
+  rec.pending.at(0)();
+  EXPECT_EQ(log, (std::vector<std::string>{"after the report: first", "after the report: waited"}));
+  EXPECT_TRUE(queue.empty());
+}
+
 TEST(QueueTest, ThrowingTaskDoesNotBlockTheQueue) {
   Queue queue;
   Recorder rec;
