@@ -100,4 +100,20 @@ TEST_F(SceneReentryTest, ASceneThatSendsOnAtOnceIsNeverShownAfterwards) {
   }
 }
 
+TEST_F(SceneReentryTest, ASceneWhoseViewTheGameHidIsStillLeftProperly) {
+  c.gotoScene("B");
+  for (const char* effect : {"", "fade"}) {
+    SCOPED_TRACE(effect);
+    c.gotoScene("A");
+    h.advance(300);
+    take();
+    scene("A").view().setVisible(false);  // the game hides it under a full-screen overlay
+    c.gotoScene("B", {.effect = effect, .time = 200});
+    h.advance(300);
+    EXPECT_EQ(take(), (Log{"A hide will", "B show will", "A hide did", "B show did"}));
+    c.gotoScene("A");
+    take();
+  }
+}
+
 }  // namespace

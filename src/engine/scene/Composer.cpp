@@ -49,6 +49,7 @@ void Composer::gotoScene(const std::string& name, SceneOptions options) {
   next->view().setVisible(true);
   next->view().setAlpha(1);
   if (prev) prev->onHide(SceneEvent{"hide", ScenePhase::Will, options.params});
+  onStage_.insert(name);
   if (current_ == name) next->onShow(SceneEvent{"show", ScenePhase::Will, options.params});
   if (current_ != name) {
     // A handler went on to another scene: that change stands, this one only
@@ -115,7 +116,8 @@ void Composer::finishChange() {
 void Composer::hideDid(const std::string& name, const Json& params) {
   if (name.empty() || name == current_) return;
   auto scene = getScene(name);
-  if (!scene || !scene->view().isVisible()) return;
+  // Whether it was shown is the composer's own record: the game may hide a view itself.
+  if (!scene || onStage_.erase(name) == 0) return;
   transition_.cancelAll(scene->view());
   scene->view().setVisible(false);
   scene->view().setAlpha(1);
@@ -139,6 +141,7 @@ void Composer::removeScene(const std::string& name) {
   if (it == scenes_.end()) return;
   std::shared_ptr<Scene> scene = std::move(it->second);
   scenes_.erase(it);
+  onStage_.erase(name);
   if (current_ == name) current_.clear();
   scene->onDestroy(SceneEvent{"destroy", ScenePhase::Did, Json::object()});
   if (scene->view_) scene->view_->removeSelf();

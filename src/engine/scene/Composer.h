@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/anim/Transition.h"
@@ -69,6 +70,7 @@ class Composer {
   std::string current_;
   std::optional<Change> changing_;
   unsigned changes_ = 0;
+  std::set<std::string> onStage_;  // shown and not yet hidden
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
