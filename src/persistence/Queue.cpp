@@ -40,13 +40,21 @@ void finish(const std::weak_ptr<Queue::State>& weakState, const std::weak_ptr<Qu
   pump(state);
 }
 
+// The report of one entry; a report before the entry has started does nothing.
+void bindCallback(const StatePtr& state, const Queue::EntryPtr& entry) {
+  std::weak_ptr<Queue::State> weakState = state;
+  std::weak_ptr<Queue::Entry> weakEntry = entry;
+  entry->args->taskCallback = [weakState, weakEntry] { finish(weakState, weakEntry); };
+}
+
 // `entry` is held by value: the task may report at once, which drops it from the queue,
 // and still go on using its own function and argument record until it returns.
 void start(const StatePtr& state, Queue::EntryPtr entry) {
   state->started.push_back(entry);
+  // Bound again: a record queued twice reports for the entry that runs now.
+  bindCallback(state, entry);
   std::weak_ptr<Queue::State> weakState = state;
   std::weak_ptr<Queue::Entry> weakEntry = entry;
-  entry->args->taskCallback = [weakState, weakEntry] { finish(weakState, weakEntry); };
   if (state->debug) engine::log("Queue: start " + entry->name);
   try {
     entry->task(entry->args);
@@ -91,6 +99,7 @@ Queue::EntryPtr Queue::addTask(Task task, std::shared_ptr<TaskArgs> args, std::s
   if (!task) return nullptr;
   if (!args) args = std::make_shared<TaskArgs>();
   auto entry = std::make_shared<Entry>(Entry{std::move(task), std::move(args), std::move(name)});
+  bindCallback(state_, entry);
   if (state_->debug) engine::log("Queue: add " + entry->name);
   state_->tasks.push_back(entry);
   if (state_->tasks.size() == 1) {

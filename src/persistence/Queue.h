@@ -11,7 +11,7 @@
 namespace tintara {
 
 // The argument record of a task. Derive from it to carry the task's own fields;
-// the queue sets `taskCallback` before the task starts.
+// the queue sets `taskCallback` when the task is added (a report before it starts does nothing).
 struct TaskArgs {
   virtual ~TaskArgs() = default;
   // Reports the end of the task: the queue drops its entry and starts the next one.

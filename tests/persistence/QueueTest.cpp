@@ -78,6 +78,22 @@ TEST(QueueTest, ArgumentRecordCarriesTheCallbackAndOwnFields) {
   EXPECT_TRUE(first->taskCallback) << "the queue stores the callback in the record";
 }
 
+TEST(QueueTest, WaitingRecordHasItsCallbackAndAnEarlyReportChangesNothing) {
+  Queue queue;
+  Recorder rec;
+  queue.addTask(rec.late("a"), nullptr, "a");
+  auto waiting = std::make_shared<TaskArgs>();
+  queue.addTask(rec.late("b"), waiting, "b");
+  ASSERT_TRUE(waiting->taskCallback) << "stored when the task is added";
+  waiting->taskCallback();  // a report before the task has started
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"start a"}));
+  EXPECT_EQ(queue.queuedTasks().size(), 2u);
+  rec.pending.at(0)();
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"start a", "start b"}));
+  rec.pending.at(1)();
+  EXPECT_TRUE(queue.empty());
+}
+
 TEST(QueueTest, RemoveTaskByIdentity) {
   Queue queue;
   Recorder rec;
