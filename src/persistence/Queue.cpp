@@ -1,6 +1,7 @@
 #include "persistence/Queue.h"
 
 #include <algorithm>
+#include <exception>
 #include <vector>
 
 #include "engine/Log.h"
@@ -77,13 +78,22 @@ void pump(const StatePtr& state) {
     Queue::State& s;
     ~Reset() { s.pumping = false; }
   } reset{*state};
+  // A task that throws has ended; the tasks behind it still run, and the first failure
+  // goes on to the caller afterwards.
+  std::exception_ptr failure;
   do {
     state->pumpAgain = false;
     if (state->tasks.empty()) break;
     // One task at a time: a started task runs until it reports, even when it was removed.
     if (!state->started.empty()) break;
-    start(state, state->tasks.front());
+    try {
+      start(state, state->tasks.front());
+    } catch (...) {
+      if (!failure) failure = std::current_exception();
+      state->pumpAgain = true;
+    }
   } while (state->pumpAgain);
+  if (failure) std::rethrow_exception(failure);
 }
 
 }  // namespace

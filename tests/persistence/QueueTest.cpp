@@ -192,6 +192,19 @@ TEST(QueueTest, ThrowingTaskDoesNotBlockTheQueue) {
   EXPECT_EQ(rec.log, (std::vector<std::string>{"run next"}));
 }
 
+TEST(QueueTest, ThrowingTaskStartedByAReportLetsTheNextOneRun) {
+  Queue queue;
+  Recorder rec;
+  queue.addTask(rec.late("a"), nullptr, "a");
+  queue.addTask([](const std::shared_ptr<TaskArgs>&) { throw std::runtime_error("boom"); }, nullptr, "bad");
+  queue.addTask(rec.atOnce("c"), nullptr, "c");
+  EXPECT_THROW(rec.pending.at(0)(), std::runtime_error) << "the failure reaches the one who reported";
+  EXPECT_EQ(rec.log, (std::vector<std::string>{"start a", "run c"}));
+  EXPECT_TRUE(queue.empty());
+  queue.addTask(rec.atOnce("d"), nullptr, "d");
+  EXPECT_EQ(rec.log.back(), "run d");
+}
+
 TEST(QueueTest, ReportAfterTheQueueIsGoneIsHarmless) {
   std::function<void()> callback;
   {
