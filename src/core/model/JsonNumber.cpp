@@ -7,12 +7,14 @@ namespace tintara {
 
 std::optional<int> jsonWholeNumber(const nlohmann::json& v, int low, int high) {
   long long n = 0;
-  if (v.is_number_integer()) {
-    n = v.get<long long>();
-  } else if (v.is_number_unsigned()) {
+  // Unsigned first: the integer test holds for unsigned numbers too, and reading a large
+  // one as signed would wrap it to a negative number.
+  if (v.is_number_unsigned()) {
     auto u = v.get<unsigned long long>();
     if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return std::nullopt;
     n = static_cast<long long>(u);
+  } else if (v.is_number_integer()) {
+    n = v.get<long long>();
   } else if (v.is_number_float()) {
     double d = v.get<double>();
     if (!std::isfinite(d) || d != std::floor(d) || d < low || d > high) return std::nullopt;
