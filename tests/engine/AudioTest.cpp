@@ -324,6 +324,33 @@ TEST(MixerAudioTest, PlaysAndStopsOnTheDummyDriver) {
   EXPECT_FALSE(audio.isChannelActive(3));
 }
 
+// The mixer has one music: a stream that another one pushes out was stopped,
+// it did not play to its end.
+TEST(MixerAudioTest, AStreamPushedOutByAnotherIsReportedStopped) {
+  double now = 0;
+  Audio audio(makeMixerAudioDevice(), [&] { return now; });
+  if (!audio.device().audible()) GTEST_SKIP() << audio.device().describe();
+  auto first = audio.loadStream(fixture("tone1500.ogg"));
+  auto second = audio.loadStream(fixture("tone1500.ogg"));
+  ASSERT_TRUE(first && second);
+  std::vector<AudioCompletion> done;
+  auto collect = [&](const AudioCompletion& c) { done.push_back(c); };
+  for (const int loops : {-1, 0}) {
+    SCOPED_TRACE(loops);
+    done.clear();
+    ASSERT_EQ(audio.play(first, 1, loops, collect), 1);
+    ASSERT_EQ(audio.play(second, 2, -1, collect), 2);
+    EXPECT_FALSE(audio.isChannelActive(1));
+    EXPECT_TRUE(audio.isChannelActive(2));
+    audio.update();
+    ASSERT_EQ(done.size(), 1u);
+    EXPECT_EQ(done[0].channel, 1);
+    EXPECT_FALSE(done[0].completed);
+    audio.stop();
+    audio.update();
+  }
+}
+
 TEST(MixerAudioTest, NoDeviceLeavesTheGameSilentButKeepingTime) {
   const char* old = std::getenv("SDL_AUDIODRIVER");
   const std::string saved = old ? old : "";

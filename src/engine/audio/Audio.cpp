@@ -90,6 +90,13 @@ int Audio::play(const AudioHandlePtr& handle, PlayOptions options) {
     return 0;
   }
 
+  if (handle->kind() == AudioKind::Stream && device_->oneStreamAtATime()) {
+    // The stream it pushes out is stopped, not run to its end.
+    for (int ch = 1; ch <= kChannels; ++ch) {
+      const auto& held = channels_[ch].handle;
+      if (ch != channel && held && held->kind() == AudioKind::Stream) stop(ch);
+    }
+  }
   Channel& c = channels_[channel];
   if (c.handle) {
     // Settle what the channel held: a natural end, or a replacement.

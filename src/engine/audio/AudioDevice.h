@@ -47,6 +47,9 @@ class AudioDevice {
   // them go on. Devices that keep time on the engine's clock need nothing:
   // that clock stands still meanwhile.
   virtual void setPaused(bool) {}
+  // True when a stream started on one channel silences a stream on any other
+  // (SDL_mixer has a single music).
+  virtual bool oneStreamAtATime() const { return false; }
 };
 
 // SDL_mixer with 32 channels. When no device can be opened it logs why and

@@ -76,6 +76,7 @@ class MixerAudioDevice : public AudioDevice {
   }
 
   bool audible() const override { return true; }
+  bool oneStreamAtATime() const override { return true; }
   std::string describe() const override {
     return "SDL_mixer " + std::to_string(frequency_) + " Hz, " + std::to_string(outChannels_) + " channels out, " +
            std::to_string(kChannels) + " mixer channels";
