@@ -28,7 +28,8 @@ void SettingManager::loadSetting() {
 }
 
 nlohmann::json SettingManager::get(const std::string& key, const nlohmann::json& fallback) {
-  if (auto it = settings_.find(key); it != settings_.end()) return *it;
+  // A stored null is no value: the key counts as absent.
+  if (auto it = settings_.find(key); it != settings_.end() && !it->is_null()) return *it;
   if (!fallback.is_null() && fallback != false) settings_[key] = fallback;
   return fallback;
 }

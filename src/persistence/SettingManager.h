@@ -24,8 +24,8 @@ class SettingManager {
   // missing file an empty map. The settings are written back at once.
   void loadSetting();
 
-  // The stored value; when absent, the default, which is also kept in memory (not
-  // written) unless it is null or false.
+  // The stored value; when absent (or stored as null), the default, which is also kept
+  // in memory (not written) unless it is null or false.
   nlohmann::json get(const std::string& key, const nlohmann::json& fallback = nullptr);
   // The same for a flag; a stored value that is not a boolean reads as the default.
   bool getFlag(const std::string& key, bool fallback);

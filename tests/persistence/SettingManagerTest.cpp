@@ -91,6 +91,15 @@ TEST_F(SettingManagerTest, SetWritesOnlyWhenAsked) {
   EXPECT_TRUE(nextRun.getFlag("hideBonusHelp_p", false));
 }
 
+TEST_F(SettingManagerTest, StoredNullIsAnAbsentKey) {
+  write("setting", R"({"sound": null, "hideBonusHelp_b": null})");
+  SettingManager settings;
+  settings.loadSetting();
+  EXPECT_EQ(settings.get("sound", true), true);
+  EXPECT_EQ(settings.get("hideBonusHelp_b", false), false);
+  EXPECT_EQ(settings.settings()["sound"], true) << "a true default is kept in memory";
+}
+
 TEST_F(SettingManagerTest, FlagOfTheWrongTypeReadsAsTheDefault) {
   write("setting", R"({"music": "yes", "sound": 0})");
   SettingManager settings;
