@@ -116,4 +116,23 @@ TEST_F(SceneReentryTest, ASceneWhoseViewTheGameHidIsStillLeftProperly) {
   }
 }
 
+TEST_F(SceneReentryTest, ASceneLeftForAnotherWhileItIsBeingLeftLeavesOnlyTheLastOnScreen) {
+  c.gotoScene("B");
+  c.gotoScene("A");
+  take();
+  scene("A").hookOn = "hide will";
+  scene("A").hook = [this] { c.gotoScene("C"); };
+  c.gotoScene("B", {.effect = "fade", .time = 200});
+  h.advance(300);
+  EXPECT_EQ(c.currentSceneName(), "C");
+  const Log l = take();
+  EXPECT_EQ(std::count(l.begin(), l.end(), "B show will"), 0) << ::testing::PrintToString(l);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "B show did"), 0) << ::testing::PrintToString(l);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "A hide did"), 1) << ::testing::PrintToString(l);
+  EXPECT_EQ(l.back(), "A hide did");
+  EXPECT_TRUE(scene("C").view().isVisible());
+  EXPECT_FALSE(scene("A").view().isVisible());
+  EXPECT_FALSE(scene("B").view().isVisible());
+}
+
 }  // namespace

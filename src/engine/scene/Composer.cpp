@@ -49,12 +49,15 @@ void Composer::gotoScene(const std::string& name, SceneOptions options) {
   next->view().setVisible(true);
   next->view().setAlpha(1);
   if (prev) prev->onHide(SceneEvent{"hide", ScenePhase::Will, options.params});
-  onStage_.insert(name);
-  if (current_ == name) next->onShow(SceneEvent{"show", ScenePhase::Will, options.params});
+  if (current_ == name) {
+    onStage_.insert(name);
+    next->onShow(SceneEvent{"show", ScenePhase::Will, options.params});
+  }
   if (current_ != name) {
     // A handler went on to another scene: that change stands, this one only
-    // lets the old scene go.
+    // lets the old scene go (and hides the one it never showed).
     hideDid(from, options.params);
+    if (!onStage_.count(name)) next->view().setVisible(false);
     return;
   }
 
