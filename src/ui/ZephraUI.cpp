@@ -99,15 +99,15 @@ DisplayObjectPtr buildWidget(const nlohmann::json& object, const std::string& ty
     throw std::runtime_error("ZephraUI: No widget definition for type " + type + " of " + text(object, "Name"));
   const nlohmann::json properties = def->second.value("properties", nlohmann::json::object());
   WidgetParams params;
-  for (const auto& [property, spec] : properties.items()) {
-    if (!spec.value("setInConstructor", false)) continue;
-    ParamValue v = ZephraUI::convertProperty(object, property, spec.value("type", ""));
+  for (const auto& [property, definition] : properties.items()) {
+    if (!definition.value("setInConstructor", false)) continue;
+    ParamValue v = ZephraUI::convertProperty(object, property, definition.value("type", ""));
     if (!std::holds_alternative<std::monostate>(v)) params.set(property, std::move(v));
   }
   auto widget = WidgetRegistry::create(type, params);
-  for (const auto& [property, spec] : properties.items()) {
-    if (spec.value("setInConstructor", false)) continue;
-    widget->assignProperty(property, ZephraUI::convertProperty(object, property, spec.value("type", "")));
+  for (const auto& [property, definition] : properties.items()) {
+    if (definition.value("setInConstructor", false)) continue;
+    widget->assignProperty(property, ZephraUI::convertProperty(object, property, definition.value("type", "")));
   }
   if (object.contains("zephraScaleX")) widget->zephraScaleX = num(object, "zephraScaleX");
   if (object.contains("zephraScaleY")) widget->zephraScaleY = num(object, "zephraScaleY");

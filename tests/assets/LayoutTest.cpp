@@ -103,17 +103,17 @@ TEST(LayoutFiles, WidgetDefinitionsDeclareTheButtonStatesForTheConstructor) {
       EXPECT_EQ(def["properties"][state].value("type", ""), "DisplayObject") << state;
       EXPECT_TRUE(def["properties"][state].value("setInConstructor", false)) << state;
     }
-    for (const auto& [name, spec] : def["properties"].items()) {
-      const std::string type = spec.value("type", "");
+    for (const auto& [name, definition] : def["properties"].items()) {
+      const std::string type = definition.value("type", "");
       EXPECT_TRUE(type == "DisplayObject" || type == "number" || type == "string") << name << ": " << type;
-      EXPECT_TRUE(spec.contains("setInConstructor") && spec["setInConstructor"].is_boolean()) << name;
+      EXPECT_TRUE(definition.contains("setInConstructor") && definition["setInConstructor"].is_boolean()) << name;
     }
   }
   // Every construction parameter of a toggle becomes a display state: nothing else may go in.
   const json toggle = readJson(guiDir() / "ToggleButton.widgetdef");
-  for (const auto& [name, spec] : toggle["properties"].items())
-    if (spec.value("setInConstructor", false)) {
-      EXPECT_EQ(spec.value("type", ""), "DisplayObject") << name;
+  for (const auto& [name, definition] : toggle["properties"].items())
+    if (definition.value("setInConstructor", false)) {
+      EXPECT_EQ(definition.value("type", ""), "DisplayObject") << name;
     }
 }
 
