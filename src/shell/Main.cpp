@@ -108,7 +108,7 @@ int runMain(int argc, char** argv) {
     engine->composer().gotoScene(kFirstScene);
 
     std::unique_ptr<ScriptRunner> runner;
-    if (!script.empty() || !options.scriptPath.empty()) {
+    if (!options.scriptPath.empty()) {
       runner = std::make_unique<ScriptRunner>(*engine, std::move(script), options.scriptPath);
     }
     if (options.headless) {

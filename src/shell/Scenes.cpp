@@ -5,7 +5,7 @@
 
 namespace tintara {
 
-void initToolkit(engine::Engine&) {
+void initToolkit() {
   // The first profile wins ties, so the hd layouts are preferred.
   ZephraUI::addSupportedResolutions({"iPhone4", "iPhone"});
   ZephraUI::loadWidgetDefinitions({"ActionButton", "ActionZoomButton", "ToggleButton"});

@@ -8,10 +8,9 @@ class Engine;
 namespace tintara {
 
 inline constexpr const char* kVersion = "1.0";
-inline constexpr const char* kAppName = "Tintara-Android";
 
 // Chooses the resolution profile and loads the widget definitions.
-void initToolkit(engine::Engine& engine);
+void initToolkit();
 // Registers every scene the game has by its class name.
 void registerScenes(engine::Engine& engine);
 

@@ -11,21 +11,14 @@
 
 namespace tintara {
 
-void installColorConvention(engine::Engine& engine) {
-  engine.display().setColorHook([](double r, double g, double b, std::optional<double> a) {
-    return engine::Color{r / 255, g / 255, b / 255, a ? *a / 255 : 1.0};
-  });
-}
-
 void installImageScaling(engine::Engine& engine) {
   const double scale = device().resourceScale;
   engine.display().setImageHook([scale](engine::Image& image) { image.setScale(scale, scale); });
 }
 
 bool routeKey(engine::Engine& engine, const engine::KeyEvent& event) {
-  if (event.phase != "up") return false;
-  if (event.keyName == "home") return false;
-  if (event.keyName != "back") return false;
+  // Only the release of "back" is routed; "home" and every other key are left alone.
+  if (event.phase != "up" || event.keyName != "back") return false;
   if (auto popup = topHidablePopup(); popup && popup->hasKeyHandler()) {
     popup->onKeyEvent();
     return true;
@@ -62,15 +55,13 @@ std::unique_ptr<StartupState> startup(engine::Engine& engine, bool debug) {
   engine.hideStatusBar();
   installImageScaling(engine);
 
-  initToolkit(engine);
+  initToolkit();
 
   hidablePopups().clear();
   state->backKeyRouter = engine.runtime().addKeyListener(
       [&engine](const engine::KeyEvent& e) { return routeKey(engine, e); });
   state->systemForwarder = engine.runtime().addSystemListener(
       [&engine](const engine::SystemEvent& e) { return forwardSystemEvent(engine, e); });
-
-  if (!debugMode()) engine::setLogEnabled(false);  // what the logs of later code rely on
 
   engine::log("Tintara " + std::string(kVersion) + " starting on " + device().platformName);
   const std::string id = gameConfig().analyticsTrackingId;

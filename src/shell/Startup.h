@@ -23,8 +23,6 @@ struct StartupState {
   engine::Subscription systemForwarder;
 };
 
-// The 0-255 colour convention: components (alpha included) are divided by 255.
-void installColorConvention(engine::Engine& engine);
 // Every image made by newImage is scaled by the device's resourceScale (read now).
 void installImageScaling(engine::Engine& engine);
 // The back-key router: the release of "back" goes to the top popup that answers

@@ -63,6 +63,12 @@ std::shared_ptr<BackKeyHandler> topHidablePopup() {
   return nullptr;
 }
 
+void installColorConvention(engine::Engine& engine) {
+  engine.display().setColorHook([](double r, double g, double b, std::optional<double> a) {
+    return engine::Color{r / 255, g / 255, b / 255, a ? *a / 255 : 1.0};
+  });
+}
+
 void createTouchBlocker() {
   auto& display = app().display();
   auto rect = display.newRect(nullptr, display.contentWidth() / 2, display.contentHeight() / 2,

@@ -38,6 +38,9 @@ void removeHidablePopup(const BackKeyHandler* popup);
 // The top entry that is still alive, or null.
 std::shared_ptr<BackKeyHandler> topHidablePopup();
 
+// The 0-255 colour convention: components (alpha included) are divided by 255.
+void installColorConvention(engine::Engine& engine);
+
 // The full-screen touch blocker. Created by start-up above everything on the stage.
 void createTouchBlocker();
 // enabled true: touches reach the screen again; false: the blocker goes in

@@ -18,10 +18,7 @@ namespace {
 
 TEST(ShippedScreen, NoticePopupAndToastOverTheInGameLayout) {
   assettest::ResEngine e(720, 1280);
-  // The 0-255 colour convention start-up installs.
-  e.engine().display().setColorHook([](double r, double g, double b, std::optional<double> a) {
-    return engine::Color{r / 255, g / 255, b / 255, a ? *a / 255 : 1.0};
-  });
+  installColorConvention(e.engine());
   e.loadLibrary();
   Toast::reset();
   for (const char* atlas : {"imageTexture", "ingameTexture", "mainmenuTexture", "ingameNoelTexture"})
