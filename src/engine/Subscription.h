@@ -1,8 +1,8 @@
 #pragma once
 // Subscriptions: what was started is what is stopped. A Subscription
 // unsubscribes when it is destroyed or reset; keep it as a member of the owner.
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -50,16 +50,7 @@ class ListenerList {
     state_->entries.push_back({id, std::make_shared<Fn>(std::move(fn))});
     return id;
   }
-  bool remove(ListenerId id) {
-    for (auto& e : state_->entries) {
-      if (e.id == id && e.fn) {
-        e.fn.reset();
-        if (state_->depth == 0) compact();
-        return true;
-      }
-    }
-    return false;
-  }
+  bool remove(ListenerId id) { return removeFrom(*state_, id); }
   void clear() {
     for (auto& e : state_->entries) e.fn.reset();
     if (state_->depth == 0) state_->entries.clear();
@@ -94,24 +85,14 @@ class ListenerList {
       if (!fn) continue;
       stopped = call(*fn);
     }
-    if (--state->depth == 0) {
-      auto& es = state->entries;
-      es.erase(std::remove_if(es.begin(), es.end(), [](const Entry& e) { return !e.fn; }), es.end());
-    }
+    if (--state->depth == 0) compact(*state);
     return stopped;
   }
   // A subscription that removes `id` from this list unless the list has gone.
   Subscription subscription(ListenerId id) {
     std::weak_ptr<State> weak = state_;
     return Subscription([weak, id] {
-      if (auto s = weak.lock()) {
-        for (auto& e : s->entries)
-          if (e.id == id) e.fn.reset();
-        if (s->depth == 0) {
-          auto& es = s->entries;
-          es.erase(std::remove_if(es.begin(), es.end(), [](const Entry& e) { return !e.fn; }), es.end());
-        }
-      }
+      if (auto s = weak.lock()) removeFrom(*s, id);
     });
   }
 
@@ -125,9 +106,19 @@ class ListenerList {
     ListenerId lastId = 0;
     int depth = 0;
   };
-  void compact() {
-    auto& es = state_->entries;
-    es.erase(std::remove_if(es.begin(), es.end(), [](const Entry& e) { return !e.fn; }), es.end());
+  // Entries removed during a walk stay as empty slots until it ends.
+  static bool removeFrom(State& s, ListenerId id) {
+    for (auto& e : s.entries) {
+      if (e.id == id && e.fn) {
+        e.fn.reset();
+        if (s.depth == 0) compact(s);
+        return true;
+      }
+    }
+    return false;
+  }
+  static void compact(State& s) {
+    std::erase_if(s.entries, [](const Entry& e) { return !e.fn; });
   }
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };

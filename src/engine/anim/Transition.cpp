@@ -22,15 +22,17 @@ struct Tween {
 
 namespace {
 
+// The tweenable fields of the parameters and the property each drives.
+constexpr std::pair<std::optional<double> TweenParams::*, Property> kFields[] = {
+    {&TweenParams::x, Property::X},          {&TweenParams::y, Property::Y},
+    {&TweenParams::xScale, Property::XScale}, {&TweenParams::yScale, Property::YScale},
+    {&TweenParams::alpha, Property::Alpha},  {&TweenParams::rotation, Property::Rotation},
+    {&TweenParams::width, Property::Width},  {&TweenParams::height, Property::Height},
+};
+
 void collectTargets(const TweenParams& p, std::vector<std::pair<Property, double>>& out) {
-  if (p.x) out.emplace_back(Property::X, *p.x);
-  if (p.y) out.emplace_back(Property::Y, *p.y);
-  if (p.xScale) out.emplace_back(Property::XScale, *p.xScale);
-  if (p.yScale) out.emplace_back(Property::YScale, *p.yScale);
-  if (p.alpha) out.emplace_back(Property::Alpha, *p.alpha);
-  if (p.rotation) out.emplace_back(Property::Rotation, *p.rotation);
-  if (p.width) out.emplace_back(Property::Width, *p.width);
-  if (p.height) out.emplace_back(Property::Height, *p.height);
+  for (const auto& [field, prop] : kFields)
+    if (p.*field) out.emplace_back(prop, *(p.*field));
 }
 
 bool live(const Tween& t) { return !t.cancelled && !t.done; }
@@ -75,17 +77,8 @@ TweenHandle Transition::from(const std::shared_ptr<DisplayObject>& target, Tween
   collectTargets(params, given);
   TweenParams back = params;
   back.delta = false;
-  auto set = [&](std::optional<double>& slot, Property p) {
-    if (slot) slot = target->property(p);
-  };
-  set(back.x, Property::X);
-  set(back.y, Property::Y);
-  set(back.xScale, Property::XScale);
-  set(back.yScale, Property::YScale);
-  set(back.alpha, Property::Alpha);
-  set(back.rotation, Property::Rotation);
-  set(back.width, Property::Width);
-  set(back.height, Property::Height);
+  for (const auto& [field, prop] : kFields)
+    if (back.*field) back.*field = target->property(prop);
   for (auto& [p, v] : given) target->setProperty(p, params.delta ? target->property(p) + v : v);
   return to(target, std::move(back));
 }
