@@ -22,7 +22,6 @@ class AudioDevice {
  public:
   virtual ~AudioDevice() = default;
 
-  virtual int channelCount() const { return 32; }
   // False when nothing reaches a speaker (no device, or the recording form).
   virtual bool audible() const = 0;
   // True for the headless form: Audio then keeps a list of every play.

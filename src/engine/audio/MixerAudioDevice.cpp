@@ -175,9 +175,7 @@ class MixerAudioDevice : public AudioDevice {
   void release(AudioClip& base) override {
     auto* clip = dynamic_cast<MixerClip*>(&base);
     if (!clip) return;
-    for (int ch = 0; ch < kChannels; ++ch) {
-      if (ch == musicChannel_ && clip->music) halt(ch);
-    }
+    if (clip->music && musicChannel_ >= 0) halt(musicChannel_);
     clip->free();
   }
 

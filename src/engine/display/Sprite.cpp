@@ -45,13 +45,12 @@ void Sprite::play() {
   playing_ = true;
   lastMs_ = context() ? context()->nowMs : 0;
   if (auto ctx = context()) ctx->playing.push_back(std::static_pointer_cast<Sprite>(shared_from_this()));
-  if (fromStop) {
-    Event e{"sprite", this, Json{{"phase", "began"}}, {}};
-    dispatchEvent(std::move(e));
-  }
+  if (fromStop) dispatchPhase("began");
 }
 
 void Sprite::pause() { playing_ = false; }
+
+void Sprite::dispatchPhase(const char* phase) { dispatchEvent(Event{"sprite", this, Json{{"phase", phase}}, {}}); }
 
 void Sprite::destroyTree() {
   playing_ = false;
@@ -97,8 +96,7 @@ void Sprite::update(double nowMs) {
       playing_ = false;
       elapsed_ = runTime;
       showFrame(n);
-      Event e{"sprite", this, Json{{"phase", "ended"}}, {}};
-      dispatchEvent(std::move(e));
+      dispatchPhase("ended");
       return;
     }
     elapsed_ -= runTime;
@@ -106,10 +104,7 @@ void Sprite::update(double nowMs) {
   }
   const int index = std::min(n, 1 + static_cast<int>(std::floor(elapsed_ / runTime * n + 1e-9)));
   showFrame(index);
-  if (looped) {
-    Event e{"sprite", this, Json{{"phase", "loop"}}, {}};
-    dispatchEvent(std::move(e));
-  }
+  if (looped) dispatchPhase("loop");
 }
 
 }  // namespace engine

@@ -58,6 +58,7 @@ class Sprite : public DisplayObject {
 
  private:
   void showFrame(int index);
+  void dispatchPhase(const char* phase);
   std::shared_ptr<ImageSheet> sheet_;
   std::vector<SpriteSequence> sequences_;
   std::size_t seq_ = 0;

@@ -86,11 +86,6 @@ double Text::height() const {
   return h_;
 }
 
-Bounds Text::localBox() const {
-  layout();
-  return {-anchorX() * w_, -anchorY() * h_, (1 - anchorX()) * w_, (1 - anchorY()) * h_};
-}
-
 double Text::pictureOffsetX() const {
   layout();
   if (!picture_) return 0;

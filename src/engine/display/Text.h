@@ -44,7 +44,6 @@ class Text : public DisplayObject {
   double height() const override;
   void setWidth(double) override {}
   void setHeight(double) override {}
-  Bounds localBox() const override;
   // The laid-out text in white (tinted by the fill colour when drawn); null for empty text.
   const std::shared_ptr<Picture>& picture() const;
   // Where the picture starts inside the box (alignment of a wrapped text).

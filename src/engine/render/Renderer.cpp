@@ -23,7 +23,9 @@ SDL_Rect clipRect(const Bounds& b) {
   return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
 }
 
-void fillQuad(SDL_Renderer* r, const Point (&p)[4], SDL_Color c) {
+// Fills a box of local coordinates, turned and scaled as the transform says.
+void fillBox(SDL_Renderer* r, const Affine& m, const Bounds& b, SDL_Color c) {
+  const Point p[4] = {m.apply(b.xMin, b.yMin), m.apply(b.xMax, b.yMin), m.apply(b.xMax, b.yMax), m.apply(b.xMin, b.yMax)};
   SDL_Vertex v[4];
   for (int i = 0; i < 4; ++i) v[i] = {{static_cast<float>(p[i].x), static_cast<float>(p[i].y)}, c, {0, 0}};
   const int idx[6] = {0, 1, 2, 0, 2, 3};
@@ -156,9 +158,7 @@ void Renderer::draw(const DisplayObject& o, const Affine& parent, double parentA
           SDL_RenderFillRectF(renderer_, &rf);
           SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         } else {
-          const Point p[4] = {m.apply(box.xMin, box.yMin), m.apply(box.xMax, box.yMin), m.apply(box.xMax, box.yMax),
-                              m.apply(box.xMin, box.yMax)};
-          fillQuad(renderer_, p, c);
+          fillBox(renderer_, m, box, c);
         }
       }
       if (o.strokeWidth() > 0) {
@@ -170,11 +170,7 @@ void Renderer::draw(const DisplayObject& o, const Affine& parent, double parentA
                                  {outer.xMin, inner.yMax, outer.xMax, outer.yMax},
                                  {outer.xMin, inner.yMin, inner.xMin, inner.yMax},
                                  {inner.xMax, inner.yMin, outer.xMax, inner.yMax}};
-        for (const Bounds& b : bands) {
-          const Point p[4] = {m.apply(b.xMin, b.yMin), m.apply(b.xMax, b.yMin), m.apply(b.xMax, b.yMax),
-                              m.apply(b.xMin, b.yMax)};
-          fillQuad(renderer_, p, s);
-        }
+        for (const Bounds& b : bands) fillBox(renderer_, m, b, s);
       }
       break;
     }
