@@ -4,10 +4,7 @@
 // Two back-ends, chosen once: headless (no window, no audio device, a manual
 // clock advanced by hand, audio recorded; pictures are measured and drawn
 // into an off-screen surface only for screenshots) and the SDL window.
-#include <filesystem>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 
 #include "engine/anim/Transition.h"
@@ -25,7 +22,6 @@ struct SDL_Window;
 namespace engine {
 
 class Audio;
-class System;
 
 struct EngineOptions {
   int width = 720;  // content size in pixels (the window's size)

@@ -4,13 +4,8 @@
 
 namespace engine {
 
-HeadlessEngine::HeadlessEngine(int width, int height, EngineOptions options) {
-  options.width = width;
-  options.height = height;
-  options.headless = true;
-  engine_ = std::make_unique<Engine>(std::move(options));
-  target_ = now();
-}
+HeadlessEngine::HeadlessEngine(int width, int height, EngineOptions options)
+    : engine_(Engine::createHeadless(width, height, std::move(options))), target_(now()) {}
 
 HeadlessEngine::~HeadlessEngine() = default;
 

@@ -82,13 +82,12 @@ void Composer::gotoScene(const std::string& name, SceneOptions options) {
                                                            if (ours()) finishChange();
                                                          }});
   };
+  next->view().setAlpha(0);
   if (options.effect == "crossFade") {
-    next->view().setAlpha(0);
     if (prev) transition_.to(prev->viewPtr(), TweenParams{.time = half, .alpha = 0.0});
     fadeIn();  // the old scene's hide "did" comes with the new one's show "did"
     return;
   }
-  next->view().setAlpha(0);
   if (prev) {
     changing_->tween = transition_.to(prev->viewPtr(), TweenParams{.time = half, .alpha = 0.0, .onComplete = [this, ours, fadeIn] {
                                                           if (!ours()) return;
