@@ -40,8 +40,6 @@ class Array2D {
            static_cast<std::size_t>(column - 1);
   }
 
-  const std::vector<T>& places() const { return places_; }
-
  private:
   int width_;
   int height_;

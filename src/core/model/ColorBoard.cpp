@@ -13,6 +13,31 @@ namespace {
 constexpr int kIntMin = std::numeric_limits<int>::min();
 constexpr int kIntMax = std::numeric_limits<int>::max();
 
+// One snapshot entry as a record, or null when it is not a well-formed one.
+CellPtr cellFromData(const nlohmann::json& entry) {
+  if (!entry.is_object()) return nullptr;
+  auto color = entry.find("color");
+  auto row = entry.find("row");
+  auto column = entry.find("column");
+  if (color == entry.end() || row == entry.end() || column == entry.end()) return nullptr;
+  if (!color->is_string() || !isCellColor(color->get_ref<const std::string&>())) return nullptr;
+  auto r = jsonWholeNumber(*row, kIntMin, kIntMax);
+  auto c = jsonWholeNumber(*column, kIntMin, kIntMax);
+  if (!r || !c) return nullptr;
+  auto cell = makeCell(color->get<std::string>(), *c, *r);
+  if (auto bonus = entry.find("bonus"); bonus != entry.end() && !bonus->is_null()) {
+    auto value = jsonWholeNumber(*bonus, 0, kIntMax);
+    if (!value) return nullptr;
+    cell->bonus = *value;
+  }
+  if (auto ice = entry.find("isBlocked"); ice != entry.end() && !ice->is_null()) {
+    auto value = jsonWholeNumber(*ice, 0, 2);
+    if (!value) return nullptr;
+    if (*value > 0) cell->isBlocked = *value;
+  }
+  return cell;
+}
+
 }  // namespace
 
 ColorBoard::ColorBoard(int numColumns, int numRows) : Array2D<CellPtr>(numColumns, numRows) {}
@@ -69,10 +94,6 @@ void ColorBoard::setBonus(int row, int column, std::string_view /*color*/, int b
 }
 
 void ColorBoard::findCellsWithColor(int row, int column, std::string_view color, CellGroup& group) const {
-  fill(row, column, color, group);
-}
-
-void ColorBoard::fill(int row, int column, std::string_view color, CellGroup& group) const {
   const CellPtr& start = get(row, column);
   if (!start || start->locked) return;
   group.add(start);
@@ -84,7 +105,7 @@ void ColorBoard::fill(int row, int column, std::string_view color, CellGroup& gr
     const CellPtr& next = get(r, c);
     if (!next || next->bonus || next->locked || group.contains(next) || next->color != color) continue;
     group.add(next);
-    fill(r, c, color, group);
+    findCellsWithColor(r, c, color, group);
   }
   if (group.size() >= 5) group.getBonus = static_cast<int>(group.size());
 }
@@ -147,30 +168,6 @@ nlohmann::json ColorBoard::getData() const {
     }
   }
   return snapshot;
-}
-
-CellPtr ColorBoard::cellFromData(const nlohmann::json& entry) {
-  if (!entry.is_object()) return nullptr;
-  auto color = entry.find("color");
-  auto row = entry.find("row");
-  auto column = entry.find("column");
-  if (color == entry.end() || row == entry.end() || column == entry.end()) return nullptr;
-  if (!color->is_string() || !isCellColor(color->get_ref<const std::string&>())) return nullptr;
-  auto r = jsonWholeNumber(*row, kIntMin, kIntMax);
-  auto c = jsonWholeNumber(*column, kIntMin, kIntMax);
-  if (!r || !c) return nullptr;
-  auto cell = makeCell(color->get<std::string>(), *c, *r);
-  if (auto bonus = entry.find("bonus"); bonus != entry.end() && !bonus->is_null()) {
-    auto value = jsonWholeNumber(*bonus, 0, kIntMax);
-    if (!value) return nullptr;
-    cell->bonus = *value;
-  }
-  if (auto ice = entry.find("isBlocked"); ice != entry.end() && !ice->is_null()) {
-    auto value = jsonWholeNumber(*ice, 0, 2);
-    if (!value) return nullptr;
-    if (*value > 0) cell->isBlocked = *value;
-  }
-  return cell;
 }
 
 int ColorBoard::setData(const nlohmann::json& snapshot) {

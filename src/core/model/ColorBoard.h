@@ -86,14 +86,9 @@ class ColorBoard : public Array2D<CellPtr> {
   // blank, "0 1 " when empty, else the colour and the bonus (or 1 without bonus).
   std::string dump() const;
 
-  // One snapshot entry as a record, or null when it is not a well-formed one
-  // (shared by the saved-game reader).
-  static CellPtr cellFromData(const nlohmann::json& entry);
-
  private:
   // Writes the column's records back from row 1 in their top-to-bottom order.
   void packColumn(int column);
-  void fill(int row, int column, std::string_view color, CellGroup& group) const;
 };
 
 }  // namespace tintara
