@@ -65,26 +65,27 @@ GameDataManager& GameDataManager::instance() {
   return manager;
 }
 
-void GameDataManager::loadDatas() {
-  for (const auto& mode : gameModes) {
-    auto loaded = utils::loadData(fileName(mode), true);
-    if (loaded.modified.value_or(false)) {
-      cache_.erase(mode);
-      continue;
-    }
-    cache_[mode] = loaded.value && loaded.value->is_object() ? std::move(*loaded.value) : nlohmann::json::object();
+const nlohmann::json* GameDataManager::loadFile(const std::string& mode) {
+  auto loaded = utils::loadData(fileName(mode), true);
+  if (loaded.modified.value_or(false)) {
+    cache_.erase(mode);
+    return nullptr;
   }
+  // A payload that is not an object holds no game.
+  auto& cached = cache_[mode];
+  cached = loaded.value && loaded.value->is_object() ? std::move(*loaded.value) : nlohmann::json::object();
+  return &cached;
+}
+
+void GameDataManager::loadDatas() {
+  for (const auto& mode : gameModes) loadFile(mode);
 }
 
 GameDataManager::Result GameDataManager::getData(const std::string& mode) {
   if (auto it = cache_.find(mode); it != cache_.end()) return {it->second, false};
   if (!isGameMode(mode)) return {nlohmann::json::object(), false};
-  auto loaded = utils::loadData(fileName(mode), true);
-  if (loaded.modified.value_or(false)) return {std::nullopt, true};
-  // A payload that is not an object holds no game.
-  auto& cached = cache_[mode];
-  cached = loaded.value && loaded.value->is_object() ? std::move(*loaded.value) : nlohmann::json::object();
-  return {cached, false};
+  if (const auto* cached = loadFile(mode)) return {*cached, false};
+  return {std::nullopt, true};
 }
 
 void GameDataManager::saveData(const nlohmann::json& record, utils::SaveCallback onComplete) {

@@ -71,6 +71,10 @@ class GameDataManager {
   bool isCached(const std::string& mode) const { return cache_.count(mode) != 0; }
 
  private:
+  // Reads the mode's file into the cache and gives the cached record; a modified file
+  // leaves the mode uncached and gives null.
+  const nlohmann::json* loadFile(const std::string& mode);
+
   std::map<std::string, nlohmann::json> cache_;
 };
 
