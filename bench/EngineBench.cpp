@@ -36,46 +36,43 @@ namespace fs = std::filesystem;
 constexpr int kCell = 86;
 constexpr int kFrames = 5;
 
+// Writes a PNG whose pixel (x, y) is colour(x, y) as 0xAARRGGBB.
+template <typename Colour>
+fs::path writePng(const fs::path& file, int w, int h, Colour colour) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  for (int y = 0; y < h; ++y) {
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
+    for (int x = 0; x < w; ++x) row[x] = colour(x, y);
+  }
+  IMG_SavePNG(s, file.string().c_str());
+  SDL_FreeSurface(s);
+  return file;
+}
+
 // A sheet of five 86 x 86 cells in a private folder.
 fs::path sheetFile() {
   static const fs::path path = [] {
     const fs::path dir = fs::temp_directory_path() / ("tintara-bench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kCell * kFrames, kCell, 32, SDL_PIXELFORMAT_ARGB8888);
-    for (int y = 0; y < kCell; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
-      for (int x = 0; x < kCell * kFrames; ++x) {
-        // Rounded corners with a soft edge, as the game's cells have: most
-        // pixels opaque, some translucent, the corners clear.
-        const int f = x / kCell, cx = x % kCell;
-        const double dx = std::max(0.0, std::abs(cx + 0.5 - kCell / 2.0) - (kCell / 2.0 - 12));
-        const double dy = std::max(0.0, std::abs(y + 0.5 - kCell / 2.0) - (kCell / 2.0 - 12));
-        const double edge = std::clamp(12.5 - std::hypot(dx, dy), 0.0, 1.0);
-        const auto a = static_cast<std::uint32_t>(std::lround(edge * 255));
-        row[x] = a << 24 | static_cast<std::uint32_t>(0x30 * (f + 1)) << 16 | 0x8040u;
-      }
-    }
-    const fs::path file = dir / "cells.png";
-    IMG_SavePNG(s, file.string().c_str());
-    SDL_FreeSurface(s);
-    return file;
+    return writePng(dir / "cells.png", kCell * kFrames, kCell, [](int x, int y) {
+      // Rounded corners with a soft edge, as the game's cells have: most
+      // pixels opaque, some translucent, the corners clear.
+      const int f = x / kCell, cx = x % kCell;
+      const double dx = std::max(0.0, std::abs(cx + 0.5 - kCell / 2.0) - (kCell / 2.0 - 12));
+      const double dy = std::max(0.0, std::abs(y + 0.5 - kCell / 2.0) - (kCell / 2.0 - 12));
+      const double edge = std::clamp(12.5 - std::hypot(dx, dy), 0.0, 1.0);
+      const auto a = static_cast<std::uint32_t>(std::lround(edge * 255));
+      return a << 24 | static_cast<std::uint32_t>(0x30 * (f + 1)) << 16 | 0x8040u;
+    });
   }();
   return path;
 }
 
 // A full-screen opaque background, as the game's JPEG.
 fs::path backgroundFile() {
-  static const fs::path path = [] {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 720, 1280, 32, SDL_PIXELFORMAT_ARGB8888);
-    for (int y = 0; y < 1280; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch);
-      for (int x = 0; x < 720; ++x) row[x] = 0xff000000u | static_cast<std::uint32_t>(y / 10) << 8 | static_cast<std::uint32_t>(x / 6);
-    }
-    const fs::path file = sheetFile().parent_path() / "background.png";
-    IMG_SavePNG(s, file.string().c_str());
-    SDL_FreeSurface(s);
-    return file;
-  }();
+  static const fs::path path = writePng(sheetFile().parent_path() / "background.png", 720, 1280, [](int x, int y) {
+    return 0xff000000u | static_cast<std::uint32_t>(y / 10) << 8 | static_cast<std::uint32_t>(x / 6);
+  });
   return path;
 }
 
