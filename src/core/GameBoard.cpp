@@ -34,9 +34,15 @@ const std::string& paletteAt(int index1) { return colors[static_cast<std::size_t
 
 double nowMs() { return app().runtime().timeMs(); }
 
-// Shows `object` with its left edge at x and its vertical centre at y.
+// Size on screen, scale included.
 double spriteWidth(const engine::DisplayObject& s) { return s.width() * s.xScale(); }
 double spriteHeight(const engine::DisplayObject& s) { return s.height() * s.yScale(); }
+
+// Cancels the record's pending ice step, if any.
+void cancelIceStep(Cell& cell) {
+  if (auto* handle = std::any_cast<engine::TimerHandle>(&cell.timerIceBlock)) handle->cancel();
+  cell.timerIceBlock.reset();
+}
 
 }  // namespace
 
@@ -50,8 +56,6 @@ const std::string& GameBoard::nextColorCursor() {
   if (!cursorSlot()) cursorSlot() = paletteAt(randomInt(1, 5));
   return *cursorSlot();
 }
-
-std::optional<double> GameBoard::lastMatchSoundTime() { return lastMatchSlot(); }
 
 void GameBoard::resetModuleState(std::optional<std::string> cursor) {
   cursorSlot() = std::move(cursor);
@@ -71,8 +75,7 @@ GameBoard::GameBoard(const BoardArea& area)
       boardMargin(rules::kBoardMargin * device().deviceScale),
       areaWidth(area.right - area.left),
       areaHeight(area.bottom - area.top),
-      colorBoard(rules::columnsForWidth(area.right - area.left, rules::kCellSize * device().deviceScale),
-                 rules::rowsForHeight(area.bottom - area.top, rules::kCellSize * device().deviceScale)) {
+      colorBoard(rules::columnsForWidth(areaWidth, cellSize), rules::rowsForHeight(areaHeight, cellSize)) {
   numColumns = colorBoard.width();
   numRows = colorBoard.height();
 }
@@ -355,7 +358,7 @@ void GameBoard::checkBoard(const CellPtr& droppedCell) {
   if (passesInFlight_ > 0 || isOver) return;
   if (checksSinceShot == 1) chainCombo = 0;
   isOpenFire = true;
-  if (height >= numRows && isOpenFire) {
+  if (height >= numRows) {
     engine::log("GameBoard: game over\n" + colorBoard.dump());
     gameOver();
   }
@@ -373,8 +376,7 @@ void GameBoard::makeClockCell(CellGroup& group) {
     first->iceBlock.reset();
     first->isBlocked.reset();
     // Its pending ice step would unlock the record before its next move.
-    if (auto* handle = std::any_cast<engine::TimerHandle>(&first->timerIceBlock)) handle->cancel();
-    first->timerIceBlock.reset();
+    cancelIceStep(*first);
   }
   object->comboTransform(nullptr);
   listenSpecial(first);
@@ -389,14 +391,11 @@ void GameBoard::crackIce(std::vector<CellGroup>& groups) {
       if (auto ice = ColorCell::iceOf(*cell)) ice->playBreak();
       cell->isBlocked = *cell->isBlocked - 1;
       cell->locked = true;
-      if (auto* handle = std::any_cast<engine::TimerHandle>(&cell->timerIceBlock)) handle->cancel();
-      std::weak_ptr<engine::DisplayObject> weakBoard = weak_from_this();
+      cancelIceStep(*cell);
       std::weak_ptr<Cell> weakCell = cell;
-      cell->timerIceBlock = app().timer().performWithDelay(500, [weakBoard, weakCell] {
-        auto board = std::static_pointer_cast<GameBoard>(weakBoard.lock());
-        auto c = weakCell.lock();
-        if (board && !board->isDestroyed() && c) board->iceStep(c);
-      });
+      cell->timerIceBlock = app().timer().performWithDelay(500, guarded([this, weakCell] {
+        if (auto c = weakCell.lock()) iceStep(c);
+      }));
       group.cells.erase(group.cells.begin() + static_cast<std::ptrdiff_t>(i));
       group.members.erase(cell.get());
     }
@@ -406,9 +405,7 @@ void GameBoard::crackIce(std::vector<CellGroup>& groups) {
 void GameBoard::iceStep(const CellPtr& cell) {
   cell->timerIceBlock.reset();
   auto object = ColorCell::of(*cell);
-  const bool onBoard =
-      colorBoard.contains(cell->row, cell->column) && colorBoard.get(cell->row, cell->column) == cell && object;
-  if (!onBoard) return;
+  if (!object || !standsInGrid(cell)) return;
   // A cell already being removed stays locked: no other check may take it.
   if (!object->isRemoving()) cell->locked = false;
   if (auto ice = ColorCell::iceOf(*cell)) {
@@ -500,7 +497,7 @@ void GameBoard::formBonus(const std::shared_ptr<Pass>& pass, std::size_t groupIn
     if (--*left != 0) return;
     playBoardSound("bonus_appear");
     onScore(n, "normal", position.x, position.y);
-    if (colorBoard.contains(chosen->row, chosen->column) && colorBoard.get(chosen->row, chosen->column) == chosen) {
+    if (standsInGrid(chosen)) {
       colorBoard.setBonus(chosen->row, chosen->column, color, n);
     }
     chosen->bonus = n;
@@ -536,16 +533,17 @@ void GameBoard::finishPass(const std::shared_ptr<Pass>& pass) {
 void GameBoard::removeFromGrid(const std::vector<CellPtr>& cells) {
   std::vector<CellPtr> present;
   for (const auto& cell : cells) {
-    if (colorBoard.contains(cell->row, cell->column) && colorBoard.get(cell->row, cell->column) == cell) {
-      present.push_back(cell);
-    }
+    if (standsInGrid(cell)) present.push_back(cell);
   }
   if (!present.empty()) colorBoard.removeCells(present);
 }
 
+bool GameBoard::standsInGrid(const CellPtr& cell) const {
+  return colorBoard.contains(cell->row, cell->column) && colorBoard.get(cell->row, cell->column) == cell;
+}
+
 void GameBoard::disposeCell(const CellPtr& cell) {
-  if (auto* handle = std::any_cast<engine::TimerHandle>(&cell->timerIceBlock)) handle->cancel();
-  cell->timerIceBlock.reset();
+  cancelIceStep(*cell);
   auto object = ColorCell::of(*cell);
   // One on its way out finishes its removal (its pass waits for it) and goes then.
   if (object && object->isRemoving()) return;
@@ -567,19 +565,14 @@ GameBoard::TextPosition GameBoard::findPositionForTransitionText(const std::vect
   double x0 = std::numeric_limits<double>::max(), y0 = x0;
   double x1 = std::numeric_limits<double>::lowest(), y1 = x1;
   double firstW = cellSize, firstH = cellSize;
-  bool first = true;
+  if (auto object = ColorCell::of(*cells.front())) {
+    const engine::Bounds b = object->contentBounds();
+    firstW = b.width();
+    firstH = b.height();
+  }
   for (const auto& cell : cells) {
     engine::Point p = boardToScreen(cell->row, cell->column);
-    auto object = ColorCell::of(*cell);
-    if (object) p = {object->x(), object->y()};
-    if (first) {
-      if (object) {
-        const engine::Bounds b = object->contentBounds();
-        firstW = b.width();
-        firstH = b.height();
-      }
-      first = false;
-    }
+    if (auto object = ColorCell::of(*cell)) p = {object->x(), object->y()};
     x0 = std::min(x0, p.x);
     y0 = std::min(y0, p.y);
     x1 = std::max(x1, p.x);
@@ -677,7 +670,7 @@ void GameBoard::playSpark(double y) { dispatch("playSpark", {{"y", y}}); }
 
 void GameBoard::bonusTouched(const CellPtr& cell, double, double) {
   if (!isOpenBonus || !isOpenFire) return;
-  if (!colorBoard.contains(cell->row, cell->column) || colorBoard.get(cell->row, cell->column) != cell) return;
+  if (!standsInGrid(cell)) return;
   auto keep = shared_from_this();
   const engine::Point p = boardToScreen(cell->row, cell->column);
   showBonusEffect(cell->color, p.x, p.y);

@@ -127,7 +127,6 @@ class GameBoard : public engine::Group {
 
   // Module-wide values that outlive one board.
   static const std::string& nextColorCursor();
-  static std::optional<double> lastMatchSoundTime();
   // Forgets them (tests start from a known state).
   static void resetModuleState(std::optional<std::string> cursor = std::nullopt);
 
@@ -156,6 +155,8 @@ class GameBoard : public engine::Group {
   void onPauseEffect(const std::string& type);
   void onResumeEffect(const std::string& type);
   void listenSpecial(const CellPtr& cell);
+  // The record still stands at its own place in the grid.
+  bool standsInGrid(const CellPtr& cell) const;
   // Grid removal of records that still stand at their own place.
   void removeFromGrid(const std::vector<CellPtr>& cells);
   // The display object of a cell that left the grid goes too.

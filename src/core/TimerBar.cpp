@@ -56,8 +56,7 @@ void TimerBar::pause() {
 }
 
 void TimerBar::stop() {
-  state_ = "stopped";
-  frame_.reset();
+  pause();
   setProgress(0);
 }
 
