@@ -13,6 +13,5 @@ namespace tintara {
 std::optional<nlohmann::json> readResourceJson(const std::string& relativePath);
 // Absent, without a log line, when no such module exists.
 std::optional<nlohmann::json> loadDataModule(const std::string& moduleName);
-std::string modulePath(const std::string& moduleName);
 
 }  // namespace tintara
