@@ -23,7 +23,6 @@ class BitmapText : public Widget {
   const std::shared_ptr<BitmapFont>& font() const { return font_; }
 
   engine::Group& content() { return *content_; }
-  const std::shared_ptr<engine::Group>& contentGroup() const { return content_; }
   // Width of the laid-out row.
   double textWidth() const { return textWidth_; }
 

@@ -41,11 +41,7 @@ std::optional<std::string> WidgetParams::text(const std::string& name) const {
   const ParamValue* v = find(name);
   if (!v) return std::nullopt;
   if (auto* s = std::get_if<std::string>(v)) return *s;
-  if (auto* d = std::get_if<double>(v)) {
-    std::ostringstream out;
-    out << *d;
-    return out.str();
-  }
+  if (auto* d = std::get_if<double>(v)) return numberText(*d);
   return std::nullopt;
 }
 
@@ -64,23 +60,21 @@ std::string WidgetParams::text(const std::string& name, const std::string& fallb
   return text(name).value_or(fallback);
 }
 
+std::string numberText(double value) {
+  std::ostringstream out;
+  out << value;
+  return out.str();
+}
+
 std::string describeParam(const ParamValue& value) {
   if (std::holds_alternative<std::monostate>(value)) return "nil";
   if (std::holds_alternative<DisplayObjectPtr>(value)) {
     return std::get<DisplayObjectPtr>(value) ? "a display object" : "nil";
   }
-  if (auto* d = std::get_if<double>(&value)) {
-    std::ostringstream out;
-    out << *d;
-    return out.str();
-  }
+  if (auto* d = std::get_if<double>(&value)) return numberText(*d);
   if (auto* s = std::get_if<std::string>(&value)) return *s;
   std::string out = "{";
-  for (double d : std::get<std::vector<double>>(value)) {
-    std::ostringstream item;
-    item << d;
-    out += (out.size() > 1 ? ", " : "") + item.str();
-  }
+  for (double d : std::get<std::vector<double>>(value)) out += (out.size() > 1 ? ", " : "") + numberText(d);
   return out + "}";
 }
 

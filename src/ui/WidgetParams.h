@@ -45,5 +45,7 @@ class WidgetParams {
 
 // A readable form of a value, for error messages ("nil" when absent).
 std::string describeParam(const ParamValue& value);
+// A number as a stream writes it (6 significant digits, no trailing zeros).
+std::string numberText(double value);
 
 }  // namespace tintara

@@ -32,10 +32,4 @@ std::shared_ptr<Widget> WidgetRegistry::create(const std::string& name, const Wi
   return it->second(params);
 }
 
-std::vector<std::string> WidgetRegistry::names() {
-  std::vector<std::string> out;
-  for (const auto& [name, ctor] : classes()) out.push_back(name);
-  return out;
-}
-
 }  // namespace tintara

@@ -5,7 +5,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "ui/WidgetParams.h"
 
@@ -21,7 +20,6 @@ class WidgetRegistry {
   static bool has(const std::string& name);
   // Throws std::runtime_error naming an unknown class.
   static std::shared_ptr<Widget> create(const std::string& name, const WidgetParams& params);
-  static std::vector<std::string> names();
 };
 
 }  // namespace tintara

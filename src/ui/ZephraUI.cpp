@@ -1,7 +1,6 @@
 #include "ui/ZephraUI.h"
 
 #include <map>
-#include <sstream>
 #include <stdexcept>
 
 #include "engine/Engine.h"
@@ -35,12 +34,6 @@ struct State {
 State& raw() {
   static State s;
   return s;
-}
-
-std::string numberText(double v) {
-  std::ostringstream out;
-  out << v;
-  return out.str();
 }
 
 State& state() {
@@ -227,9 +220,6 @@ std::shared_ptr<LayoutGroup> ZephraUI::loadGUI(const LayoutDescriptor& descripto
 const ResolutionProfile& ZephraUI::currentProfile() { return raw().currentProfile; }
 double ZephraUI::deviceWidth() { return state().deviceWidth; }
 double ZephraUI::deviceHeight() { return state().deviceHeight; }
-bool ZephraUI::hasWidgetDefinition(const std::string& className) {
-  return raw().widgetDefinitions.count(className) != 0;
-}
 
 ParamValue ZephraUI::convertProperty(const nlohmann::json& object, const std::string& property,
                                      const std::string& type) {

@@ -45,7 +45,6 @@ class ZephraUI {
   static const ResolutionProfile& currentProfile();
   static double deviceWidth();
   static double deviceHeight();
-  static bool hasWidgetDefinition(const std::string& className);
   // The property of a widget definition converted as a layout gives it.
   static ParamValue convertProperty(const nlohmann::json& object, const std::string& property,
                                     const std::string& type);
