@@ -50,20 +50,17 @@ class LayoutGroup : public Widget {
     if (!object) throw std::runtime_error("ZephraUI: layout object " + name + " is missing or of another kind");
     return object;
   }
-  std::optional<PlaceholderPoint> point(const std::string& name) const {
-    auto it = members_.find(name);
-    if (it == members_.end()) return std::nullopt;
-    if (auto* p = std::get_if<PlaceholderPoint>(&it->second)) return *p;
-    return std::nullopt;
-  }
-  std::optional<PlaceholderRect> rect(const std::string& name) const {
-    auto it = members_.find(name);
-    if (it == members_.end()) return std::nullopt;
-    if (auto* r = std::get_if<PlaceholderRect>(&it->second)) return *r;
-    return std::nullopt;
-  }
+  std::optional<PlaceholderPoint> point(const std::string& name) const { return placeholder<PlaceholderPoint>(name); }
+  std::optional<PlaceholderRect> rect(const std::string& name) const { return placeholder<PlaceholderRect>(name); }
 
  private:
+  template <typename T>
+  std::optional<T> placeholder(const std::string& name) const {
+    auto it = members_.find(name);
+    if (it == members_.end()) return std::nullopt;
+    if (auto* p = std::get_if<T>(&it->second)) return *p;
+    return std::nullopt;
+  }
   std::map<std::string, LayoutMember> members_;
 };
 

@@ -55,6 +55,11 @@ DisplayObjectPtr build(ListItemData& data) {
   return object;
 }
 
+void unbuild(ListItemData& data) {
+  if (data.displayObject) data.displayObject->removeSelf();
+  data.displayObject.reset();
+}
+
 engine::Event listEvent(const char* name, engine::DisplayObject* target, engine::Json fields) {
   engine::Event e = widgetEvent(name, target);
   e.fields = std::move(fields);
@@ -147,17 +152,13 @@ bool NewList::renderLastItem() {
 
 void NewList::deRenderFirstItem() {
   if (renderedCount() == 0) return;
-  ListItemData& data = *datas_[firstIndex_ - 1];
-  if (data.displayObject) data.displayObject->removeSelf();
-  data.displayObject.reset();
+  unbuild(*datas_[firstIndex_ - 1]);
   ++firstIndex_;
 }
 
 void NewList::deRenderLastItem() {
   if (renderedCount() == 0) return;
-  ListItemData& data = *datas_[lastIndex_ - 1];
-  if (data.displayObject) data.displayObject->removeSelf();
-  data.displayObject.reset();
+  unbuild(*datas_[lastIndex_ - 1]);
   --lastIndex_;
 }
 
