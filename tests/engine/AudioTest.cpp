@@ -23,12 +23,6 @@ std::string readAll(const fs::path& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-fs::path scratch(const std::string& name) {
-  fs::path dir = fs::temp_directory_path() / ("tintara-audio-" + std::to_string(::getpid()));
-  fs::create_directories(dir);
-  return dir / name;
-}
-
 void writeFile(const fs::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
 }
@@ -235,7 +229,7 @@ TEST_F(AudioFixture, VolumeIsKeptPerChannelAndClamped) {
 }
 
 TEST_F(AudioFixture, SoundThatFailedToLoadStaysSilent) {
-  const fs::path text = scratch("notes.ogg");
+  const fs::path text = enginetest::scratchDir() / "notes.ogg";
   writeFile(text, "these are not sounds");
   for (const fs::path& path : {fixture("missing.ogg"), text, fs::path(fixture(""))}) {
     SCOPED_TRACE(path.string());

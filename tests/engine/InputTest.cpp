@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineTestSupport.h"
 #include "engine/HeadlessEngine.h"
 #include "engine/sdl/SdlEvents.h"
 
@@ -85,15 +86,10 @@ TEST_F(InputTest, TransformsAndMasksDecideWhatIsHit) {
   // A mask the size of a 50 x 50 picture, centred on the group's origin.
   clipped->setPosition(100, 800);
   wide->setPosition(0, 0);
-  auto surface = SDL_CreateRGBSurfaceWithFormat(0, 50, 50, 32, SDL_PIXELFORMAT_ARGB8888);
-  const std::string maskPath = (std::filesystem::temp_directory_path() / "tintara-input-mask.bmp").string();
-  SDL_SaveBMP(surface, maskPath.c_str());
-  SDL_FreeSurface(surface);
-  clipped->setMask(d.newMask(maskPath));
+  clipped->setMask(d.newMask(enginetest::solidPng(enginetest::scratchDir() / "mask.png", 50, 50, 0).string()));
   h.tap(110, 800);
   h.tap(180, 800);  // on the rectangle, outside the mask
   EXPECT_EQ(log, (std::vector<std::string>{"wide:began", "wide:ended"}));
-  std::filesystem::remove(maskPath);
 }
 
 TEST_F(InputTest, FocusTakesTheRestOfTheTouchWhereverItMoves) {
