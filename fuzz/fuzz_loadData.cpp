@@ -33,8 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::writeFile("fuzz.dat", wrapped);
   auto checked = utils::loadData("fuzz.dat", true);
   // Invalid UTF-8 in the payload is replaced on encoding, which changes the text.
-  if (utils::decodeJson(wrapped) && utils::decodeJson(wrapped)->at("data") == payload &&
-      checked.modified != std::optional<bool>(false))
+  auto rewrapped = utils::decodeJson(wrapped);
+  if (rewrapped && rewrapped->at("data") == payload && checked.modified != std::optional<bool>(false))
     std::abort();
 
   // The settings and the first-run marker read from the same text.
