@@ -60,6 +60,7 @@ void renderVoice(const Voice& v, double freq, double length, int sampleRate, std
   const double detuneRatio = std::pow(2.0, v.detune / 1200.0);
   const double attack = std::min(v.attack, length * 0.5);
   const double release = std::min(v.release, length - attack);
+  const double highpassCoefficient = 1.0 - std::exp(-kTwoPi * v.highpass / sampleRate);
   for (long i = 0; i < n; ++i) {
     const double t = static_cast<double>(i) / sampleRate;
     // Frequency: an exponential sweep towards sweepTo, then a gentle vibrato.
@@ -89,8 +90,7 @@ void renderVoice(const Voice& v, double freq, double length, int sampleRate, std
       s = low;
     }
     if (v.highpass > 0) {
-      const double a = 1.0 - std::exp(-kTwoPi * v.highpass / sampleRate);
-      high += a * (s - high);
+      high += highpassCoefficient * (s - high);
       s -= high;
     }
 

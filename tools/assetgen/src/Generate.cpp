@@ -3,8 +3,6 @@
 #include "Packer.h"
 #include "Raster.h"
 
-#include <algorithm>
-#include <cmath>
 #include <fstream>
 #include <stdexcept>
 

@@ -53,6 +53,16 @@ struct Variant {
     Params params;
 };
 
+// Each member of the object is both a word and a parameter of the same name.
+Variant variantOf(const json& members) {
+    Variant v;
+    for (auto& [k, val] : members.items()) {
+        v.words[k] = toText(val);
+        v.params[k] = toText(val);
+    }
+    return v;
+}
+
 std::string substitute(std::string s, const Variant& v) {
     for (const auto& [k, val] : v.words) s = replaceAll(s, "{" + k + "}", val);
     return s;
@@ -102,10 +112,12 @@ std::vector<const Frame*> Manifest::atlasFrames(const std::string& atlas) const 
     return out;
 }
 
-std::string Manifest::readArtFile(const std::string& relative) const {
+const std::string& Manifest::readArtFile(const std::string& relative) const {
     if (relative.find("..") != std::string::npos) throw std::runtime_error("art file outside res/art: " + relative);
-    filesRead.insert(artDir / relative);
-    return readText(artDir / relative);
+    const std::filesystem::path path = artDir / relative;
+    auto it = filesRead.find(path);
+    if (it == filesRead.end()) it = filesRead.emplace(path, readText(path)).first;
+    return it->second;
 }
 
 Manifest loadManifest(const std::filesystem::path& artDir) {
@@ -127,28 +139,9 @@ Manifest loadManifest(const std::filesystem::path& artDir) {
     auto expand = [&](const json& e, bool isLoose, const std::string& where) {
         std::vector<Variant> variants;
         if (e.value("colors", false)) {
-            for (const auto& c : palette) {
-                Variant v;
-                for (auto& [k, val] : c.items()) {
-                    v.words[k] = toText(val);
-                    v.params[k] = toText(val);
-                }
-                variants.push_back(v);
-            }
+            for (const auto& c : palette) variants.push_back(variantOf(c));
         } else if (e.contains("values")) {
-            for (const auto& val : e["values"]) {
-                Variant v;
-                if (val.is_object()) {
-                    for (auto& [k, x] : val.items()) {
-                        v.words[k] = toText(x);
-                        v.params[k] = toText(x);
-                    }
-                } else {
-                    v.words["v"] = toText(val);
-                    v.params["v"] = toText(val);
-                }
-                variants.push_back(v);
-            }
+            for (const auto& val : e["values"]) variants.push_back(variantOf(val.is_object() ? val : json{{"v", val}}));
         } else {
             variants.push_back({});
         }
@@ -260,15 +253,17 @@ std::vector<std::string> checkManifest(const Manifest& m) {
             }
         }
         for (auto& [anim, def] : rule.animations.items()) {
-            std::string first = def.value("prefix", "") + std::to_string(def.value("start", 1)) + def.value("suffix", "");
+            auto frameName = [&def = def](int k) {
+                return def.value("prefix", "") + std::to_string(def.value("start", 1) + k) + def.value("suffix", "");
+            };
+            std::string first = frameName(0);
             auto it = std::find(names.begin(), names.end(), first);
             int count = def.value("frameCount", 0);
             if (it == names.end() || it + count > names.end())
                 problems.push_back(atlas + " animation " + anim + ": its frames from " + first + " are missing");
             else
                 for (int k = 0; k < count; ++k) {
-                    std::string want = def.value("prefix", "") + std::to_string(def.value("start", 1) + k) +
-                                       def.value("suffix", "");
+                    std::string want = frameName(k);
                     if (*(it + k) != want)
                         problems.push_back(atlas + " animation " + anim + ": frame " + std::to_string(k + 1) +
                                            " is " + *(it + k) + ", not " + want);

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -39,9 +38,11 @@ struct Manifest {
 
     const Frame* find(const std::string& name) const;
     std::vector<const Frame*> atlasFrames(const std::string& atlas) const;  // ascending by name
-    std::string readArtFile(const std::string& relative) const;
-    // Every art file read so far (templates, glyphs), for the build's dependency list.
-    mutable std::set<std::filesystem::path> filesRead;
+    // The text of res/art/<relative>, read from the disk once per run.
+    const std::string& readArtFile(const std::string& relative) const;
+    // Every art file read so far (templates, glyphs) with its text; the keys are the
+    // build's dependency list.
+    mutable std::map<std::filesystem::path, std::string> filesRead;
 };
 
 // Loads res/art/manifest.json and res/art/ui-sprites.json; throws on every error in them.

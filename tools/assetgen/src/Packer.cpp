@@ -1,7 +1,6 @@
 #include "Packer.h"
 
 #include <algorithm>
-#include <cmath>
 #include <stdexcept>
 
 namespace assetgen {

@@ -32,7 +32,7 @@ void writeDepfile(const std::filesystem::path& path, const std::filesystem::path
     };
     std::ofstream f(path, std::ios::trunc);
     f << escaped(target) << ":";
-    for (const auto& p : m.filesRead) f << " \\\n  " << escaped(p);
+    for (const auto& [p, text] : m.filesRead) f << " \\\n  " << escaped(p);
     f << "\n";
     if (!f) throw std::runtime_error("cannot write " + path.string());
 }
