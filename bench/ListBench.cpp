@@ -73,7 +73,7 @@ void flungFrames(benchmark::State& state, bool draw) {
     ui.h.frames(1);
     if (draw) ui.h->render();
   }
-  state.counters["liveRows"] = list->lastIndex() - list->firstIndex() + 1;
+  state.counters["liveRows"] = list->renderedCount();
   list->stop();
 }
 

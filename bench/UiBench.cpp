@@ -7,11 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <unistd.h>
 
-#include "engine/HeadlessEngine.h"
-#include "ui/Device.h"
-#include "ui/Globals.h"
+#include "ui/HeadlessUiFixture.h"
 #include "ui/TextureManager.h"
 #include "ui/ZephraUI.h"
 
@@ -41,27 +38,16 @@ fs::path ingameRes() {
 // A headless 720 x 1280 engine bound as the game's, with the game's profiles and widgets.
 class UiBenchEngine {
  public:
-  explicit UiBenchEngine(const fs::path& res) : h_(720, 1280, optionsFor(res)) {
+  explicit UiBenchEngine(const fs::path& res) : ui_(720, 1280, res) {
     tintara::ZephraUI::reset();
     tintara::TextureManager::reset();
-    tintara::bindApp(h_.engine());
-    tintara::device().getInfo(720, 1280, "Linux");
     tintara::ZephraUI::addSupportedResolutions({"iPhone4", "iPhone"});
     tintara::ZephraUI::loadWidgetDefinitions({"ActionButton", "ActionZoomButton", "ToggleButton"});
   }
-  ~UiBenchEngine() {
-    tintara::ZephraUI::reset();
-    tintara::TextureManager::reset();
-    tintara::unbindApp();
-  }
+  ~UiBenchEngine() { tintara::ZephraUI::reset(); }
 
  private:
-  static engine::EngineOptions optionsFor(const fs::path& res) {
-    engine::EngineOptions options;
-    options.system.resourceDirectory = res;
-    return options;
-  }
-  engine::HeadlessEngine h_;
+  tintara::uitest::HeadlessUi ui_;
 };
 
 const tintara::LayoutDescriptor kIngame{"IngameScene", {"IngameScene_hd", "IngameScene_sd"}};

@@ -1,7 +1,7 @@
 #pragma once
 // A headless engine bound as the game's app(), with the game's 0-255 colour
-// convention, the device profile of its size and the toolkit fixtures as its
-// resources. Undoes every module-wide state it touched when it goes.
+// convention, the device profile of its size and the toolkit fixtures (or the
+// given folder) as its resources. Undoes every module-wide state it touched when it goes.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -19,15 +19,17 @@ inline std::filesystem::path fixtureResources() {
   return std::filesystem::path(data ? data : "tests/data") / "ui" / "res";
 }
 
-inline engine::EngineOptions fixtureOptions() {
+inline engine::EngineOptions fixtureOptions(const std::filesystem::path& resources) {
   engine::EngineOptions options;
-  options.system.resourceDirectory = fixtureResources();
+  options.system.resourceDirectory = resources;
   return options;
 }
 
 class HeadlessUi {
  public:
-  explicit HeadlessUi(int width = 720, int height = 1280) : h(width, height, fixtureOptions()) {
+  explicit HeadlessUi(int width = 720, int height = 1280,
+                      const std::filesystem::path& resources = fixtureResources())
+      : h(width, height, fixtureOptions(resources)) {
     bindApp(h.engine());
     h->display().setColorHook([](double r, double g, double b, std::optional<double> a) {
       return engine::Color{r / 255, g / 255, b / 255, a ? *a / 255 : 1.0};
