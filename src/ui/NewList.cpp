@@ -92,12 +92,7 @@ void NewList::initRender() {
     lastIndex_ = i;
     if (!options_.renderAll && object->contentBounds().yMax > downLimit_) break;
   }
-  const double previous = listItems_->y();
-  Edges edge;
-  if (options_.alignDirection == "bottom") edge.bottom = alignBottom_;
-  else edge.top = alignTop_;
-  align(*listItems_, edge);
-  scrollFrom(previous, kSettleMs);
+  settleAt(options_.alignDirection != "bottom", kSettleMs);
 }
 
 std::shared_ptr<ListItemData> NewList::dataOf(const engine::DisplayObject& object) const {
@@ -175,14 +170,18 @@ void NewList::trackVelocity(double frameTimeMs) {
   prevTrackerX_ = trackerX;
 }
 
-void NewList::springTo(bool top) {
+void NewList::settleAt(bool top, double durationMs) {
   const double previous = listItems_->y();
   Edges edge;
   if (top) edge.top = alignTop_;
   else edge.bottom = alignBottom_;
   align(*listItems_, edge);
+  scrollFrom(previous, durationMs);
+}
+
+void NewList::springTo(bool top) {
   glide_.reset();
-  scrollFrom(previous, kSpringBackMs);
+  settleAt(top, kSpringBackMs);
 }
 
 void NewList::autoScroll(double frameTimeMs) {

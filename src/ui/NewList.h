@@ -88,6 +88,8 @@ class NewList : public Widget {
  private:
   const DisplayObjectPtr& row(int index) const { return datas_[index - 1]->displayObject; }
   int count() const { return static_cast<int>(datas_.size()); }
+  // Eases the rows from where they are to rest on the top or bottom edge of the viewport.
+  void settleAt(bool top, double durationMs);
   void springTo(bool top);
   void settleStep(double nowMs);
   engine::Subscription everyFrame(void (NewList::*step)(double));
