@@ -12,33 +12,24 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <unistd.h>
+
+#include "assets/LayoutTestSupport.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 
 namespace {
 
-fs::path resDir() {
-    const char* r = std::getenv("TINTARA_TEST_RES");
-    return fs::absolute(r ? fs::path(r) : fs::path("res"));
-}
+using tintara::assettest::readBytes;
+using tintara::assettest::readJson;
+using tintara::assettest::resDir;
+using tintara::assettest::sourceDir;
 
 fs::path buildDir() { return resDir().parent_path(); }
-
-// The source tree: two levels above the test data, or the build's own record of it.
-fs::path sourceDir() {
-    if (const char* d = std::getenv("TINTARA_TEST_DATA")) return fs::path(d).parent_path().parent_path();
-    std::ifstream cache(buildDir() / "CMakeCache.txt");
-    const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
-    for (std::string line; std::getline(cache, line);)
-        if (line.rfind(key, 0) == 0) return line.substr(key.size());
-    return fs::current_path();
-}
 
 fs::path assetgenBinary() { return buildDir() / "tools" / "assetgen" / "assetgen"; }
 
@@ -52,12 +43,6 @@ struct SheetFrame {
     std::string name;
     Rect rect;
 };
-
-json readJson(const fs::path& p) {
-    std::ifstream in(p);
-    if (!in) ADD_FAILURE() << "missing " << p;
-    return in ? json::parse(in) : json();
-}
 
 std::vector<SheetFrame> frames(const std::string& atlas, const std::string& set) {
     std::vector<SheetFrame> out;
@@ -92,13 +77,6 @@ double columnBrightness(SDL_Surface* s, int x, int y0, int y1) {
         sum += c.r + c.g + c.b;
     }
     return sum / (y1 - y0);
-}
-
-std::string readBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 
 int run(const std::string& command) { return std::system(command.c_str()); }

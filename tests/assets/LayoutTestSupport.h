@@ -1,6 +1,6 @@
 #pragma once
-// Shared by the asset checks: where the generated resources and the sources are, JSON
-// reading, and a headless engine that reads the generated resources with the toolkit's
+// Shared by the asset checks: where the generated resources and the sources are, file and
+// JSON reading, and a headless engine that reads the generated resources with the toolkit's
 // modules fresh.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 
 #include "engine/Engine.h"
 #include "engine/HeadlessEngine.h"
@@ -41,6 +43,12 @@ inline nlohmann::json readJson(const std::filesystem::path& p) {
     return nlohmann::json();
   }
   return nlohmann::json::parse(in);
+}
+
+// The file's bytes; empty when it cannot be read.
+inline std::string readBytes(const std::filesystem::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 class ResEngine {

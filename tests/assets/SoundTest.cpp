@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -25,6 +24,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using tintara::assettest::readBytes;
 using tintara::assettest::resDir;
 using tintara::assettest::sourceDir;
 
@@ -166,10 +166,6 @@ TEST(SoundGenerator, WritesTheSameBytesTwiceAndStopsOnABadRecipe) {
   ASSERT_TRUE(fs::exists(sfxgenBinary())) << sfxgenBinary();
   const fs::path tmp = fs::temp_directory_path() / ("tintara-sfx-" + std::to_string(::getpid()));
   fs::create_directories(tmp);
-  auto bytes = [](const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
   auto gen = [&](const fs::path& recipe, const fs::path& out) {
     return std::system(("'" + sfxgenBinary().string() + "' '" + recipe.string() + "' '" + out.string() + "' 2>/dev/null")
                            .c_str());
@@ -179,9 +175,9 @@ TEST(SoundGenerator, WritesTheSameBytesTwiceAndStopsOnABadRecipe) {
     const fs::path recipe = sourceDir() / "res" / "sfx" / (std::string(name) + ".json");
     ASSERT_EQ(gen(recipe, tmp / "a.ogg"), 0);
     ASSERT_EQ(gen(recipe, tmp / "b.ogg"), 0);
-    EXPECT_FALSE(bytes(tmp / "a.ogg").empty());
-    EXPECT_EQ(bytes(tmp / "a.ogg"), bytes(tmp / "b.ogg"));
-    EXPECT_EQ(bytes(tmp / "a.ogg"), bytes(resDir() / "sfx" / (std::string(name) + ".ogg")));
+    EXPECT_FALSE(readBytes(tmp / "a.ogg").empty());
+    EXPECT_EQ(readBytes(tmp / "a.ogg"), readBytes(tmp / "b.ogg"));
+    EXPECT_EQ(readBytes(tmp / "a.ogg"), readBytes(resDir() / "sfx" / (std::string(name) + ".ogg")));
   }
   // A track that does not divide the piece is refused, and no file is left behind.
   {
