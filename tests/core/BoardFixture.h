@@ -10,8 +10,6 @@
 // values are set on the snapshot with entry() before restoring it.
 #include <cctype>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -19,6 +17,7 @@
 #include <vector>
 
 #include "core/BoardSound.h"
+#include "core/CoreResources.h"
 #include "core/ColorCell.h"
 #include "core/GameBoard.h"
 #include "core/model/Colors.h"
@@ -29,12 +28,6 @@
 #include "ui/TextureManager.h"
 
 namespace tintara::coretest {
-
-inline std::filesystem::path coreResources() {
-  if (const char* data = std::getenv("TINTARA_TEST_DATA")) return std::filesystem::path(data) / "core" / "res";
-  // Benchmarks run without the test environment: the fixture sits beside this header.
-  return std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / "core" / "res";
-}
 
 struct BoardEvent {
   std::string name;
@@ -68,7 +61,7 @@ class BoardFixture {
   static constexpr double kLeft = 10;
   static constexpr double kTop = 120;
 
-  explicit BoardFixture(BoardSetup setup = {}) : h(kScreenWidth, kScreenHeight, options()) {
+  explicit BoardFixture(BoardSetup setup = {}) : h(kScreenWidth, kScreenHeight, coreOptions()) {
     bindApp(h.engine());
     device().getInfo(kScreenWidth, kScreenHeight, "test");
     TextureManager::reset();
@@ -286,13 +279,6 @@ class BoardFixture {
   BoardSetup setup;
   std::vector<BoardEvent> events;
   std::vector<std::string> sounds;
-
- private:
-  static engine::EngineOptions options() {
-    engine::EngineOptions o;
-    o.system.resourceDirectory = coreResources();
-    return o;
-  }
 };
 
 }  // namespace tintara::coretest

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "core/ColorCell.h"
+#include "core/CoreResources.h"
 #include "engine/HeadlessEngine.h"
 #include "engine/display/Shapes.h"
 #include "ui/Device.h"
@@ -18,16 +18,9 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 960;
 
-engine::EngineOptions cellOptions() {
-  engine::EngineOptions o;
-  const char* data = std::getenv("TINTARA_TEST_DATA");
-  o.system.resourceDirectory = std::string(data ? data : "tests/data") + "/core/res";
-  return o;
-}
-
 class ColorCellTest : public ::testing::Test {
  protected:
-  ColorCellTest() : h(kWidth, kHeight, cellOptions()) {
+  ColorCellTest() : h(kWidth, kHeight, coretest::coreOptions()) {
     bindApp(h.engine());
     device().getInfo(kWidth, kHeight, "Linux");
     TextureManager::reset();

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
 
+#include "core/CoreResources.h"
 #include "core/ProgressBar.h"
 #include "engine/HeadlessEngine.h"
 #include "engine/display/Shapes.h"
@@ -13,15 +13,9 @@ namespace {
 
 class ProgressBarTest : public ::testing::Test {
  protected:
-  ProgressBarTest() : h(640, 960, options()) { bindApp(h.engine()); }
+  ProgressBarTest() : h(640, 960, coretest::coreOptions()) { bindApp(h.engine()); }
   ~ProgressBarTest() override { unbindApp(); }
 
-  static engine::EngineOptions options() {
-    engine::EngineOptions o;
-    const char* data = std::getenv("TINTARA_TEST_DATA");
-    o.system.resourceDirectory = std::string(data ? data : "tests/data") + "/core/res";
-    return o;
-  }
   std::shared_ptr<engine::Rect> rect(double w, double hgt) {
     return std::make_shared<engine::Rect>(h->display().context(), w, hgt);
   }

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <stdexcept>
 #include <string>
 
+#include "core/CoreResources.h"
 #include "core/TimerBar.h"
 #include "engine/HeadlessEngine.h"
 #include "ui/Device.h"
@@ -15,7 +15,7 @@ namespace {
 
 class TimerBarTest : public ::testing::Test {
  protected:
-  TimerBarTest() : h(640, 960, options()) {
+  TimerBarTest() : h(640, 960, coretest::coreOptions()) {
     bindApp(h.engine());
     device().getInfo(640, 960, "Linux");
     TextureManager::reset();
@@ -28,12 +28,6 @@ class TimerBarTest : public ::testing::Test {
     bar->removeSelf();
     TextureManager::reset();
     unbindApp();
-  }
-  static engine::EngineOptions options() {
-    engine::EngineOptions o;
-    const char* data = std::getenv("TINTARA_TEST_DATA");
-    o.system.resourceDirectory = std::string(data ? data : "tests/data") + "/core/res";
-    return o;
   }
   // The revealed width of the coloured bar.
   double shownWidth() const { return bar->bar()->maskContentBounds()->width(); }
