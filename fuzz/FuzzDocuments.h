@@ -1,5 +1,6 @@
 #pragma once
-// A private documents directory for one fuzzing process, and a quick file write.
+// A private documents directory for one fuzzing process, a quick file write and the
+// protected form of a payload.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -33,6 +34,11 @@ inline void writeFile(const std::string& name, const std::string& content) {
   if (!f) std::abort();
   if (!content.empty() && std::fwrite(content.data(), 1, content.size(), f) != content.size()) std::abort();
   std::fclose(f);
+}
+
+// A protected file around any payload text, with a correct check (the fuzzer cannot forge one).
+inline std::string envelopeOf(const std::string& payload) {
+  return utils::encodeJson({{"warning", "w"}, {"data", payload}, {"check", utils::checkOf(payload)}});
 }
 
 }  // namespace tintara::fuzz

@@ -27,9 +27,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   (void)utils::encodeJson(*guarded.value);
 
   // The same text as the payload of a file with a correct check reads back unmodified.
-  std::string payload = text;
-  nlohmann::json envelope = {{"warning", "w"}, {"data", payload}, {"check", utils::checkOf(payload)}};
-  std::string wrapped = utils::encodeJson(envelope);
+  const std::string& payload = text;
+  std::string wrapped = fuzz::envelopeOf(payload);
   fuzz::writeFile("fuzz.dat", wrapped);
   auto checked = utils::loadData("fuzz.dat", true);
   // Invalid UTF-8 in the payload is replaced on encoding, which changes the text.

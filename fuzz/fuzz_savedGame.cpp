@@ -50,8 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (data[0] == 0) {
     fuzz::writeFile("classic.save", text);
   } else {
-    nlohmann::json envelope = {{"warning", "w"}, {"data", text}, {"check", utils::checkOf(text)}};
-    fuzz::writeFile("classic.save", utils::encodeJson(envelope));
+    fuzz::writeFile("classic.save", fuzz::envelopeOf(text));
   }
   GameDataManager store;
   store.loadDatas();
