@@ -66,12 +66,6 @@ class ListenerList {
       if (e.fn) ++n;
     return n;
   }
-  template <typename Pred>
-  bool any(Pred&& pred) const {
-    for (auto& e : state_->entries)
-      if (e.fn && pred(*e.fn)) return true;
-    return false;
-  }
   // Calls each listener in the order added; stops when `call` returns true
   // and reports whether it did.
   template <typename Call>

@@ -105,10 +105,4 @@ bool has(std::string_view name) {
   return false;
 }
 
-std::vector<std::string> names() {
-  std::vector<std::string> out;
-  for (const auto& [n, fn] : kTable) out.emplace_back(n);
-  return out;
-}
-
 }  // namespace engine::easing

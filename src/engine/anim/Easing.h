@@ -3,7 +3,6 @@
 // overshoot on the way).
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace engine {
 
@@ -46,7 +45,6 @@ double inOutBounce(double t);
 // By the names above ("outExpo"); throws std::invalid_argument naming an unknown one.
 Easing byName(std::string_view name);
 bool has(std::string_view name);
-std::vector<std::string> names();
 }  // namespace easing
 
 }  // namespace engine

@@ -98,10 +98,6 @@ Subscription DisplayObject::subscribeTouch(TouchListener fn) {
   return touch_.subscription(addTouchListener(std::move(fn)));
 }
 
-bool DisplayObject::hasEventListener(const std::string& name) const {
-  return events_.any([&](const Named& n) { return n.name == name; });
-}
-
 void DisplayObject::dispatchEvent(Event event) {
   if (destroyed_) return;
   if (!event.target) event.target = this;
@@ -151,18 +147,6 @@ void DisplayObject::setProperty(Property p, double v) {
     case Property::Width: setWidth(v); break;
     case Property::Height: setHeight(v); break;
   }
-}
-
-double DisplayObject::effectiveAlpha() const {
-  double a = alpha_;
-  for (const Group* p = parent_; p; p = p->parent_) a *= p->alpha_;
-  return a;
-}
-
-bool DisplayObject::effectivelyVisible() const {
-  for (const DisplayObject* o = this; o; o = o->parent_)
-    if (!o->visible_) return false;
-  return true;
 }
 
 }  // namespace engine

@@ -138,7 +138,6 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   [[nodiscard]] Subscription subscribeEvent(std::string name, EventListener fn);
   // Calls the listeners of event.name; a null target becomes this object.
   void dispatchEvent(Event event);
-  bool hasEventListener(const std::string& name) const;
 
   // Touch listeners, called top-down by the stage; the first to return true stops the touch.
   ListenerId addTouchListener(TouchListener fn);
@@ -151,11 +150,6 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Tween access.
   virtual double property(Property p) const;
   virtual void setProperty(Property p, double v);
-
-  // Alpha times the alpha of every ancestor.
-  double effectiveAlpha() const;
-  // Visible itself and every ancestor visible.
-  bool effectivelyVisible() const;
 
   const std::shared_ptr<DisplayContext>& context() const { return ctx_; }
 

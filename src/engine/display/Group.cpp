@@ -54,12 +54,6 @@ void Group::detach(DisplayObject& child) {
   children_.erase(it);
 }
 
-std::shared_ptr<DisplayObject> Group::findChild(const std::string& name) const {
-  for (auto& c : children_)
-    if (c->name() == name) return c;
-  return nullptr;
-}
-
 std::ptrdiff_t Group::indexOf(const DisplayObject& child) const {
   for (std::size_t i = 0; i < children_.size(); ++i)
     if (children_[i].get() == &child) return static_cast<std::ptrdiff_t>(i);

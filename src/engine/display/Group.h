@@ -24,8 +24,6 @@ class Group : public DisplayObject {
   std::size_t numChildren() const { return children_.size(); }
   const std::shared_ptr<DisplayObject>& child(std::size_t index) const { return children_.at(index); }
   const std::vector<std::shared_ptr<DisplayObject>>& children() const { return children_; }
-  // First child with this name (not recursive), or null.
-  std::shared_ptr<DisplayObject> findChild(const std::string& name) const;
   std::ptrdiff_t indexOf(const DisplayObject& child) const;
 
   double width() const override { return localBox().width(); }

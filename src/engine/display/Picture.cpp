@@ -35,9 +35,9 @@ std::shared_ptr<Picture> Picture::load(const std::string& path) {
 }
 
 bool Picture::opaque() const {
+  if (!surface_) return false;
   if (opaque_ < 0) {
     opaque_ = 1;
-    if (!surface_) return false;
     SDL_LockSurface(surface_);
     for (int y = 0; y < surface_->h && opaque_; ++y) {
       const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface_->pixels) + y * surface_->pitch);

@@ -27,7 +27,6 @@ class Stage {
   const std::shared_ptr<Group>& rootPtr() const { return root_; }
   // Drawn above the root and hit first; holds the engine's own dialogs.
   Group& topLayer() { return *top_; }
-  const std::shared_ptr<Group>& topLayerPtr() const { return top_; }
   double contentWidth() const { return width_; }
   double contentHeight() const { return height_; }
 
