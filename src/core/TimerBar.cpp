@@ -36,11 +36,10 @@ void TimerBar::listen() {
   frame_ = app().runtime().addEnterFrame([this](const engine::FrameEvent& e) { onFrame(e.timeMs); });
 }
 
+// Unlike resume, a start while running counts the time afresh from now.
 void TimerBar::start() {
   time_ = app().runtime().timeMs();
-  if (state_ == "running") return;
-  state_ = "running";
-  listen();
+  resume();
 }
 
 void TimerBar::resume() {
