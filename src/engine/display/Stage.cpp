@@ -90,8 +90,7 @@ bool Stage::dispatchTouch(TouchEvent event) {
 
   bool handled = false;
   if (DisplayObject* f = focus(event.id)) {
-    auto keep = f->shared_from_this();
-    handled = f->deliverTouch(event);
+    handled = f->deliverTouch(event);  // keeps itself alive through its listeners
   } else {
     for (const auto& o : hitTest(event.x, event.y)) {
       if (o->isDestroyed() || !o->hasTouchListeners()) continue;  // removed by an earlier listener

@@ -38,6 +38,10 @@ int SdlEventPump::touchId(std::int64_t finger) {
   return fingers_[finger] = nextFinger_++;
 }
 
+void SdlEventPump::touch(TouchPhase phase, double x, double y, int id) {
+  engine_.injectTouch(TouchEvent{.phase = phase, .x = x, .y = y, .id = id});
+}
+
 void SdlEventPump::suspend() {
   if (suspended_) return;
   suspended_ = true;
@@ -70,16 +74,16 @@ void SdlEventPump::handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       mouseDown_ = true;
-      engine_.injectTouch(TouchEvent{TouchPhase::Began, double(e.button.x), double(e.button.y), 0, 0, kMouseTouch, 0, nullptr});
+      touch(TouchPhase::Began, e.button.x, e.button.y, kMouseTouch);
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-      engine_.injectTouch(TouchEvent{TouchPhase::Moved, double(e.motion.x), double(e.motion.y), 0, 0, kMouseTouch, 0, nullptr});
+      touch(TouchPhase::Moved, e.motion.x, e.motion.y, kMouseTouch);
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_) break;
       mouseDown_ = false;
-      engine_.injectTouch(TouchEvent{TouchPhase::Ended, double(e.button.x), double(e.button.y), 0, 0, kMouseTouch, 0, nullptr});
+      touch(TouchPhase::Ended, e.button.x, e.button.y, kMouseTouch);
       break;
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
@@ -90,7 +94,7 @@ void SdlEventPump::handle(const SDL_Event& e) {
       const auto finger = static_cast<std::int64_t>(e.tfinger.fingerId);
       if (phase != TouchPhase::Began && !fingers_.count(finger)) break;
       const int id = touchId(finger);
-      engine_.injectTouch(TouchEvent{phase, e.tfinger.x * W, e.tfinger.y * H, 0, 0, id, 0, nullptr});
+      touch(phase, e.tfinger.x * W, e.tfinger.y * H, id);
       if (phase == TouchPhase::Ended) fingers_.erase(finger);
       break;
     }

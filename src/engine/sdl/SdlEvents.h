@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <map>
 
+#include "engine/Events.h"
+
 union SDL_Event;
 
 namespace engine {
@@ -20,6 +22,7 @@ class SdlEventPump {
 
  private:
   int touchId(std::int64_t finger);
+  void touch(TouchPhase phase, double x, double y, int id);
   void suspend();
   void resume();
   Engine& engine_;
