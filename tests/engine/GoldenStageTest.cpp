@@ -38,6 +38,15 @@ fs::path writeSheet(const fs::path& dir) {
   });
 }
 
+// A picture file as 0xAARRGGBB pixels, or null when it cannot be read.
+SDL_Surface* loadArgb(const fs::path& path) {
+  SDL_Surface* loaded = IMG_Load(path.string().c_str());
+  if (!loaded) return nullptr;
+  SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(loaded);
+  return argb;
+}
+
 void buildStage(Engine& e, const fs::path& sheetFile) {
   Display& d = e.display();
   auto bg = d.newRect(nullptr, 160, 240, 320, 480);
@@ -107,13 +116,9 @@ TEST(GoldenStageTest, SoftwareRendererDrawsTheFixedStage) {
     fs::copy_file(actual, goldenPath(), fs::copy_options::overwrite_existing);
     GTEST_SKIP() << "wrote " << goldenPath();
   }
-  SDL_Surface* want = IMG_Load(goldenPath().string().c_str());
-  ASSERT_NE(want, nullptr) << "no reference " << goldenPath() << " (run with TINTARA_UPDATE_GOLDEN=1)";
-  SDL_Surface* wantArgb = SDL_ConvertSurfaceFormat(want, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(want);
-  SDL_Surface* got = IMG_Load(actual.string().c_str());
-  SDL_Surface* gotArgb = SDL_ConvertSurfaceFormat(got, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(got);
+  SDL_Surface* wantArgb = loadArgb(goldenPath());
+  ASSERT_NE(wantArgb, nullptr) << "no reference " << goldenPath() << " (run with TINTARA_UPDATE_GOLDEN=1)";
+  SDL_Surface* gotArgb = loadArgb(actual);
   ASSERT_EQ(wantArgb->w, gotArgb->w);
   ASSERT_EQ(wantArgb->h, gotArgb->h);
 
