@@ -51,9 +51,6 @@ struct BoardSetup {
   std::uint32_t seed = 1;
 };
 
-// The name the first users of the fixture know it by.
-using BoardSpec = BoardSetup;
-
 class BoardFixture {
  public:
   static constexpr int kScreenWidth = 640;  // deviceScale 1: cells of 86

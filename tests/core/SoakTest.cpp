@@ -21,7 +21,7 @@ namespace tintara {
 namespace {
 
 using coretest::BoardFixture;
-using coretest::BoardSpec;
+using coretest::BoardSetup;
 
 constexpr double kFrame = 1000.0 / 60;
 // A game that has not ended by then is cut off (and reported).
@@ -87,7 +87,7 @@ class SoakGame {
  private:
   void setUp() {
     // Seven columns and eight rows, as on a small phone.
-    f_.newBoard(BoardSpec{mode_.name, 7, 8, seed_});
+    f_.newBoard(BoardSetup{mode_.name, 7, 8, seed_});
     board_ = f_.board;
 
     bar_ = TimerBar::create();
@@ -366,7 +366,7 @@ class SoakGame {
 // Each game runs on an engine of its own, its clock starting at 0, so that a
 // seed replays the same game alone (TINTARA_SOAK_SEED) as within the run.
 GameResult playGame(const Mode& mode, std::uint32_t seed, std::optional<double> abandonAtMs = std::nullopt) {
-  BoardFixture f(BoardSpec{mode.name, 7, 8, seed});
+  BoardFixture f(BoardSetup{mode.name, 7, 8, seed});
   return SoakGame(f, mode, seed).play(abandonAtMs);
 }
 
