@@ -4,7 +4,6 @@
 
 #include "core/model/Colors.h"
 #include "engine/Engine.h"
-#include "ui/Device.h"
 #include "ui/Globals.h"
 #include "ui/TextureManager.h"
 
