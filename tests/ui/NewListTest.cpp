@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "ui/Button.h"
+#include "ui/CountingButton.h"
 #include "ui/HeadlessUiFixture.h"
 #include "ui/ListItem.h"
 
@@ -16,6 +16,7 @@ namespace tintara {
 namespace {
 
 using engine::TouchPhase;
+using uitest::CountingButton;
 constexpr double kFrame = 1000.0 / 60;
 constexpr double kRowHeight = 100;
 
@@ -446,13 +447,7 @@ TEST_F(NewListTest, AListWithoutRowsLetsTouchesThrough) {
 }
 
 TEST_F(NewListTest, AButtonInARowNeverKeepsTheScreensTouchesAfterTheGesture) {
-  class RowButton : public Button {
-   public:
-    RowButton() { insert(std::make_shared<engine::Rect>(app().display().context(), 200, 80)); }
-    void performAction(const WidgetTouch&) override { ++actions; }
-    int actions = 0;
-  };
-  std::shared_ptr<RowButton> button;
+  std::shared_ptr<CountingButton> button;
   NewListOptions options;
   options.renderAll = true;
   auto list = std::make_shared<NewList>(options);
@@ -461,7 +456,7 @@ TEST_F(NewListTest, AButtonInARowNeverKeepsTheScreensTouchesAfterTheGesture) {
   for (int i = 0; i < 5; ++i) {
     list->addItem([&]() -> DisplayObjectPtr {
       auto item = std::make_shared<Row>(0);
-      auto b = std::make_shared<RowButton>();
+      auto b = std::make_shared<CountingButton>();
       item->insert(b);
       if (!button) button = b;
       return item;
@@ -492,10 +487,6 @@ TEST_F(NewListTest, AButtonInARowNeverKeepsTheScreensTouchesAfterTheGesture) {
 }
 
 TEST_F(NewListTest, ATouchThatBeganElsewhereNeverMovesTheList) {
-  class CountingButton : public Button {
-   public:
-    CountingButton() { insert(std::make_shared<engine::Rect>(app().display().context(), 200, 80)); }
-  };
   auto list = makeList(200);
   h.advance(50);
   swipe(900, -300, 5);  // an earlier gesture of the list's own

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/Engine.h"
-#include "ui/Button.h"
+#include "ui/CountingButton.h"
 #include "ui/HeadlessUiFixture.h"
 
 namespace tintara {
@@ -13,16 +13,7 @@ namespace {
 
 constexpr double kFrame = 1000.0 / 60;
 
-// A button that counts its actions, drawn as a 200 x 80 box round its origin.
-class CountingButton : public Button {
- public:
-  CountingButton() {
-    auto box = std::make_shared<engine::Rect>(app().display().context(), 200, 80);
-    insert(box);
-  }
-  void performAction(const WidgetTouch&) override { ++actions; }
-  int actions = 0;
-};
+using uitest::CountingButton;
 
 class PopupTest : public ::testing::Test {
  protected:

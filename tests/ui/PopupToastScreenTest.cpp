@@ -13,11 +13,9 @@
 #include "engine/Engine.h"
 #include "engine/display/Text.h"
 #include "ui/ActionButton.h"
-#include "ui/HeadlessUiFixture.h"
 #include "ui/Popup.h"
-#include "ui/TextureManager.h"
 #include "ui/Toast.h"
-#include "ui/ZephraUI.h"
+#include "ui/UiFixture.h"
 
 namespace tintara {
 namespace {
@@ -36,14 +34,12 @@ Rgb pixelAt(SDL_Surface* s, int x, int y) {
 
 class PopupToastScreenTest : public ::testing::Test {
  protected:
-  ~PopupToastScreenTest() override { ZephraUI::reset(); }
-  uitest::HeadlessUi ui;
+  uitest::UiEngine ui;
 };
 
 TEST_F(PopupToastScreenTest, PopupAndToastOverALayout) {
-  ZephraUI::reset();
-  ZephraUI::addSupportedResolutions({"iPhone4", "iPhone"});
-  ZephraUI::loadWidgetDefinitions({"ActionButton", "ActionZoomButton", "ToggleButton"});
+  ui.chooseProfile();
+  ui.loadWidgets();
   // A light scene background, so that the dimming and the toast's box show.
   auto backdrop = app().display().newRect(nullptr, 360, 640, 720, 1280);
   backdrop->setFillColor(210, 205, 190);
