@@ -131,18 +131,11 @@ std::shared_ptr<engine::Sprite> TextureAtlas::getSpriteByData(const SpriteData& 
 }
 
 std::optional<std::pair<std::shared_ptr<engine::Sprite>, SpriteData>> TextureAtlas::getSpriteByName(
-    const std::string& spriteName) {
+    const std::string& spriteName) const {
+  // Every frame name is among the sprite names from the start.
   auto it = spriteDatas.find(spriteName);
-  SpriteData data;
-  if (it != spriteDatas.end()) {
-    data = it->second;
-  } else {
-    const int frame = getFrameNumber(spriteName);
-    if (frame == 0) return std::nullopt;
-    data = frame;
-    spriteDatas[spriteName] = frame;
-  }
-  return std::make_pair(getSpriteByData(data), data);
+  if (it == spriteDatas.end()) return std::nullopt;
+  return std::make_pair(getSpriteByData(it->second), it->second);
 }
 
 void TextureAtlas::dispose() {

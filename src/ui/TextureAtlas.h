@@ -41,7 +41,7 @@ class TextureAtlas {
   // 0 when absent.
   int getFrameNumber(const std::string& frameName) const;
   // A new sprite and what it was made from, or nothing when the atlas lacks the name.
-  std::optional<std::pair<std::shared_ptr<engine::Sprite>, SpriteData>> getSpriteByName(const std::string& name);
+  std::optional<std::pair<std::shared_ptr<engine::Sprite>, SpriteData>> getSpriteByName(const std::string& name) const;
   std::shared_ptr<engine::Sprite> getSpriteByData(const SpriteData& data) const;
   void dispose();
 
