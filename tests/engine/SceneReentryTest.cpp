@@ -6,33 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "SceneTestSupport.h"
 #include "engine/HeadlessEngine.h"
 
 using namespace engine;
 
 namespace {
 
-using Log = std::vector<std::string>;
-
-// Records its events and runs a hook on one of them.
-class Hooked : public Scene {
- public:
-  Hooked(std::string name, Log& log) : name_(std::move(name)), log_(log) {}
-  void onCreate(const SceneEvent&) override { add("create"); }
-  void onShow(const SceneEvent& ev) override { add(ev.phase == ScenePhase::Will ? "show will" : "show did"); }
-  void onHide(const SceneEvent& ev) override { add(ev.phase == ScenePhase::Will ? "hide will" : "hide did"); }
-  void onDestroy(const SceneEvent&) override { add("destroy"); }
-  std::string hookOn;
-  std::function<void()> hook;
-
- private:
-  void add(const std::string& what) {
-    log_.push_back(name_ + " " + what);
-    if (hook && what == hookOn) std::exchange(hook, nullptr)();
-  }
-  std::string name_;
-  Log& log_;
-};
+using enginetest::Log;
+using Hooked = enginetest::RecordingScene;
 
 struct SceneReentryTest : ::testing::Test {
   HeadlessEngine h{720, 1280};
@@ -42,7 +24,7 @@ struct SceneReentryTest : ::testing::Test {
 
   void SetUp() override {
     for (const char* name : {"A", "B", "C"})
-      c.registerScene(name, [this, name] { return std::make_shared<Hooked>(name, log); });
+      c.registerScene(name, [this, name] { return std::make_shared<Hooked>(name, log, e); });
   }
   Hooked& scene(const std::string& name) { return static_cast<Hooked&>(*c.getScene(name)); }
   Log take() { return std::exchange(log, {}); }
@@ -79,7 +61,7 @@ TEST_F(SceneReentryTest, ASceneThatSendsOnAtOnceIsNeverShownAfterwards) {
     SCOPED_TRACE(effect);
     c.gotoScene("A");
     c.registerScene("B", [this] {
-      auto s = std::make_shared<Hooked>("B", log);
+      auto s = std::make_shared<Hooked>("B", log, e);
       s->hookOn = "show will";
       s->hook = [this] { c.gotoScene("C"); };
       return s;

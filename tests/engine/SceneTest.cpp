@@ -5,38 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "SceneTestSupport.h"
 #include "engine/HeadlessEngine.h"
 
 using namespace engine;
 
 namespace {
 
-using Log = std::vector<std::string>;
-
-// Records every lifecycle event as "<scene> <event>[ will|did]".
-class Recording : public Scene {
- public:
-  Recording(std::string name, Log& log, Engine& e) : name_(std::move(name)), log_(log), e_(e) {}
-  void onCreate(const SceneEvent& ev) override {
-    add("create");
-    params = ev.params;
-    marker = e_.display().newRect(&view(), 10, 10, 5, 5);
-  }
-  void onShow(const SceneEvent& ev) override {
-    add(ev.phase == ScenePhase::Will ? "show will" : "show did");
-    params = ev.params;
-  }
-  void onHide(const SceneEvent& ev) override { add(ev.phase == ScenePhase::Will ? "hide will" : "hide did"); }
-  void onDestroy(const SceneEvent&) override { add("destroy"); }
-  Json params;
-  std::shared_ptr<Rect> marker;
-
- private:
-  void add(const std::string& what) { log_.push_back(name_ + " " + what); }
-  std::string name_;
-  Log& log_;
-  Engine& e_;
-};
+using enginetest::Log;
+using Recording = enginetest::RecordingScene;
 
 struct SceneTest : ::testing::Test {
   HeadlessEngine h{720, 1280};
