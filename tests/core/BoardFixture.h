@@ -22,10 +22,6 @@
 #include "core/GameBoard.h"
 #include "core/model/Colors.h"
 #include "core/model/Random.h"
-#include "engine/HeadlessEngine.h"
-#include "ui/Device.h"
-#include "ui/Globals.h"
-#include "ui/TextureManager.h"
 
 namespace tintara::coretest {
 
@@ -51,18 +47,14 @@ struct BoardSetup {
   std::uint32_t seed = 1;
 };
 
-class BoardFixture {
+class BoardFixture : public CoreEngine {
  public:
   static constexpr int kScreenWidth = 640;  // deviceScale 1: cells of 86
   static constexpr int kScreenHeight = 1136;
   static constexpr double kLeft = 10;
   static constexpr double kTop = 120;
 
-  explicit BoardFixture(BoardSetup setup = {}) : h(kScreenWidth, kScreenHeight, coreOptions()) {
-    bindApp(h.engine());
-    device().getInfo(kScreenWidth, kScreenHeight, "test");
-    TextureManager::reset();
-    TextureManager::loadAtlas("coreTest_hd");
+  explicit BoardFixture(BoardSetup setup = {}) : CoreEngine(kScreenWidth, kScreenHeight, "test") {
     setBoardSoundObserver([this](const std::string& name) { sounds.push_back(name); });
     view = h->display().newGroup();
     newBoard(setup);
@@ -72,9 +64,6 @@ class BoardFixture {
     board.reset();
     view->removeSelf();
     setBoardSoundObserver({});
-    TextureManager::reset();
-    unbindApp();
-    device() = Device{};
   }
   BoardFixture(const BoardFixture&) = delete;
   BoardFixture& operator=(const BoardFixture&) = delete;
@@ -270,7 +259,6 @@ class BoardFixture {
     return {};
   }
 
-  engine::HeadlessEngine h;
   std::shared_ptr<engine::Group> view;
   std::shared_ptr<GameBoard> board;
   BoardSetup setup;

@@ -6,11 +6,7 @@
 
 #include "core/ColorCell.h"
 #include "core/CoreResources.h"
-#include "engine/HeadlessEngine.h"
 #include "engine/display/Shapes.h"
-#include "ui/Device.h"
-#include "ui/Globals.h"
-#include "ui/TextureManager.h"
 
 namespace tintara {
 namespace {
@@ -18,20 +14,10 @@ namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 960;
 
-class ColorCellTest : public ::testing::Test {
+class ColorCellTest : public ::testing::Test, protected coretest::CoreEngine {
  protected:
-  ColorCellTest() : h(kWidth, kHeight, coretest::coreOptions()) {
-    bindApp(h.engine());
-    device().getInfo(kWidth, kHeight, "Linux");
-    TextureManager::reset();
-    atlas = TextureManager::loadAtlas("coreTest_hd");
-    board = h->display().newGroup();
-  }
-  ~ColorCellTest() override {
-    board->removeSelf();
-    TextureManager::reset();
-    unbindApp();
-  }
+  ColorCellTest() : CoreEngine(kWidth, kHeight, "Linux") { board = h->display().newGroup(); }
+  ~ColorCellTest() override { board->removeSelf(); }
 
   // A cell as the board makes it: record linked, object inserted and placed.
   std::shared_ptr<ColorCell> make(const std::string& color, std::optional<int> bonus = std::nullopt,
@@ -51,8 +37,6 @@ class ColorCellTest : public ::testing::Test {
   }
   int frameNamed(const std::string& name) const { return atlas->getFrameNumber(name); }
 
-  engine::HeadlessEngine h;
-  std::shared_ptr<TextureAtlas> atlas;
   std::shared_ptr<engine::Group> board;
 };
 

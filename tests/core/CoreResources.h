@@ -1,10 +1,16 @@
 #pragma once
-// The core tests' resources (the fixture atlas and the timer mask) and a
-// headless engine's options that point at them.
+// The core tests' resources (the fixture atlas and the timer mask), a
+// headless engine's options that point at them, and such an engine bound as
+// the game's app().
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string>
 
 #include "engine/HeadlessEngine.h"
+#include "ui/Device.h"
+#include "ui/Globals.h"
+#include "ui/TextureManager.h"
 
 namespace tintara::coretest {
 
@@ -19,5 +25,27 @@ inline engine::EngineOptions coreOptions() {
   o.system.resourceDirectory = coreResources();
   return o;
 }
+
+// A headless engine bound as app(), with the device profile of its size and
+// the fixture atlas loaded; undoes all of it when it goes.
+class CoreEngine {
+ public:
+  CoreEngine(int width, int height, const std::string& platform) : h(width, height, coreOptions()) {
+    bindApp(h.engine());
+    device().getInfo(width, height, platform);
+    TextureManager::reset();
+    atlas = TextureManager::loadAtlas("coreTest_hd");
+  }
+  ~CoreEngine() {
+    TextureManager::reset();
+    unbindApp();
+    device() = Device{};
+  }
+  CoreEngine(const CoreEngine&) = delete;
+  CoreEngine& operator=(const CoreEngine&) = delete;
+
+  engine::HeadlessEngine h;
+  std::shared_ptr<TextureAtlas> atlas;
+};
 
 }  // namespace tintara::coretest

@@ -5,34 +5,21 @@
 
 #include "core/CoreResources.h"
 #include "core/TimerBar.h"
-#include "engine/HeadlessEngine.h"
-#include "ui/Device.h"
-#include "ui/Globals.h"
-#include "ui/TextureManager.h"
 
 namespace tintara {
 namespace {
 
-class TimerBarTest : public ::testing::Test {
+class TimerBarTest : public ::testing::Test, protected coretest::CoreEngine {
  protected:
-  TimerBarTest() : h(640, 960, coretest::coreOptions()) {
-    bindApp(h.engine());
-    device().getInfo(640, 960, "Linux");
-    TextureManager::reset();
-    TextureManager::loadAtlas("coreTest_hd");
+  TimerBarTest() : CoreEngine(640, 960, "Linux") {
     bar = TimerBar::create();
     h->stage().root().insert(bar);
     bar->addEventListener("onTick", [this](const engine::Event&) { ++ticks; });
   }
-  ~TimerBarTest() override {
-    bar->removeSelf();
-    TextureManager::reset();
-    unbindApp();
-  }
+  ~TimerBarTest() override { bar->removeSelf(); }
   // The revealed width of the coloured bar.
   double shownWidth() const { return bar->bar()->maskContentBounds()->width(); }
 
-  engine::HeadlessEngine h;
   std::shared_ptr<TimerBar> bar;
   int ticks = 0;
 };
