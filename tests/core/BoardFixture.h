@@ -11,7 +11,6 @@
 #include <cctype>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -71,7 +70,6 @@ class BoardFixture : public CoreEngine {
   // A fresh board in place of the current one, set up as the in-game scene
   // sets it up (mode flags, placed, touch attached, every event recorded).
   void newBoard(const BoardSetup& s) {
-    setup = s;
     if (board) board->removeSelf();
     seedRandom(s.seed);
     GameBoard::resetModuleState();
@@ -261,7 +259,6 @@ class BoardFixture : public CoreEngine {
 
   std::shared_ptr<engine::Group> view;
   std::shared_ptr<GameBoard> board;
-  BoardSetup setup;
   std::vector<BoardEvent> events;
   std::vector<std::string> sounds;
 };
