@@ -31,9 +31,7 @@ class HeadlessUi {
                       const std::filesystem::path& resources = fixtureResources())
       : h(width, height, fixtureOptions(resources)) {
     bindApp(h.engine());
-    h->display().setColorHook([](double r, double g, double b, std::optional<double> a) {
-      return engine::Color{r / 255, g / 255, b / 255, a ? *a / 255 : 1.0};
-    });
+    installColorConvention(h.engine());
     device().getInfo(width, height, "test");
     // The back key as start-up routes it: the top popup first, else the scene.
     backRouter_ = h->runtime().addKeyListener([this](const engine::KeyEvent& e) {
