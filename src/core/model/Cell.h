@@ -27,9 +27,6 @@ struct Cell {
   std::weak_ptr<void> iceBlock;
   // A pending delayed call (for example the engine's timer handle); empty when none.
   std::any timerIceBlock;
-
-  bool hasBonus() const { return bonus.has_value(); }
-  bool hasIce() const { return isBlocked.has_value(); }
 };
 
 // A place of the grid: null for an empty place, otherwise the shared record.
