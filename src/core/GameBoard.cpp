@@ -57,6 +57,8 @@ const std::string& GameBoard::nextColorCursor() {
   return *cursorSlot();
 }
 
+std::optional<double> GameBoard::lastMatchSoundTime() { return lastMatchSlot(); }
+
 void GameBoard::resetModuleState(std::optional<std::string> cursor) {
   cursorSlot() = std::move(cursor);
   lastMatchSlot().reset();

@@ -127,6 +127,7 @@ class GameBoard : public engine::Group {
 
   // Module-wide values that outlive one board.
   static const std::string& nextColorCursor();
+  static std::optional<double> lastMatchSoundTime();
   // Forgets them (tests start from a known state).
   static void resetModuleState(std::optional<std::string> cursor = std::nullopt);
 
