@@ -216,7 +216,7 @@ TEST(DecodeFileTest, ReadsJsonOrSaysWhyNot) {
   const std::vector<Case> cases = {
       {"good.json", true, ""},
       {"missing.json", false, "Can not find "},
-      {"folder.json", false, "Can not find "},
+      {"folder.json", false, "not regular"},
       {"empty.json", false, " don't have data"},
       {"blank.json", false, " don't have data"},
       {"broken.json", false, " don't have data"},
@@ -229,6 +229,9 @@ TEST(DecodeFileTest, ReadsJsonOrSaysWhyNot) {
     EXPECT_EQ(value.has_value(), c.decoded);
     if (c.log == "Can not find ") {
       EXPECT_EQ(out, "Can not find " + path.string() + "\n");
+    } else if (c.log == "not regular") {
+      EXPECT_EQ(out, "Can not find " + path.string() + "\nSystem: " + path.string() +
+                         ": not a regular file (a directory)\n");
     } else if (c.log == " don't have data") {
       EXPECT_EQ(out, path.string() + " don't have data\n");
     }
