@@ -261,3 +261,30 @@ TEST(DecodeFileTest, ResolvesNamesInTheirBaseDirectory) {
   const std::string out = logged([&] { EXPECT_FALSE(decodeFile(system, "../secret.json", BaseDir::Documents)); });
   EXPECT_NE(out.find("Can not find ../secret.json"), std::string::npos) << out;
 }
+
+TEST(SystemTest, AnUnusableDocumentsFolderIsNamedWithItsReason) {
+  TempDir tmp;
+  writeFile(tmp.path / "file", "x");
+  fs::create_directories(tmp.path / "locked");
+  fs::permissions(tmp.path / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  // Permissions bind no one running as root.
+  const bool lockedBinds = ::geteuid() != 0;
+  struct Case {
+    fs::path documents;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {tmp.path / "new" / "folder", ""},
+      {tmp.path / "file", "cannot create it: Not a directory"},
+      {tmp.path / "file" / "below", "cannot create it: Not a directory"},
+      {tmp.path / "locked", lockedBinds ? "cannot write in it: Permission denied" : ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.documents.string());
+    SystemOptions options;
+    options.documentsDirectory = c.documents;
+    System system(options);
+    EXPECT_EQ(system.documentsProblem(), c.problem);
+  }
+  fs::permissions(tmp.path / "locked", fs::perms::owner_all);
+}

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 #include "HostileFiles.h"
 #include "engine/system/FileReader.h"
@@ -170,6 +172,35 @@ TEST(ScriptFile, HostileScriptsAreRefusedAtOnce) {
         EXPECT_EQ(err, "tintara: cannot read script " + script.string() + e.says + "\n");
       }
     }
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// Saving into a folder that cannot be used is said once on stderr whether or not the log
+// is on, and the game still starts.
+TEST(DataDir, AnUnusableFolderIsSaidOnceAndTheGameRuns) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tintara-datadir-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "file") << "x";
+  std::ofstream(dir / "play.txt") << "wait 10\nquit\n";
+  const std::string res = (fs::path(std::getenv("TINTARA_TEST_DATA")) / "ui/res").string();
+  for (const bool debug : {false, true}) {
+    SCOPED_TRACE(debug ? "--debug" : "quiet");
+    std::vector<std::string> args = {"tintara",    "--headless", "--res", res, "--script", (dir / "play.txt").string(),
+                                     "--data-dir", (dir / "file").string()};
+    if (debug) args.push_back("--debug");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStderr();
+    const int status = runMain(static_cast<int>(argv.size()), argv.data());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(status, 2) << err;
+    const std::string warning = "tintara: warning: saved games and settings cannot be kept in '" +
+                                (dir / "file").string() + "': cannot create it: Not a directory\n";
+    EXPECT_NE(err.find(warning), std::string::npos) << err;
+    EXPECT_EQ(err.find((dir / "file").string()), err.rfind((dir / "file").string())) << "named once: " << err;
   }
   std::error_code ec;
   fs::remove_all(dir, ec);
