@@ -4,7 +4,6 @@
 
 #include "engine/Engine.h"
 #include "engine/anim/Easing.h"
-#include "ingame/OwnedDelay.h"
 #include "ingame/ScoreFonts.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
@@ -86,7 +85,7 @@ void ScoreEffects::onScore(long long normal, long long bonus, long long combo, d
     }
     std::weak_ptr<ScoreText> weakPop = pop;
     std::weak_ptr<bool> alive = alive_;
-    record(performOwned(pop, part.delay, [this, alive, weakPop, px, y, land] {
+    record(app().timer().performWithDelay(pop, part.delay, [this, alive, weakPop, px, y, land] {
       auto p = weakPop.lock();
       if (!alive.lock() || !p) return;
       showScoreEffect(p, px, y, land);
