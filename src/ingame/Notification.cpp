@@ -33,6 +33,14 @@ void Notification::show(NotificationOptions options) {
   state().queue->addTask(std::move(task), nullptr, "showNotification_" + std::to_string(std::time(nullptr)));
 }
 
+void Notification::showNotice(const std::string& tittle, const std::string& message, bool oneButton) {
+  NotificationOptions options;
+  options.tittle = tittle;
+  options.message = message;
+  options.oneButton = oneButton;
+  show(std::move(options));
+}
+
 std::shared_ptr<PopupNotification> Notification::current() {
   auto popup = state().current.lock();
   return popup && !popup->isDestroyed() ? popup : nullptr;

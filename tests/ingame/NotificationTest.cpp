@@ -119,6 +119,18 @@ TEST_F(NotificationTest, TheMessageWrapsOnlyWhenWiderThanItsPanel) {
   EXPECT_NEAR((text.yMin + text.yMax) / 2, (area.yMin + area.yMax) / 2, 1);
 }
 
+TEST_F(NotificationTest, TheStoresFormIsAOneButtonNoticeWithoutActions) {
+  Notification::showNotice("Warning!", "The high scores were changed.", true);
+  auto popup = shown();
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(popup->titleText()->text(), "Warning!");
+  EXPECT_EQ(popup->messageText()->text(), "The high scores were changed.");
+  EXPECT_FALSE(popup->btnCancel()->isVisible());
+  ui.tapOn(*popup->btnOK());
+  ui.advance(400);
+  EXPECT_TRUE(popup->isDestroyed());
+}
+
 TEST_F(NotificationTest, ANoticeDoesNotAnswerTheBackKey) {
   Notification::show(notice("stay"));
   auto popup = shown();
