@@ -131,6 +131,18 @@ TEST_F(NotificationTest, TheStoresFormIsAOneButtonNoticeWithoutActions) {
   EXPECT_TRUE(popup->isDestroyed());
 }
 
+TEST_F(NotificationTest, ANoticeRemovedUnclosedLetsTheNextOneOpen) {
+  Notification::show(notice("lost"));
+  Notification::show(notice("next"));
+  auto lost = shown();
+  ASSERT_TRUE(lost);
+  lost->removeSelf();
+  auto next = shown();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->titleText()->text(), "next");
+  EXPECT_TRUE(log.empty()) << "no action for a notice nobody answered";
+}
+
 TEST_F(NotificationTest, ANoticeDoesNotAnswerTheBackKey) {
   Notification::show(notice("stay"));
   auto popup = shown();
