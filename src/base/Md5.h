@@ -1,5 +1,6 @@
 #pragma once
-// MD5 digest as 32 lowercase hexadecimal characters (OpenSSL EVP).
+// MD5 digest as 32 lowercase hexadecimal characters (OpenSSL EVP). In the
+// engine's namespace, like the log.
 #include <string>
 #include <string_view>
 
