@@ -58,6 +58,7 @@ endforeach()
 list(LENGTH files checked)
 if(faults)
   list(JOIN faults "\n  " text)
-  message(FATAL_ERROR "Includes against the layers:\n  ${text}")
+  message(FATAL_ERROR "Includes against the layers:\n  ${text}\n"
+                      "An arrow that is meant goes into the DEPS of the layer in CMakeLists.txt.")
 endif()
 message(STATUS "Layers kept: ${checked} files checked")
