@@ -313,6 +313,13 @@ TEST_F(AnimTest, OwnedCallbackRunsOnlyWhileItsOwnerIsThere) {
   owner.reset();
   parent.reset();
   answer(9);  // freed: nothing to touch
+  // As a tween completion acting on an object other than the target.
+  auto panel = e.display().newGroup();
+  auto content = e.display().newRect(panel.get(), 0, 0, 10, 10);
+  int completed = 0;
+  e.transition().to(content, {.time = 10, .x = 5.0, .onComplete = owned(*panel, [&](Group&) { ++completed; })});
+  h.advance(20);
+  EXPECT_EQ(completed, 1);
 }
 
 TEST_F(AnimTest, PausedDelayedCallKeepsItsRemainingTime) {

@@ -23,7 +23,11 @@ template <class T, class F>
 auto owned(T& owner, F fn) {
   // Throws std::bad_weak_ptr for an owner no shared_ptr holds (as in its constructor).
   std::weak_ptr<T> weak = std::static_pointer_cast<T>(owner.shared_from_this());
-  return [weak = std::move(weak), fn = std::move(fn)](auto&&... args) mutable {
+  // Callable with exactly the arguments fn takes after the owner, so it also
+  // serves as a tween callback or any std::function of those arguments.
+  return [weak = std::move(weak), fn = std::move(fn)](auto&&... args) mutable -> void
+           requires std::is_invocable_v<F&, T&, decltype(args)...>
+  {
     std::shared_ptr<T> self = weak.lock();
     if (!self || self->isDestroyed()) return;
     fn(*self, std::forward<decltype(args)>(args)...);
