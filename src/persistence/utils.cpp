@@ -10,9 +10,9 @@
 #include <ctime>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/services/Md5.h"
-#include "engine/system/FileReader.h"
+#include "base/Log.h"
+#include "base/Md5.h"
+#include "base/FileReader.h"
 #include "persistence/GameConfig.h"
 
 namespace tintara::utils {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "engine/system/FileReader.h"
+#include "base/FileReader.h"
 
 namespace tintara {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "core/model/Random.h"
 #include "engine/Engine.h"
-#include "engine/system/FileReader.h"
+#include "base/FileReader.h"
 #include "persistence/utils.h"
 #include "shell/CommandLine.h"
 #include "shell/Scenes.h"

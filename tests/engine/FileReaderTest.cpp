@@ -8,7 +8,7 @@
 #include <string>
 
 #include "HostileFiles.h"
-#include "engine/system/FileReader.h"
+#include "base/FileReader.h"
 
 namespace fs = std::filesystem;
 using namespace engine;

@@ -9,7 +9,7 @@
 
 #include "HostileFiles.h"
 #include "core/model/ColorBoard.h"
-#include "engine/system/FileReader.h"
+#include "base/FileReader.h"
 #include "persistence/GameDataManager.h"
 #include "persistence/PersistenceFixture.h"
 #include "persistence/SettingManager.h"

@@ -3,7 +3,7 @@
 // reported done, and the next start must leave no temporary file behind.
 //
 // TINTARA_CRASH_KILLS sets the number of kills (50 by default; `make crash-test` runs
-// 1,000), TINTARA_CRASH_SEED the seed of the kill moments and payload sizes.
+// 1,000), TINTARA_CRASH_SEED the seed of the kill moments.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/system/FileReader.h"
+#include "base/FileReader.h"
 #include "persistence/GameDataManager.h"
 #include "persistence/PersistenceFixture.h"
 
@@ -125,6 +125,7 @@ TEST_F(CrashTest, KilledWritersLeaveWholeFilesAndNoLeftovers) {
     if (faults.size() < 20) faults.push_back("kill " + std::to_string(kill) + ": " + what);
   };
 
+  long windowUs = envNumber("TINTARA_CRASH_WINDOW_US", 100000);
   for (std::uint32_t kill = 1; kill <= kills; ++kill) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
@@ -135,8 +136,9 @@ TEST_F(CrashTest, KilledWritersLeaveWholeFilesAndNoLeftovers) {
       writer(fds[1], nextSeq);
     }
     ::close(fds[1]);
-    // Anywhere from before the first write to a few writes in.
-    const long delayUs = std::uniform_int_distribution<long>(0, envNumber("TINTARA_CRASH_DELAY_US", 100000))(rng);
+    // Anywhere from before the first write to a few writes in; the window follows how
+    // fast the writer gets on, so a loaded machine still sees writes finish.
+    const long delayUs = std::uniform_int_distribution<long>(0, windowUs)(rng);
     const struct timespec pause = {delayUs / 1000000, (delayUs % 1000000) * 1000};
     ::nanosleep(&pause, nullptr);
     ::kill(child, SIGKILL);
@@ -145,12 +147,18 @@ TEST_F(CrashTest, KilledWritersLeaveWholeFilesAndNoLeftovers) {
     if (!(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)) fault(kill, "the writer failed, status " + std::to_string(status));
 
     Ack ack{};
+    int finished = 0;
     while (::read(fds[0], &ack, sizeof ack) == static_cast<ssize_t>(sizeof ack)) {
       lastAck[ack.target] = ack.seq;
-      ++acked;
+      ++finished;
       nextSeq = std::max(nextSeq, ack.seq + 1);
     }
     ::close(fds[0]);
+    acked += finished;
+    if (finished == 0) windowUs = std::min(windowUs * 3 / 2, 5'000'000L);
+    if (finished > 4) windowUs = std::max(windowUs * 2 / 3, 20'000L);
+    // The next round starts on another write, whatever this one reached.
+    ++nextSeq;
 
     for (std::size_t t = 0; t < kTargets.size(); ++t) {
       const std::string name = kTargets[t].file;

@@ -8,7 +8,7 @@
 #include <fstream>
 
 #include "HostileFiles.h"
-#include "engine/system/FileReader.h"
+#include "base/FileReader.h"
 #include "shell/Main.h"
 
 namespace tintara {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/Log.h"
-#include "engine/system/FileReader.h"
+#include "base/FileReader.h"
 
 namespace engine {
 

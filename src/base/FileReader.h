@@ -1,5 +1,7 @@
 #pragma once
 // The one way the game reads a file: scripts, data files and resources alike.
+// In the engine's namespace, like the log; in the base library so that every layer,
+// persistence and the fuzz build included, reads through it.
 //
 // Only a regular file is read (a link is followed only when it ends at one); a FIFO,
 // a device or a directory is refused without blocking, and a file larger than the

@@ -1,4 +1,4 @@
-#include "engine/system/FileReader.h"
+#include "base/FileReader.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
