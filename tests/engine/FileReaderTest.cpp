@@ -9,6 +9,9 @@
 
 #include "HostileFiles.h"
 #include "base/FileReader.h"
+#include "engine/Log.h"
+#include "engine/display/Picture.h"
+#include "engine/system/Json.h"
 
 namespace fs = std::filesystem;
 using namespace engine;
@@ -85,6 +88,41 @@ TEST(FileReaderTest, EveryKindRefusesWhatIsNoRegularFileWithinItsLimit) {
           EXPECT_NE(r.error.find(k.limitText), std::string::npos) << r.error;
         }
       }
+    }
+  }
+}
+
+// The resource loaders read through the reader: a hostile file is refused and logged
+// with its reason; a good one behind a link or at the limit loads.
+TEST(FileReaderTest, ResourceLoadersRefuseHostileFiles) {
+  Folder folder;
+  const std::string png = [] {
+    const FileRead r = readFile(fs::path(TINTARA_TEST_DATA_DIR) / "ui/res/gfx/hd/fontTest.png", FileKind::Resource);
+    return r.bytes;
+  }();
+  ASSERT_FALSE(png.empty());
+  for (const auto& c : hostileCases()) {
+    SCOPED_TRACE(c.what);
+    const fs::path json = folder.path / "layout.json";
+    makeHostile(c.kind, json, R"({"a": [1, 2]})", kResourceFileLimit);
+    const fs::path picture = folder.path / "picture.png";
+    // Bytes after the image's end are ignored by its decoder.
+    makeHostile(c.kind, picture, png, kResourceFileLimit);
+    setLogEnabled(true);
+    testing::internal::CaptureStderr();
+    const auto decoded = decodeFile(json);
+    const auto loaded = Picture::load(picture.string());
+    const std::string log = testing::internal::GetCapturedStderr();
+    setLogEnabled(false);
+    EXPECT_EQ(decoded.has_value(), c.readable);
+    EXPECT_EQ(loaded != nullptr, c.readable);
+    if (c.readable) {
+      EXPECT_EQ((*decoded)["a"][1], 2);
+      EXPECT_GT(loaded->width(), 0);
+      EXPECT_TRUE(log.empty()) << log;
+    } else {
+      EXPECT_NE(log.find("Can not find " + json.string()), std::string::npos) << log;
+      EXPECT_NE(log.find("Display: can not load " + picture.string() + ": "), std::string::npos) << log;
     }
   }
 }
