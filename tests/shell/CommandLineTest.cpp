@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -202,6 +203,29 @@ TEST(DataDir, AnUnusableFolderIsSaidOnceAndTheGameRuns) {
     EXPECT_NE(err.find(warning), std::string::npos) << err;
     EXPECT_EQ(err.find((dir / "file").string()), err.rfind((dir / "file").string())) << "named once: " << err;
   }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// A start sweeps the documents folder of old temporary files of killed writes.
+TEST(DataDir, AStartSweepsOldLeftovers) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tintara-sweep-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "data");
+  std::ofstream(dir / "play.txt") << "wait 10\nquit\n";
+  std::ofstream(dir / "data" / ".classic.save.Ab12Cd") << "left over";
+  std::ofstream(dir / "data" / ".super.save.Ef34Gh") << "being written";
+  fs::last_write_time(dir / "data" / ".classic.save.Ab12Cd", fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  const std::string res = (fs::path(std::getenv("TINTARA_TEST_DATA")) / "ui/res").string();
+  std::vector<std::string> args = {"tintara",    "--headless", "--res", res, "--script", (dir / "play.txt").string(),
+                                   "--data-dir", (dir / "data").string()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStderr();
+  runMain(static_cast<int>(argv.size()), argv.data());
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(fs::exists(dir / "data" / ".classic.save.Ab12Cd"));
+  EXPECT_TRUE(fs::exists(dir / "data" / ".super.save.Ef34Gh")) << "too young: another copy may be writing it";
   std::error_code ec;
   fs::remove_all(dir, ec);
 }
