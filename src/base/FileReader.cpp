@@ -118,11 +118,22 @@ FileRead readFile(const std::filesystem::path& path, FileKind kind, std::size_t 
 }
 
 std::string quoteText(std::string_view text, std::size_t limit) {
-  if (text.size() <= limit) return "'" + std::string(text) + "'";
+  std::string out;
+  out.reserve(std::min(text.size(), limit) + 32);
+  out += '\'';
+  if (text.size() <= limit) {
+    out.append(text);
+    out += '\'';
+    return out;
+  }
   std::size_t cut = limit;
   // Never split a UTF-8 sequence.
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  return "'" + std::string(text.substr(0, cut)) + "...' (" + std::to_string(text.size()) + " bytes)";
+  out.append(text.substr(0, cut));
+  out += "...' (";
+  out += std::to_string(text.size());
+  out += " bytes)";
+  return out;
 }
 
 }  // namespace engine
