@@ -16,6 +16,7 @@
 #include "ingame/PopupResult.h"
 #include "ingame/RateReminder.h"
 #include "ingame/ScoreEffect.h"
+#include "ingame/ScoreFonts.h"
 #include "ingame/ScoreText.h"
 #include "persistence/Queue.h"
 #include "persistence/ScoreManager.h"
@@ -34,7 +35,6 @@ namespace {
 
 double ds() { return device().deviceScale; }
 double screenWidth() { return app().contentWidth(); }
-double screenHeight() { return app().contentHeight(); }
 
 // Local x that puts the object's left (or right) edge at `edge` in its parent's coordinates.
 void placeLeft(engine::DisplayObject& o, double edge) {
@@ -173,7 +173,7 @@ void IngameScene::buildLevelAndScore() {
     auto group = app().display().newGroup(&view());
     auto label = TextureManager::getSprite(sprite);
     group->insert(label);
-    number = ScoreText::create(ScoreText::smallScore());
+    number = std::make_shared<ScoreText>(ScoreFonts::smallScore());
     group->insert(number);
     number->setText("1");
     placeLeft(*number, label->localBox().xMax * label->xScale() + label->x() + gap * s);
@@ -192,7 +192,7 @@ void IngameScene::buildLevelAndScore() {
   scoreView->setName("scoreView");
   auto label = TextureManager::getSprite("score.png");
   scoreView->insert(label);
-  scoreNumber = ScoreText::create(ScoreText::smallScore());
+  scoreNumber = std::make_shared<ScoreText>(ScoreFonts::smallScore());
   scoreView->insert(scoreNumber);
   placeCentreY(*scoreNumber, label->y());
   setScore(0);
@@ -200,6 +200,9 @@ void IngameScene::buildLevelAndScore() {
 
 void IngameScene::buildPauseMenu() {
   menuIngame = Popup::create<MenuIngame>();
+  // Named, so that a script finds them.
+  menuIngame->btnResume()->setName("btnResume");
+  menuIngame->btnMainmenu()->setName("btnMainmenu");
   menuIngame->addEventListener("onResume", [w = weak()](const engine::Event&) {
     if (auto self = w.lock(); self && !self->isLeft) self->onResume();
   });
@@ -244,8 +247,6 @@ void IngameScene::createGameboard() {
   gameBoard->setEnableNoel(gameMode == "frozen");
   levelView->setVisible(true);
   view().insert(gameBoard);
-  const engine::Bounds area = gui->contentBounds();
-  (void)area;
   if (auto rect = gui->rect("pBoard")) {
     const engine::Point at = gui->localToContent(rect->x, rect->y);
     Widget::align(*gameBoard, Edges::topLeft(at.y, at.x));
@@ -482,8 +483,7 @@ void IngameScene::gameOver(int finalScore) {
     timerBar->setSpeedScale(1);
     hideClock();
   }
-  const int best = ScoreManager::getHighScore(gameMode);
-  ScoreManager::checkNewHighScore(gameMode, finalScore);
+  const int best = ScoreManager::instance().checkNewHighScore(gameMode, finalScore).previousBest;
   showResult = true;
   GameDataManager::instance().removeData(gameMode);
   const bool remind = RateReminder::addPlayCount(1);
@@ -503,14 +503,13 @@ void IngameScene::openResult(int finalScore, int best) {
 }
 
 void IngameScene::onShare() {
-  GameNetworkFunction::checkConnection(false, guarded([this] {
-    const int total = popupResult->totalScore();
-    FacebookManager::shareScore(total, gameMode, [](const engine::Json& result) {
-      if (!result.value("success", true) && result.contains("message") && result["message"].is_string()) {
-        Toast::show({result["message"].get<std::string>(), std::vector<double>{255, 10, 10}, {}, {}});
-      }
+  GameNetworkFunction::checkConnection(false, [w = weak()](bool reachable) {
+    auto self = w.lock();
+    if (!reachable || !self || self->isLeft || !self->popupResult) return;
+    FacebookManager::shareScore(self->popupResult->totalScore(), self->gameMode, [](const LoginResult& result) {
+      if (!result.success && result.message) Toast::show({*result.message, std::vector<double>{255, 10, 10}, {}, {}});
     });
-  }));
+  });
 }
 
 void IngameScene::endGame() {
@@ -536,7 +535,7 @@ void IngameScene::resetGame() {
 }
 
 void IngameScene::getBonus(const std::string& color) {
-  if (color.empty() || SettingManager::instance().getFlag("hideBonusHelp_" + color, false)) return;
+  if (color.empty() || PopupBonus::isHidden(color)) return;
   bonusHelpQueue().addTask(
       [w = weak(), color](const std::shared_ptr<TaskArgs>& args) {
         auto self = w.lock();
@@ -552,7 +551,7 @@ void IngameScene::getBonus(const std::string& color) {
 void IngameScene::showBonusHelp(const std::string& color, TaskArgs& task) {
   auto done = task.taskCallback;
   // The player may have hidden this colour's help while it was waiting.
-  if (!playing || SettingManager::instance().getFlag("hideBonusHelp_" + color, false)) {
+  if (!playing || PopupBonus::isHidden(color)) {
     done();
     return;
   }
@@ -588,8 +587,8 @@ void IngameScene::popsFor(const engine::Json& fields) {
   const int combo = fields.value("combo", 0);
   const engine::Point at =
       gameBoard ? gameBoard->localToContent(fields.value("x", 0.0), fields.value("y", 0.0)) : engine::Point{0, 0};
-  auto pop = [this](ScoreText::Font font, int points) {
-    auto text = ScoreText::create(std::move(font));
+  auto pop = [this](BitmapFontOptions font, int points) {
+    auto text = std::make_shared<ScoreText>(std::move(font));
     view().insert(text);
     std::erase_if(pops_, [](const std::weak_ptr<ScoreText>& p) { return p.expired() || p.lock()->isDestroyed(); });
     pops_.push_back(text);
@@ -598,18 +597,18 @@ void IngameScene::popsFor(const engine::Json& fields) {
     return text;
   };
   if (normal > 0) {
-    auto p = pop(ScoreText::scorePop(), normal);
+    auto p = pop(ScoreFonts::scorePop(), normal);
     showScoreEffect(p, at.x, at.y, [this, normal] { addScore(normal); });
   }
   if (bonus > 0) {
-    auto p = pop(ScoreText::bonusPop(), bonus);
+    auto p = pop(ScoreFonts::bonusPop(), bonus);
     std::weak_ptr<ScoreText> wp = p;
     delay(kBonusPopDelayMs, [this, wp, at, bonus] {
       if (auto p = wp.lock(); p && !p->isDestroyed()) showScoreEffect(p, at.x + 50 * ds(), at.y, [this, bonus] { addScore(bonus); });
     });
   }
   if (combo > 0) {
-    auto p = pop(ScoreText::comboPop(), combo);
+    auto p = pop(ScoreFonts::comboPop(), combo);
     std::weak_ptr<ScoreText> wp = p;
     delay(kComboPopDelayMs, [this, wp, at, combo] {
       if (auto p = wp.lock(); p && !p->isDestroyed()) showScoreEffect(p, at.x - 50 * ds(), at.y, [this, combo] { addScore(combo); });
