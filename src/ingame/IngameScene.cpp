@@ -283,9 +283,15 @@ void IngameScene::wireBoard() {
   });
   on("onSlow", [](IngameScene& s, const engine::Event&) { s.onSlow(); });
   on("playSpark", [](IngameScene& s, const engine::Event& e) { s.playSpark(e.fields.value("y", 0.0)); });
-  on("startGetBonus", [](IngameScene& s, const engine::Event&) { s.onPause(); });
+  // The board's own pause ends with its own resume; a pause the player or a
+  // help popup made meanwhile is theirs to end.
+  on("startGetBonus", [](IngameScene& s, const engine::Event&) {
+    if (s.pauseReason) return;
+    s.onPause();
+    s.boardPaused_ = true;
+  });
   on("getBonus", [](IngameScene& s, const engine::Event& e) {
-    s.onResume();
+    if (std::exchange(s.boardPaused_, false)) s.onResume();
     s.getBonus(e.fields.value("color", std::string()));
   });
   on("scoreEffect", [](IngameScene& s, const engine::Event& e) { s.showComboEffect(e.fields); });
@@ -379,6 +385,7 @@ void IngameScene::startGame(const std::optional<SavedGame>& record) {
   ++gameId_;
   slowTime = 0;
   pauseReason.reset();
+  boardPaused_ = false;
   std::string color = "r";
   int startScore = 0;
   int startLevel = 1;
@@ -436,6 +443,8 @@ void IngameScene::onResume() {
 
 void IngameScene::showPauseMenu(std::optional<std::string> reason) {
   if (showResult || !playing || menuIngame->locked() || menuIngame->isVisible()) return;
+  // The menu's resume ends the pause from now on, also one the board started.
+  boardPaused_ = false;
   onPause(std::move(reason));
   menuIngame->show();
 }
@@ -450,7 +459,8 @@ std::optional<bool> IngameScene::onSystemEvent(const engine::SystemEvent& event)
   if (event.type == engine::SystemEventType::Suspend) {
     // The player comes back to a paused game and resumes it on purpose.
     if (playing && !showResult) {
-      showPauseMenu();
+      // An open bonus help already holds the game; the menu would only cover it.
+      if (!popupBonus) showPauseMenu();
       saveGame();
     }
   } else if (event.type == engine::SystemEventType::Exit) {
@@ -557,12 +567,13 @@ void IngameScene::showBonusHelp(const std::string& color, TaskArgs& task) {
   }
   popupBonus = Popup::create<PopupBonus>(color);
   helpTaskDone_ = done;
+  const bool pauses = !pauseReason;
   onPause();
-  popupBonus->addEventListener("onClose", [w = weak()](const engine::Event&) {
+  popupBonus->addEventListener("onClose", [w = weak(), pauses](const engine::Event&) {
     auto self = w.lock();
     if (!self) return;
     self->popupBonus.reset();
-    if (!self->isLeft) self->onResume();
+    if (!self->isLeft && pauses) self->onResume();
     if (self->helpTaskDone_) std::exchange(self->helpTaskDone_, nullptr)();
   });
   popupBonus->show();

@@ -139,6 +139,8 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   void onShare();
   void cancelPending();
   void prune();
+  // The pause is the board's (its bonus collection), ended by its "getBonus".
+  bool boardPaused_ = false;
   // The running bonus-help task, ended when the scene goes.
   std::function<void()> helpTaskDone_;
   // Pops still in flight, removed when their game ends.
