@@ -84,16 +84,21 @@ std::function<void()> IngameScene::guarded(std::function<void()> fn) {
 }
 
 engine::TimerHandle IngameScene::delay(double ms, std::function<void()> fn) {
-  // TODO(owned): the owned form with the view as owner once it is on main.
   prune();
-  auto handle = app().timer().performWithDelay(ms, guarded(std::move(fn)));
+  // Owned by the view: the call goes with it, whatever the records say.
+  auto handle = app().timer().performWithDelay(std::shared_ptr<engine::DisplayObject>(viewPtr()), ms, guarded(std::move(fn)));
   timers.push_back(handle);
   return handle;
 }
 
 engine::TweenHandle IngameScene::tween(engine::DisplayObject& target, engine::TweenParams params) {
   prune();
-  if (params.onComplete) params.onComplete = guarded(std::move(params.onComplete));
+  if (params.onComplete) {
+    params.onComplete = [w = weak(), fn = std::move(params.onComplete)](engine::DisplayObject& target) {
+      auto self = w.lock();
+      if (self && !self->isLeft) fn(target);
+    };
+  }
   auto handle = app().transition().to(target, std::move(params));
   transitions.push_back(handle);
   return handle;
