@@ -130,6 +130,13 @@ TEST(ScriptDump, ListsReachableButtonsAndPopupsWithTheScenesOwnFields) {
   EXPECT_EQ(dump["popups"], engine::Json::array({"Popup"}));
   EXPECT_EQ(dump["buttons"], engine::Json::array());
   popup->removeSelf();
+
+  // A system alert: its buttons, first to last, and nothing else.
+  h->alerts().show("Rate", "Now?", {"Yes", "Later"});
+  dump = dumpScreen(h.engine());
+  EXPECT_EQ(dump["popups"], engine::Json::array({"Alert"}));
+  ASSERT_EQ(dump["buttons"].size(), 2u);
+  EXPECT_EQ(dump["buttons"][1]["name"], "alertButton2");
   h->composer().removeAll();
   unbindApp();
 }
