@@ -70,6 +70,10 @@ void ScoreEffects::onScore(long long normal, long long bonus, long long combo, d
       {combo, ScoreFonts::comboPop(), kComboDelayMs, -shift},
   };
   std::weak_ptr<ScoreView> view = scoreView_;
+  // A group thinned by ice can score below 0: no pop, but the display follows
+  // the board's total, which the result and the saved game show.
+  if (normal < 0)
+    if (auto v = scoreView_.lock(); v && !v->isDestroyed()) v->addScore(normal);
   for (const Part& part : parts) {
     if (part.points <= 0) continue;
     auto pop = newPop(part.font, part.points);

@@ -35,6 +35,7 @@ class ScoreEffects {
 
   // The board's "onScore": one pop per part above 0 (normal at once, bonus
   // 200 ms and combo 400 ms later), each adding its points when it lands.
+  // A normal part below 0 is taken off the display at once.
   void onScore(long long normal, long long bonus, long long combo, double x, double y);
   // Flies a hidden pop from (x, y) to the score number, then removes it and runs onArrival.
   void showScoreEffect(const std::shared_ptr<ScoreText>& pop, double x, double y, std::function<void()> onArrival);

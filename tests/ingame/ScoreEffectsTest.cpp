@@ -60,6 +60,16 @@ TEST_F(ScoreEffectsTest, PopsLandOneAfterAnotherAndAddTheirPoints) {
   EXPECT_TRUE(pops().empty());
 }
 
+TEST_F(ScoreEffectsTest, ANegativeScoreMakesNoPopButTheDisplayFollowsTheBoard) {
+  view->setScore(100);
+  effects->onScore(-10, 0, 20, 300, 900);
+  EXPECT_EQ(view->value(), 90);
+  ASSERT_EQ(pops().size(), 1u);
+  EXPECT_EQ(pops()[0]->getText(), "+20");
+  ui.advance(2000);
+  EXPECT_EQ(view->value(), 110);
+}
+
 TEST_F(ScoreEffectsTest, APopFliesFromHalfItsSizeToTheNumber) {
   effects->onScore(0, 70, 0, 300, 700);
   auto pop = pops().at(0);
