@@ -30,9 +30,15 @@ PopupRecords::PopupRecords() : HidablePopup(PopupParams{}) {
     options.fontSize = kScoreFontSize * device().deviceScale;
     scores_[i] = std::make_shared<engine::Text>(app().display().context(), options);
     scores_[i]->setPosition(at->x, at->y);
+    scores_[i]->setTextColor(255, 214, 90);
     layout_->insert(scores_[i]);
   }
-  setContent(layout_);
+  // A popup's content has its origin at its visual centre.
+  auto content = std::make_shared<engine::Group>(app().display().context());
+  content->insert(layout_);
+  const auto size = layout_->contentBounds();
+  layout_->setPosition(-size.width() / 2, -size.height() / 2);
+  setContent(content);
   // The listener dies with the layout, which this popup owns.
   (void)layout_->get("btnClose")->addEventListener("performAction", [this](const engine::Event&) { hide(); });
 }
