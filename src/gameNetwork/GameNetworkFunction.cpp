@@ -102,13 +102,16 @@ void GameNetworkFunction::install(std::shared_ptr<engine::GamesService> service,
   s.checks.clear();
   ++s.run;
   ScoreManager::Hooks hooks;
-  hooks.submitHighScore = [](const std::string& id, double score,
-                             std::function<void(const engine::SubmitScoreEvent&)> completion) {
-    submitHighScore(id, score, std::move(completion));
+  hooks.submitHighScore = [](const std::string& id, double score, std::function<void(bool)> completion) {
+    submitHighScore(id, score, [completion = std::move(completion)](const engine::SubmitScoreEvent& e) {
+      if (completion) completion(e.isError);
+    });
   };
   hooks.getCurrentUserHighScore = [](const std::string& mode,
-                                     std::function<void(const engine::LoadScoresEvent&)> completion) {
-    getCurrentUserHighScore(mode, std::move(completion));
+                                     std::function<void(bool, std::optional<double>)> completion) {
+    getCurrentUserHighScore(mode, [completion = std::move(completion)](const engine::LoadScoresEvent& e) {
+      if (completion) completion(e.isError, e.playerScore);
+    });
   };
   ScoreManager::instance().setHooks(std::move(hooks));
 }
