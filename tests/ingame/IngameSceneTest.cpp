@@ -175,6 +175,15 @@ TEST_F(IngameSceneTest, AShotToGameOverThenResultRetryAndQuit) {
     EXPECT_EQ(e.menu->params.back().value("from", ""), "IngameScene");
     EXPECT_FALSE(e.hasSaveFile(mode));
     EXPECT_FALSE(e.scene());
+
+    // The next visit of the mode starts afresh: the ended game was not kept.
+    GameDataManager::instance() = GameDataManager{};
+    auto fresh = e.enter(mode);
+    EXPECT_EQ(fresh->level, 1);
+    EXPECT_EQ(fresh->gameBoard->score, 0);
+    EXPECT_EQ(fresh->gameBoard->colorBoard.getBoardHeight(), 2);
+    e.h->composer().gotoScene("MainmenuScene");
+    e.h.advance(50);
   }
 }
 
