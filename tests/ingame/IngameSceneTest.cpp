@@ -328,6 +328,23 @@ TEST_F(IngameSceneTest, SuspendSavesAndPausesAndAFreshSceneResumesTheSameGame) {
   EXPECT_TRUE(again->playing);
 }
 
+TEST_F(IngameSceneTest, SuspendDuringABonusHelpSavesAndLeavesTheHelpInCharge) {
+  auto s = e.enter("super");
+  s->gameBoard->dispatchEvent(boardEvent("getBonus", {{"color", "o"}}));
+  e.h.advance(500);
+  ASSERT_TRUE(s->popupBonus);
+  e.h.system(engine::SystemEventType::Suspend);
+  e.h.system(engine::SystemEventType::Resume);
+  e.h.advance(600);
+  EXPECT_TRUE(e.hasSaveFile("super"));
+  EXPECT_FALSE(s->menuIngame->isVisible()) << "no menu over the help";
+  EXPECT_EQ(s->timerBar->state(), "stopped");
+  s->popupBonus->close();
+  e.h.advance(500);
+  EXPECT_FALSE(s->pauseReason);
+  EXPECT_EQ(s->timerBar->state(), "running");
+}
+
 TEST_F(IngameSceneTest, ExitSavesTheRunningGameButAGameThatIsOverIsNotSaved) {
   auto s = e.enter("frozen");
   ASSERT_TRUE(e.settle());
