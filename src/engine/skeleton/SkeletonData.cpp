@@ -89,6 +89,7 @@ std::optional<double> CurveTimeline::value(std::size_t channel, double time) con
   const double t0 = times[i], t1 = times[i + 1];
   const double v0 = values[i * n + channel], v1 = values[(i + 1) * n + channel];
   const Curve& c = curves[i * n + channel];
+  if (time == t0) return v0;
   switch (c.kind) {
     case Curve::Kind::Stepped:
       return v0;
