@@ -10,6 +10,17 @@
 #include "ui/SoundManager.h"
 #include "ui/TextureManager.h"
 
+// The high-score store (online services) and the choice of the scene after loading
+// (--play) land from other branches; each is used as soon as it is here.
+#if __has_include("persistence/ScoreManager.h")
+#include "persistence/ScoreManager.h"
+#define TINTARA_HAS_SCORE_MANAGER 1
+#endif
+#if __has_include("shell/QuickPlay.h")
+#include "shell/QuickPlay.h"
+#define TINTARA_HAS_QUICK_PLAY 1
+#endif
+
 namespace tintara {
 
 namespace {
@@ -22,10 +33,6 @@ constexpr const char* kJingle = "logo_quillon";
 constexpr const char* kFont = "King Of The Hill 2_0";
 
 }  // namespace
-
-engine::Json loadingSceneParams(const std::string& scene, engine::Json params) {
-  return {{"nextScene", scene}, {"nextParams", std::move(params)}};
-}
 
 void LoadingScene::onCreate(const engine::SceneEvent&) {
   const Device& d = device();
@@ -40,10 +47,6 @@ void LoadingScene::onCreate(const engine::SceneEvent&) {
 void LoadingScene::onShow(const engine::SceneEvent& event) {
   if (event.phase != engine::ScenePhase::Did || entered_) return;
   entered_ = true;
-  if (event.params.is_object() && event.params.contains("nextScene") && event.params["nextScene"].is_string()) {
-    nextScene_ = event.params["nextScene"].get<std::string>();
-    nextParams_ = event.params.value("nextParams", engine::Json::object());
-  }
   entry_ = logo_->play(true, "animation");
   updater_ = app().runtime().addEnterFrame([this](const engine::FrameEvent& e) { onFrame(e.timeMs); });
   SoundManager::addSound(kJingle);
@@ -71,14 +74,10 @@ void LoadingScene::onLogoComplete() {
   loadingText_->setAlpha(0);
   e.transition().to(loadingText_, {.time = 1500, .transition = engine::easing::inQuad, .alpha = 1.0});
   // A frame goes by first, so that "Loading..." is drawn before the thread is busy.
-  // TODO(owned): e.timer().performWithDelay(view(), 1, ...) once the owned form is on main.
-  std::weak_ptr<engine::Group> alive = viewPtr();
-  e.timer().performWithDelay(1, [this, alive] {
-    auto view = alive.lock();
-    if (!view || view->isDestroyed()) return;
+  e.timer().performWithDelay(view(), 1, [this] {
     loadResource();
     phase_ = "done";
-    app().composer().gotoScene(nextScene_, {.params = nextParams_});
+    gotoNextScene();
   });
 }
 
@@ -89,8 +88,22 @@ void LoadingScene::loadResource() {
   GameDataManager::instance().loadDatas();
   SettingManager::instance().initPlay();
   SettingManager::instance().loadSetting();
-  // TODO(online): ScoreManager::checkLocalData() here, last, once the high-score store has landed.
+#ifdef TINTARA_HAS_SCORE_MANAGER
+  ScoreManager::instance().checkLocalData();
+#else
+  // TODO(online): ScoreManager::instance().checkLocalData() runs here, last, once the high-score store is on main.
+#endif
   engine::log("LoadingScene: resources loaded");
+}
+
+void LoadingScene::gotoNextScene() {
+#ifdef TINTARA_HAS_QUICK_PLAY
+  // The main menu with start = true, or the game that --play asked for.
+  SceneTarget target = nextSceneAfterLoading();
+  app().composer().gotoScene(target.name, std::move(target.options));
+#else
+  app().composer().gotoScene("MainmenuScene", {.params = {{"start", true}}});
+#endif
 }
 
 engine::Json LoadingScene::dumpState() const {

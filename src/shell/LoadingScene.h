@@ -2,11 +2,8 @@
 // "LoadingScene": the first scene. On a black screen it plays the maker's animated
 // logo with its jingle; when the logo has ended it shows "Loading...", loads every
 // atlas, music piece, sound effect and the player's saved data in one go, and goes
-// on to the main menu ("MainmenuScene" with start = true).
-//
-// Start-up may send the player somewhere else once loading is done (a game started
-// from the command line): going to the loading scene with the parameters that
-// loadingSceneParams makes.
+// on to the main menu ("MainmenuScene" with start = true), or to the game that the
+// command line asked for (nextSceneAfterLoading, shell/QuickPlay.h).
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,10 +19,6 @@ class SkeletonObject;
 
 inline constexpr const char* kLoadingSceneName = "LoadingScene";
 inline constexpr const char* kLogoSkeleton = "logo_quillon_skeleton";
-
-// The parameters for going to the loading scene so that it ends in `scene` with
-// `params` instead of the main menu.
-engine::Json loadingSceneParams(const std::string& scene, engine::Json params = engine::Json::object());
 
 class LoadingScene : public engine::Scene {
  public:
@@ -44,6 +37,7 @@ class LoadingScene : public engine::Scene {
 
  private:
   void onLogoComplete();
+  void gotoNextScene();
   void onFrame(double nowMs);
 
   std::shared_ptr<SkeletonObject> logo_;
@@ -52,8 +46,6 @@ class LoadingScene : public engine::Scene {
   engine::Subscription updater_;
   std::optional<double> lastFrameMs_;
   std::string phase_ = "logo";
-  std::string nextScene_ = "MainmenuScene";
-  engine::Json nextParams_ = {{"start", true}};
   bool entered_ = false;
 };
 

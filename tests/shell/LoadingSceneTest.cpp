@@ -21,6 +21,9 @@
 #include "persistence/SettingManager.h"
 #include "shell/SkeletonObjectComponent.h"
 #include "shell/Startup.h"
+#if __has_include("shell/QuickPlay.h")
+#include "shell/QuickPlay.h"
+#endif
 #include "ui/Device.h"
 #include "ui/Globals.h"
 #include "ui/SoundManager.h"
@@ -255,15 +258,19 @@ TEST(LoadingScene, LoadingShowsItsTextThenLoadsTheCatalogueAfterADelayedCall) {
   EXPECT_EQ(text->alpha(), 1);
 }
 
-TEST(LoadingScene, StartUpMayNameTheSceneThatFollowsLoading) {
+#if __has_include("shell/QuickPlay.h")
+TEST(LoadingScene, AGameAskedForOnTheCommandLineFollowsLoadingInsteadOfTheMenu) {
   Game g;
-  g.start(loadingSceneParams("IngameScene", {{"mode", "frozen"}}));
+  setQuickPlayMode("frozen");
+  g.start();
   g.h.advance(3000);
+  setQuickPlayMode("");
   EXPECT_EQ(g.current(), "IngameScene");
   ASSERT_EQ(g.gameVisits.size(), 1u);
   EXPECT_EQ(g.gameVisits[0], (Json{{"mode", "frozen"}}));
   EXPECT_TRUE(g.menuVisits.empty());
 }
+#endif
 
 // A skeleton whose one slot switches a -> b -> a -> b in every pass.
 Json flickering() {
