@@ -3,13 +3,31 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "gameNetwork/Analytics.h"
+#include "ingame/Notification.h"
 #include "persistence/GameConfig.h"
 #include "persistence/utils.h"
 #include "shell/Scenes.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
 
+// The high-score store comes with the online services; wired as soon as it is here.
+#if __has_include("persistence/ScoreManager.h")
+#include "persistence/ScoreManager.h"
+#define TINTARA_HAS_SCORE_MANAGER 1
+#endif
+
 namespace tintara {
+
+// The high-score store's "Warning!" notice goes to the notice queue.
+void installNotificationHooks() {
+#ifdef TINTARA_HAS_SCORE_MANAGER
+  ScoreManager::Hooks hooks;
+  hooks.notice = [](const std::string& tittle, const std::string& message, bool oneButton) {
+    if (hasApp()) Notification::showNotice(tittle, message, oneButton);
+  };
+  ScoreManager::instance().setHooks(std::move(hooks));
+#endif
+}
 
 void installImageScaling(engine::Engine& engine) {
   const double scale = device().resourceScale;
@@ -56,6 +74,7 @@ std::unique_ptr<StartupState> startup(engine::Engine& engine, bool debug) {
   installImageScaling(engine);
 
   initToolkit();
+  installNotificationHooks();
 
   hidablePopups().clear();
   state->backKeyRouter = engine.runtime().addKeyListener(

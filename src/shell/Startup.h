@@ -30,6 +30,8 @@ void installImageScaling(engine::Engine& engine);
 bool routeKey(engine::Engine& engine, const engine::KeyEvent& event);
 // Hands a system event to the current scene.
 bool forwardSystemEvent(engine::Engine& engine, const engine::SystemEvent& event);
+// Gives the high-score store's notice hook to the notice queue.
+void installNotificationHooks();
 
 // Runs the start-up sequence up to (not including) the jump to the loading scene.
 std::unique_ptr<StartupState> startup(engine::Engine& engine, bool debug);
