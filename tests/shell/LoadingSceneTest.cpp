@@ -329,6 +329,24 @@ TEST(SkeletonObject, EachAttachmentIsLoadedOnceAndOneImageOfAGroupShows) {
   EXPECT_EQ(flag->current->fillColor(), (engine::Color{1, 0, 0, 1}));
 }
 
+TEST(SkeletonObject, ASkinSwitchShowsTheNewSkinsPicturesInTheSetupPose) {
+  Json doc = flickering();
+  doc["skins"]["gold"] = {{"flag", {{"logo_quillon_q", {{"path", "logo_quillon_n"}, {"width", 72}, {"height", 120}}}}}};
+  Game g(720, 1280, resourcesWithSkeletons({{"skinned", doc}}));
+  auto object = SkeletonObjectComponent::createSkeletonObject("skinned");
+  object->play();
+  object->updateSkeleton(0.3);  // u shows
+  object->setSkin("gold");
+  const ImageGroup* flag = object->imageGroup("flag");
+  ASSERT_NE(flag, nullptr);
+  EXPECT_NE(flag->current->picture()->source().find("logo_quillon_n.png"), std::string::npos);
+  EXPECT_EQ(flag->images.size(), 3u) << "q and u of the default skin, then the gold q";
+  object->setSkin("default");
+  EXPECT_NE(flag->current->picture()->source().find("logo_quillon_q.png"), std::string::npos);
+  EXPECT_EQ(flag->images.size(), 3u) << "the default q is reused";
+  EXPECT_THROW(object->setSkin("silver"), std::exception);
+}
+
 TEST(SkeletonObject, ImagesTakeTheImageScaleAndTheDefaultOneUnlessTold) {
   struct Case {
     std::optional<double> scale;
