@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "ingame/IngameScene.h"
+#include "shell/LoadingScene.h"
 #include "ui/ZephraUI.h"
 
 namespace tintara {
@@ -14,6 +15,7 @@ void initToolkit() {
 
 // The scenes of the game register here by their class name as they are built.
 void registerScenes(engine::Engine& engine) {
+  engine.composer().registerScene(kLoadingSceneName, [] { return std::make_shared<LoadingScene>(); });
   engine.composer().registerScene(IngameScene::kName, IngameScene::make);
 }
 
