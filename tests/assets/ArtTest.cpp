@@ -17,6 +17,7 @@
 
 #include <unistd.h>
 
+#include "assets/ArtPixels.h"
 #include "assets/LayoutTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -35,40 +36,16 @@ fs::path assetgenBinary() { return buildDir() / "tools" / "assetgen" / "assetgen
 
 const std::vector<std::string> kAtlases = {"imageTexture", "ingameNoelTexture", "ingameTexture", "mainmenuTexture"};
 
-struct Rect {
-    int x, y, w, h;
-};
+using tintara::assettest::Rect;
+using tintara::assettest::SurfacePtr;
 
-struct SheetFrame {
-    std::string name;
-    Rect rect;
-};
-
-std::vector<SheetFrame> frames(const std::string& atlas, const std::string& set) {
-    std::vector<SheetFrame> out;
-    json data = readJson(resDir() / "gfx" / (atlas + "_" + set + ".json"));
-    for (const auto& f : data["frames"]) {
-        const auto& r = f["textureRect"];
-        out.push_back({f["name"], {r["x"], r["y"], r["width"], r["height"]}});
-    }
-    return out;
+std::vector<tintara::assettest::SheetFrame> frames(const std::string& atlas, const std::string& set) {
+    return tintara::assettest::sheetFrames(atlas, set);
 }
 
-struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+SurfacePtr load(const fs::path& p) { return tintara::assettest::loadPicture(p); }
 
-SurfacePtr load(const fs::path& p) {
-    SurfacePtr s(IMG_Load(p.c_str()));
-    if (!s) return s;
-    return SurfacePtr(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
-}
-
-SDL_Color pixel(SDL_Surface* s, int x, int y) {
-    const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
+SDL_Color pixel(SDL_Surface* s, int x, int y) { return tintara::assettest::pixelAt(s, x, y); }
 
 double columnBrightness(SDL_Surface* s, int x, int y0, int y1) {
     double sum = 0;
