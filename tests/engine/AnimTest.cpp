@@ -135,6 +135,31 @@ TEST_F(AnimTest, TargetDroppedEverywhereEndsQuietly) {
   EXPECT_EQ(e.transition().activeCount(), 0u);
 }
 
+TEST_F(AnimTest, CallbacksReceiveTheirTargetAndNeverOutliveIt) {
+  std::vector<const DisplayObject*> seen;
+  auto record = [&](DisplayObject& target) { seen.push_back(&target); };
+  e.transition().to(rect, {.time = 50, .x = 5.0, .onComplete = record, .onStart = record});
+  h.advance(100);
+  EXPECT_EQ(seen, (std::vector<const DisplayObject*>{rect.get(), rect.get()}));
+  // A completion whose target has gone (removed, or freed off stage) never runs.
+  seen.clear();
+  auto removed = e.display().newRect(nullptr, 0, 0, 1, 1);
+  e.transition().to(removed, {.time = 50, .x = 5.0, .onComplete = record});
+  {
+    auto loose = e.display().newRect(nullptr, 0, 0, 1, 1);
+    (void)e.stage().root().release(*loose);
+    e.transition().to(loose, {.time = 50, .x = 5.0, .onComplete = record});
+  }
+  h.advance(20);
+  removed->removeSelf();
+  h.advance(100);
+  EXPECT_TRUE(seen.empty());
+  // Empty callables stay empty.
+  TweenParams p{.onComplete = std::function<void()>{}, .onStart = nullptr};
+  EXPECT_FALSE(p.onComplete);
+  EXPECT_FALSE(p.onStart);
+}
+
 TEST_F(AnimTest, CompletionMayChainAndCancelOthers) {
   std::vector<std::string> order;
   TweenHandle second;
@@ -209,6 +234,68 @@ TEST_F(AnimTest, CancelledDelayedCallNeverRuns) {
   later = e.timer().performWithDelay(10, [&] { second = true; });
   h.advance(20);
   EXPECT_FALSE(second);
+}
+
+// An owned call dereferences its owner through a raw pointer: were it to run
+// after the owner was freed, the sanitizers would stop the test.
+TEST_F(AnimTest, OwnedDelayedCallNeverRunsAfterItsOwnerGoes) {
+  struct Case {
+    const char* name;
+    bool onStage;
+    void (*end)(std::shared_ptr<Group>& parent, std::shared_ptr<Rect>& owner);
+  };
+  const Case cases[] = {
+      {"owner removed", true, [](auto&, auto& owner) { owner->removeSelf(); }},
+      {"ancestor removed", true, [](auto& parent, auto&) { parent->removeSelf(); }},
+      {"owner removed and freed", true, [](auto&, auto& owner) { owner->removeSelf(), owner.reset(); }},
+      {"ancestor freed with it", false, [](auto& parent, auto& owner) { owner.reset(), parent.reset(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto parent = e.display().newGroup();
+    if (!c.onStage) (void)e.stage().root().release(*parent);
+    auto owner = e.display().newRect(parent.get(), 0, 0, 10, 10);
+    Rect* raw = owner.get();
+    int ran = 0;
+    auto once = e.timer().performWithDelay(*owner, 100, [&ran, raw] { raw->translate(1, 0), ++ran; });
+    auto every = e.timer().performWithDelay(owner, 30, [&ran, raw](const TimerEvent&) { raw->translate(0, 1), ++ran; }, 0);
+    h.advance(50);
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(e.timer().activeCount(), 2u);
+    c.end(parent, owner);
+    EXPECT_FALSE(once.active());
+    EXPECT_FALSE(every.active());
+    EXPECT_EQ(e.timer().activeCount(), 0u);
+    once.resume();
+    h.advance(500);
+    EXPECT_EQ(ran, 1);
+  }
+  // An owner already removed gets a call that never runs.
+  auto gone = e.display().newRect(nullptr, 0, 0, 1, 1);
+  gone->removeSelf();
+  bool late = false;
+  EXPECT_FALSE(e.timer().performWithDelay(*gone, 0, [&] { late = true; }).active());
+  h.advance(20);
+  EXPECT_FALSE(late);
+  // An object no shared_ptr holds cannot own a call.
+  EXPECT_THROW(e.timer().performWithDelay(std::shared_ptr<DisplayObject>(), 0, [] {}), std::bad_weak_ptr);
+}
+
+TEST_F(AnimTest, OwnedDelayedCallKeepsItsOwnerAliveWhileItRuns) {
+  auto owner = e.display().newRect(nullptr, 0, 0, 10, 10);
+  Rect* raw = owner.get();
+  std::vector<int> counts;
+  e.timer().performWithDelay(*owner, 10, [&](const TimerEvent& ev) {
+    counts.push_back(ev.count);
+    if (ev.count < 3) return;
+    // Drops the last reference, then still touches the owner.
+    raw->removeSelf();
+    owner.reset();
+    raw->setX(5);
+  }, 0);
+  h.advance(100);
+  EXPECT_EQ(counts, (std::vector<int>{1, 2, 3}));  // removed inside its own call: no fourth
+  EXPECT_EQ(e.timer().activeCount(), 0u);
 }
 
 TEST_F(AnimTest, PausedDelayedCallKeepsItsRemainingTime) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/display/DisplayObject.h"
+
 namespace engine {
 
 struct TimerTask {
@@ -11,9 +13,28 @@ struct TimerTask {
   int count = 0;
   bool cancelled = false;
   bool paused = false;
+  // Owned calls hold their owner weakly; a destroyed or freed owner ends them.
+  bool owned = false;
+  std::weak_ptr<DisplayObject> owner;
   std::function<void(const TimerEvent&)> fn;
-  bool finished() const { return cancelled || (iterations > 0 && count >= iterations); }
+
+  bool spent() const { return cancelled || (iterations > 0 && count >= iterations); }
+  // The owner while it can still be acted on; null for unowned calls.
+  std::shared_ptr<DisplayObject> liveOwner() const {
+    auto o = owner.lock();
+    return o && !o->isDestroyed() ? o : nullptr;
+  }
+  bool finished() const { return spent() || (owned && !liveOwner()); }
 };
+
+namespace {
+
+std::function<void(const TimerEvent&)> ignoringEvent(std::function<void()> fn) {
+  if (!fn) return nullptr;
+  return [f = std::move(fn)](const TimerEvent&) { f(); };
+}
+
+}  // namespace
 
 void TimerHandle::cancel() {
   if (auto t = task_.lock()) t->cancelled = true;
@@ -31,19 +52,49 @@ bool TimerHandle::active() const {
 
 Timer::Timer() = default;
 
-TimerHandle Timer::performWithDelay(double delayMs, std::function<void(const TimerEvent&)> fn, int iterations) {
+TimerHandle Timer::schedule(std::shared_ptr<DisplayObject> owner, double delayMs,
+                            std::function<void(const TimerEvent&)> fn, int iterations) {
   auto t = std::make_shared<TimerTask>();
   t->delay = std::max(0.0, delayMs);
   t->due = now_ + t->delay;
   t->iterations = iterations;
   t->fn = std::move(fn);
+  if (owner) {
+    t->owned = true;
+    t->owner = owner;
+    if (owner->isDestroyed()) t->cancelled = true;
+  }
   tasks_.push_back(t);
   return TimerHandle(t);
 }
 
+TimerHandle Timer::performWithDelay(double delayMs, std::function<void(const TimerEvent&)> fn, int iterations) {
+  return schedule(nullptr, delayMs, std::move(fn), iterations);
+}
+
 TimerHandle Timer::performWithDelay(double delayMs, std::function<void()> fn, int iterations) {
-  return performWithDelay(
-      delayMs, [f = std::move(fn)](const TimerEvent&) { if (f) f(); }, iterations);
+  return schedule(nullptr, delayMs, ignoringEvent(std::move(fn)), iterations);
+}
+
+TimerHandle Timer::performWithDelay(DisplayObject& owner, double delayMs, std::function<void(const TimerEvent&)> fn,
+                                    int iterations) {
+  return schedule(owner.shared_from_this(), delayMs, std::move(fn), iterations);
+}
+
+TimerHandle Timer::performWithDelay(DisplayObject& owner, double delayMs, std::function<void()> fn, int iterations) {
+  return schedule(owner.shared_from_this(), delayMs, ignoringEvent(std::move(fn)), iterations);
+}
+
+TimerHandle Timer::performWithDelay(const std::shared_ptr<DisplayObject>& owner, double delayMs,
+                                    std::function<void(const TimerEvent&)> fn, int iterations) {
+  if (!owner) throw std::bad_weak_ptr();
+  return schedule(owner, delayMs, std::move(fn), iterations);
+}
+
+TimerHandle Timer::performWithDelay(const std::shared_ptr<DisplayObject>& owner, double delayMs,
+                                    std::function<void()> fn, int iterations) {
+  if (!owner) throw std::bad_weak_ptr();
+  return schedule(owner, delayMs, ignoringEvent(std::move(fn)), iterations);
 }
 
 void Timer::cancelAll() {
@@ -61,7 +112,13 @@ void Timer::update(double nowMs) {
   const std::size_t n = tasks_.size();
   for (std::size_t i = 0; i < n; ++i) {
     std::shared_ptr<TimerTask> t = tasks_[i];
-    if (t->finished()) continue;
+    if (t->spent()) continue;
+    // Held through the call: the owner cannot be freed while its call runs.
+    std::shared_ptr<DisplayObject> owner;
+    if (t->owned && !(owner = t->liveOwner())) {
+      t->cancelled = true;
+      continue;
+    }
     if (t->paused) {
       t->due += dt;  // a paused call keeps the time it had left
       continue;
@@ -73,8 +130,8 @@ void Timer::update(double nowMs) {
     t->due += std::max(t->delay, 1e-6);
     auto fn = t->fn;  // the task may be cancelled (and its function dropped) inside
     if (fn) fn(e);
-    if (t->finished()) t->fn = nullptr;
   }
+  // Finished calls go with their functions (and what those capture).
   tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return t->finished(); }), tasks_.end());
 }
 

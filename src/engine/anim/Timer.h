@@ -3,7 +3,13 @@
 // has passed, `iterations` times in all (0 or -1: until cancelled), at most
 // once per frame. A cancelled call is never called again; cancelling from
 // inside its own call stops the following iterations.
-// An owner that can go away records its handles and cancels them when it goes.
+//
+// A call that acts on a display object is owned by it: performWithDelay(owner,
+// ms, fn) is cancelled when the owner is destroyed (its removeSelf, or that of
+// an ancestor) or freed, and never runs after; while it runs, the owner is
+// kept alive. A capture of the owner itself (`this` of a widget passing
+// `*this`) is therefore safe. The unowned form is for calls that touch nothing
+// that can be freed.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -12,6 +18,7 @@
 
 namespace engine {
 
+class DisplayObject;
 struct TimerTask;
 
 class TimerHandle {
@@ -36,6 +43,16 @@ class Timer {
 
   TimerHandle performWithDelay(double delayMs, std::function<void(const TimerEvent&)> fn, int iterations = 1);
   TimerHandle performWithDelay(double delayMs, std::function<void()> fn, int iterations = 1);
+  // Owned calls. The owner must be held by a shared_ptr (std::bad_weak_ptr
+  // otherwise, as from a constructor); an owner already destroyed gets a call
+  // that never runs.
+  TimerHandle performWithDelay(DisplayObject& owner, double delayMs, std::function<void(const TimerEvent&)> fn,
+                               int iterations = 1);
+  TimerHandle performWithDelay(DisplayObject& owner, double delayMs, std::function<void()> fn, int iterations = 1);
+  TimerHandle performWithDelay(const std::shared_ptr<DisplayObject>& owner, double delayMs,
+                               std::function<void(const TimerEvent&)> fn, int iterations = 1);
+  TimerHandle performWithDelay(const std::shared_ptr<DisplayObject>& owner, double delayMs, std::function<void()> fn,
+                               int iterations = 1);
   void cancel(const TimerHandle& h) { TimerHandle(h).cancel(); }
   void cancelAll();
   std::size_t activeCount() const;
@@ -44,6 +61,8 @@ class Timer {
   void update(double nowMs);
 
  private:
+  TimerHandle schedule(std::shared_ptr<DisplayObject> owner, double delayMs,
+                       std::function<void(const TimerEvent&)> fn, int iterations);
   double now_ = 0;
   std::vector<std::shared_ptr<TimerTask>> tasks_;
 };

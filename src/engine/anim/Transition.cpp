@@ -134,7 +134,7 @@ void Transition::update(double nowMs) {
       }
       if (t->params.onStart) {
         auto fn = t->params.onStart;
-        fn();
+        fn(*target);
         if (!live(*t) || target->isDestroyed()) continue;
       }
     }
@@ -144,7 +144,7 @@ void Transition::update(double nowMs) {
       t->done = true;
       if (t->params.onComplete) {
         auto fn = std::move(t->params.onComplete);
-        fn();
+        fn(*target);
       }
       continue;
     }

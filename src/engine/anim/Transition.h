@@ -7,9 +7,12 @@
 // read when it starts (after its delay). A "from" tween sets the given values
 // at once and tweens back to the values the target had.
 // At the end the target holds the exact end values, then onComplete runs.
+// Callbacks receive the target (kept alive during the call), so a completion
+// need not capture the object it acts on; a `void()` callable works too.
 #include <functional>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "engine/anim/Easing.h"
@@ -17,14 +20,47 @@
 
 namespace engine {
 
+// A tween callback: takes the target, or nothing.
+class TweenCallback {
+ public:
+  TweenCallback() = default;
+  TweenCallback(std::nullptr_t) {}
+  template <class F>
+    requires std::is_invocable_v<F&, DisplayObject&> && (!std::is_same_v<std::remove_cvref_t<F>, TweenCallback>)
+  TweenCallback(F fn) {
+    if (isEmpty(fn)) return;
+    fn_ = std::move(fn);
+  }
+  template <class F>
+    requires(!std::is_invocable_v<F&, DisplayObject&>) && std::is_invocable_v<F&>
+  TweenCallback(F fn) {
+    if (isEmpty(fn)) return;
+    fn_ = [f = std::move(fn)](DisplayObject&) mutable { f(); };
+  }
+  explicit operator bool() const { return static_cast<bool>(fn_); }
+  void operator()(DisplayObject& target) const { fn_(target); }
+
+ private:
+  // An empty std::function or a null function pointer stays empty.
+  template <class F>
+  static bool isEmpty(const F& fn) {
+    if constexpr (std::is_constructible_v<bool, const F&>) {
+      return !static_cast<bool>(fn);
+    } else {
+      return false;
+    }
+  }
+  std::function<void(DisplayObject&)> fn_;
+};
+
 struct TweenParams {
   double time = 500;  // ms
   double delay = 0;   // ms
   Easing transition = easing::linear;
   bool delta = false;  // values are added to the start values
   std::optional<double> x{}, y{}, xScale{}, yScale{}, alpha{}, rotation{}, width{}, height{};
-  std::function<void()> onComplete{};
-  std::function<void()> onStart{};  // when the delay is over
+  TweenCallback onComplete{};
+  TweenCallback onStart{};  // when the delay is over
 };
 
 struct Tween;
