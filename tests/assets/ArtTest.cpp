@@ -344,6 +344,33 @@ TEST(ArtLoose, BackgroundGridLinesLieUnderEveryStreakLane) {
     }
 }
 
+// On "sd" the grid's pitch is 9.5 pixels; every line still falls on one whole pixel column, so the
+// lines look alike instead of alternating sharp and blurred.
+TEST(ArtLoose, BackgroundGridLinesAreEvenAndSharpInBothSets) {
+    struct Case {
+        std::string set;
+        double pitch, colX;
+    };
+    for (const Case& c : {Case{"hd", 19, 10}, Case{"sd", 9.5, 5}}) {
+        SCOPED_TRACE(c.set);
+        SurfacePtr bg = load(resDir() / "gfx/image" / c.set / "main_bg.jpg");
+        ASSERT_TRUE(bg);
+        const int y0 = bg->h / 4, y1 = bg->h * 3 / 4;
+        std::vector<double> contrasts;
+        for (int col = -12; col <= 12; ++col) {
+            const double x = bg->w / 2.0 + c.colX + (col - 1) * c.pitch;
+            const int on = static_cast<int>(x);
+            const double gap = columnBrightness(bg.get(), static_cast<int>(x + c.pitch / 2), y0, y1);
+            const double line = columnBrightness(bg.get(), on, y0, y1) - gap;
+            const double side = std::max(columnBrightness(bg.get(), on - 1, y0, y1), columnBrightness(bg.get(), on + 1, y0, y1)) - gap;
+            EXPECT_LT(side, line * 0.4) << "grid column " << col << " at x " << x << " is blurred over two pixels";
+            contrasts.push_back(line);
+        }
+        const auto [lo, hi] = std::minmax_element(contrasts.begin(), contrasts.end());
+        EXPECT_GT(*lo, *hi * 0.75) << "grid lines of uneven strength";
+    }
+}
+
 // Each region of the logo's skeleton shows the loose picture named after it, drawn at the region's size.
 TEST(ArtLoose, LogoRegionsHaveTheirPicturesAtTheirSizes) {
     fs::path skeleton = sourceDir() / "res" / "skeleton" / "logo_quillon_skeleton.json";
