@@ -303,7 +303,8 @@ int drawLayout(cairo_t* cr, const std::filesystem::path& gui, const json& layout
     std::vector<std::tuple<std::string, double, double, double, double>> filled;
     // Popups are laid out from their own corner and centred on the screen by their background, the
     // first object; do the same.
-    if (layoutBase.rfind("Popup", 0) == 0 && !layout.at("objects").empty()) {
+    const bool popup = layoutBase.rfind("Popup", 0) == 0 || (samples && !samples->screenUnder(layoutBase).empty());
+    if (popup && !layout.at("objects").empty()) {
         auto [x0, y0, w, h] = placed(layout.at("objects").front(), width, height, scale);
         cairo_translate(cr, std::round((width - w) / 2 - x0), std::round((height - h) / 2 - y0));
     }
