@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -272,6 +273,29 @@ TEST(ArtSheets, IceAnimationsRunOverFiveConsecutiveFrames) {
         ASSERT_LE(first + 5, list.end());
         for (int k = 0; k < 5; ++k) {
             EXPECT_EQ(first[k].name, name + "_" + std::to_string(k + 1) + ".png");
+        }
+    }
+}
+
+// The ice lies on a rounded cell: nothing of it (no square corner, no shard) shows outside the
+// cell's rounded outline, in any frame of the breaking.
+TEST(ArtSheets, IceStaysInsideTheRoundedCell) {
+    for (const std::string set : {"hd", "sd"}) {
+        SurfacePtr sheet = load(resDir() / "gfx" / set / "ingameNoelTexture.png");
+        ASSERT_TRUE(sheet);
+        for (const auto& f : frames("ingameNoelTexture", set)) {
+            SCOPED_TRACE(set + " " + f.name);
+            const double w = f.rect.w, m = w * 0.045, r = w * 0.17;
+            int outside = 0;
+            for (int y = 0; y < f.rect.h; ++y)
+                for (int x = 0; x < f.rect.w; ++x) {
+                    // Distance beyond the rounded outline, from the pixel's centre.
+                    const double px = x + 0.5, py = y + 0.5;
+                    const double cx = std::clamp(px, m + r, w - m - r), cy = std::clamp(py, m + r, w - m - r);
+                    const double beyond = std::hypot(px - cx, py - cy) - r;
+                    if (beyond > 1.0 && pixel(sheet.get(), f.rect.x + x, f.rect.y + y).a > 16) ++outside;
+                }
+            EXPECT_EQ(outside, 0) << "pixels of ice outside the cell";
         }
     }
 }
