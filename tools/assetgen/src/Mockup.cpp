@@ -155,7 +155,7 @@ Surface loadPicture(const std::filesystem::path& path) {
 
 // What the game puts at a placeholder, so a mock-up shows a screen in play rather than empty boxes.
 // Items: {"sprite": NAME} or {"picture": loose NAME} or {"glyphs": TEXT, "prefix", "suffix"} or
-// {"text": TEXT, "size": hd font size} or
+// {"text": TEXT, "size": hd font size, optional "color", "bold", "outline" colour} or
 // {"cells": [ROW, ...]} (letters r g b o p of the palette, x a clock cell, upper case a bonus cell,
 // "." empty); "at": "center", "topleft", "right" or "left" of the placeholder; "dx", "dy", "stepY" and
 // "height" in hd pixels; "fill": true stretches the picture or sprite over the placeholder.
