@@ -4,10 +4,25 @@
 #include <fstream>
 
 #include "engine/Engine.h"
+#include "ui/ScreenInventory.h"
 
 namespace tintara {
 namespace {
 constexpr int kScriptTouchId = 1;
+}
+
+engine::Json dumpScreen(engine::Engine& engine) {
+  auto& composer = engine.composer();
+  engine::Json out = engine::Json::object();
+  if (auto scene = composer.currentScene()) {
+    engine::Json own = scene->dumpState();
+    if (own.is_object()) out.update(own);
+  }
+  // The generic part wins: a scene cannot misreport what is on the screen.
+  out["scene"] = composer.currentSceneName();
+  out["popups"] = popupsOnScreen(engine.stage());
+  out["buttons"] = reachableButtons(engine.stage());
+  return out;
 }
 
 ScriptRunner::ScriptRunner(engine::Engine& engine, std::vector<script::Line> lines, std::string fileName)
@@ -61,13 +76,8 @@ void ScriptRunner::run(const script::Command& command, double nowMs) {
         } else if constexpr (std::is_same_v<T, script::Screenshot>) {
           if (!engine_.screenshot(c.path)) error_ = fileName_ + ": could not write screenshot " + c.path;
         } else if constexpr (std::is_same_v<T, script::Dump>) {
-          engine::Json out = engine::Json::object();
-          auto& composer = engine_.composer();
-          out["scene"] = composer.currentSceneName();
-          auto scene = composer.currentScene();
-          out["state"] = scene ? scene->dumpState() : engine::Json::object();
           std::ofstream file(c.path, std::ios::binary | std::ios::trunc);
-          file << out.dump(2) << '\n';
+          file << dumpScreen(engine_).dump(2) << '\n';
           if (!file) error_ = fileName_ + ": could not write dump " + c.path;
         } else if constexpr (std::is_same_v<T, script::Quit>) {
           engine_.requestExit(0);
