@@ -1,6 +1,7 @@
 #include "shell/Scenes.h"
 
 #include "engine/Engine.h"
+#include "shell/MainmenuScene.h"
 #include "ui/ZephraUI.h"
 
 namespace tintara {
@@ -12,6 +13,8 @@ void initToolkit() {
 }
 
 // The scenes of the game register here by their class name as they are built.
-void registerScenes(engine::Engine&) {}
+void registerScenes(engine::Engine& engine) {
+  engine.composer().registerScene("MainmenuScene", [] { return std::make_shared<MainmenuScene>(); });
+}
 
 }  // namespace tintara
