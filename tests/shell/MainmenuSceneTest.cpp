@@ -111,6 +111,9 @@ TEST_F(MenuTest, SoundSwitchSilencesEffects) {
   tap("btnSfx");
   EXPECT_TRUE(SoundManager::isSoundEnabled());
   EXPECT_DOUBLE_EQ(g.h->audio().getVolume(2), 1);
+  g.h->audio().clearRecording();
+  tap("btnMoregame");
+  EXPECT_EQ(g.plays("click").size(), 1u);
 }
 
 TEST_F(MenuTest, ToggledSwitchesAreWrittenOnceWhenTheMenuIsLeft) {
