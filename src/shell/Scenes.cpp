@@ -1,6 +1,7 @@
 #include "shell/Scenes.h"
 
 #include "engine/Engine.h"
+#include "ingame/IngameScene.h"
 #include "shell/MainmenuScene.h"
 #include "ui/ZephraUI.h"
 
@@ -14,6 +15,7 @@ void initToolkit() {
 
 // The scenes of the game register here by their class name as they are built.
 void registerScenes(engine::Engine& engine) {
+  engine.composer().registerScene(IngameScene::kName, IngameScene::make);
   engine.composer().registerScene("MainmenuScene", [] { return std::make_shared<MainmenuScene>(); });
 }
 

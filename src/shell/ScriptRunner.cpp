@@ -89,14 +89,20 @@ void ScriptRunner::run(const script::Command& command, double nowMs) {
 
 int runHeadless(engine::Engine& engine, ScriptRunner& runner) {
   engine::ManualClock& clock = *engine.manualClock();
+  int status = -1;
   while (!engine.exitRequested()) {
     runner.onFrame(clock.nowMs());
-    if (!runner.error().empty()) return 1;
+    if (!runner.error().empty()) {
+      status = 1;
+      break;
+    }
     if (runner.finished()) break;
     clock.advance(engine.runtime().frameMs());
     engine.step();
   }
-  return engine.exitStatus();
+  // The application closes as the window's does: the running game hears of it.
+  engine.injectSystem(engine::SystemEvent{engine::SystemEventType::Exit});
+  return status >= 0 ? status : engine.exitStatus();
 }
 
 }  // namespace tintara

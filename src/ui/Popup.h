@@ -58,6 +58,8 @@ class Popup : public Widget {
   void zoomOut(Completion done);
 
   bool locked() const { return locked_; }
+  // The class name a dump of the screen lists the popup under.
+  virtual std::string className() const { return "Popup"; }
   const std::string& type() const { return type_; }
   const DisplayObjectPtr& content() const { return content_; }
   double initScale() const { return initScale_; }
@@ -96,6 +98,7 @@ class HidablePopup : public Popup, public BackKeyHandler {
   void show(Completion done = nullptr) override;
   void hide(Completion done = nullptr) override;
   bool onKeyEvent() override;
+  std::string className() const override { return "HidablePopup"; }
 };
 
 }  // namespace tintara

@@ -68,7 +68,8 @@ TEST_F(ScriptRun, ScreenshotAndDumpWriteTheirFiles) {
   text << in.rdbuf();
   auto dumped = engine::Json::parse(text.str());
   EXPECT_TRUE(dumped.contains("scene"));
-  EXPECT_TRUE(dumped["state"].is_object());
+  EXPECT_TRUE(dumped["popups"].is_array());
+  EXPECT_TRUE(dumped["buttons"].is_array());
 }
 
 TEST_F(ScriptRun, QuitStopsBeforeTheRestAndAFailedScreenshotFails) {
