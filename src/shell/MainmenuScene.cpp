@@ -92,6 +92,7 @@ void MainmenuScene::onCreate(const engine::SceneEvent&) {
 
 void MainmenuScene::onShow(const engine::SceneEvent& event) {
   if (event.phase != engine::ScenePhase::Did) return;
+  entered_ = true;
   SoundManager::playBackgroundMusic(kMenuMusic);
   bg_->start();
   // Tried on every visit until it succeeds.
@@ -99,6 +100,7 @@ void MainmenuScene::onShow(const engine::SceneEvent& event) {
 }
 
 void MainmenuScene::onHide(const engine::SceneEvent& event) {
+  entered_ = false;
   if (event.phase != engine::ScenePhase::Did) return;
   if (settingChanged_) {
     settingChanged_ = false;
@@ -114,7 +116,8 @@ void MainmenuScene::onDestroy(const engine::SceneEvent&) {
 }
 
 std::optional<bool> MainmenuScene::onKeyEvent() {
-  popupQuitgame_->show();
+  // A key pressed while the menu still fades in belongs to the screen being left.
+  if (entered_) popupQuitgame_->show();
   return true;
 }
 

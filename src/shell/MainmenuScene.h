@@ -49,6 +49,7 @@ class MainmenuScene : public engine::Scene {
   std::shared_ptr<PopupGameMode> popupGameMode_;
   std::shared_ptr<PopupQuitgame> popupQuitgame_;
   bool settingChanged_ = false;
+  bool entered_ = false;
 };
 
 }  // namespace tintara

@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "ingame/IngameScene.h"
+#include "shell/HelpScene.h"
 #include "shell/MainmenuScene.h"
 #include "ui/ZephraUI.h"
 
@@ -17,6 +18,7 @@ void initToolkit() {
 void registerScenes(engine::Engine& engine) {
   engine.composer().registerScene(IngameScene::kName, IngameScene::make);
   engine.composer().registerScene("MainmenuScene", [] { return std::make_shared<MainmenuScene>(); });
+  engine.composer().registerScene("HelpScene", [] { return std::make_shared<HelpScene>(); });
 }
 
 }  // namespace tintara
