@@ -1,9 +1,26 @@
 #pragma once
-// Stand-in until the high-score store lands: no record is ever kept.
+// The player's best score of each mode, kept in the protected file
+// "highScore.inf" and in step with the mode's leaderboard. A new best is saved
+// at once and stays pending until its leaderboard acknowledges it; a higher
+// score read back from a leaderboard replaces the local one.
+//
+// The store sits below the toolkit and the online services, so its toast, its
+// notice and its leaderboard calls go through hooks that start-up installs.
+// Until then the toast and the notice are only logged and the leaderboard
+// never answers (as when the player is not signed in).
+#include <functional>
+#include <map>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/services/GamesService.h"
 
 namespace tintara {
 
+// What checkNewHighScore answers: whether the score is a new record, and the
+// best as it stood before the game. Converts to the first.
 struct HighScoreCheck {
   bool isNewRecord = false;
   int previousBest = 0;
@@ -12,23 +29,66 @@ struct HighScoreCheck {
 
 class ScoreManager {
  public:
-  static ScoreManager& instance() {
-    static ScoreManager store;
-    return store;
-  }
-  void checkLocalData() {}
-  void checkUploadHighScore() {}
-  void loadCurrentPlayerHighScore() {}
-  HighScoreCheck checkNewHighScore(const std::string&, int score) {
-    HighScoreCheck check{score > best_, best_};
-    if (score > best_) best_ = score;
-    return check;
-  }
-  int getHighScore(const std::string&) const { return best_; }
-  void reset() { best_ = 0; }
+  static inline const char* const kFileName = "highScore.inf";
+
+  struct ModeRecord {
+    int value = 0;
+    bool isPending = false;
+  };
+
+  struct Hooks {
+    // A passing message; colour as 0-255 components.
+    std::function<void(const std::string& message, const std::vector<double>& textColor)> toast;
+    // A queued notice popup with a title, a message and one or two buttons.
+    std::function<void(const std::string& tittle, const std::string& message, bool oneButton)> notice;
+    // The game network's submit and read-back; no answer while not signed in.
+    std::function<void(const std::string& leaderboardId, double score,
+                       std::function<void(const engine::SubmitScoreEvent&)> completion)>
+        submitHighScore;
+    std::function<void(const std::string& mode, std::function<void(const engine::LoadScoresEvent&)> completion)>
+        getCurrentUserHighScore;
+  };
+
+  // The one store of the program.
+  static ScoreManager& instance();
+
+  // Replaces the hooks that are set in `hooks`; the others stay as they are.
+  void setHooks(Hooks hooks);
+  // Back to the logging toast and notice and a leaderboard that never answers.
+  void resetHooks();
+
+  // Reads the file; an edited file gives the "Warning!" notice and the default record.
+  void checkLocalData();
+  // Saves and submits a score above the mode's best.
+  HighScoreCheck checkNewHighScore(const std::string& mode, int score);
+  // Submits every pending mode, classic, super, frozen.
+  void checkUploadHighScore();
+  // Asks each mode's leaderboard for the player's score; a higher one replaces the local best.
+  void loadCurrentPlayerHighScore();
+  void submitHighScore(const std::string& mode);
+  void saveData();
+
+  // The best score of the mode; 0 for a mode without a record.
+  int getHighScore(const std::string& mode) const;
+  bool isPending(const std::string& mode) const;
+  // The record as it is written.
+  nlohmann::json highScoreData() const;
+
+  // The default record and the default hooks (tests).
+  void reset();
+
+  // The confirmation of a mode's acknowledged record; empty for an unknown mode.
+  static std::string confirmationMessage(const std::string& mode);
+  // The mode's leaderboard id from the settings; empty for an unknown mode.
+  static std::string leaderboardOf(const std::string& mode);
 
  private:
-  int best_ = 0;
+  ScoreManager();
+  void setDefault();
+  void applyLeaderboardScore(const std::string& mode, const engine::LoadScoresEvent& answer);
+
+  std::map<std::string, ModeRecord> records_;
+  Hooks hooks_;
 };
 
 }  // namespace tintara

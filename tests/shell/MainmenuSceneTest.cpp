@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gameNetwork/FakeServices.h"
+#include "gameNetwork/GameNetworkFunction.h"
 #include "persistence/GameConfig.h"
 #include "shell/ShellFixture.h"
 #include "ui/ActionButton.h"
@@ -261,12 +263,39 @@ TEST(MoreGamesLink, ChosenByPlatformAndStore) {
     EXPECT_EQ(MainmenuScene::moreGamesLink(t.platform, t.store), t.expected) << t.platform << " " << t.store;
 }
 
-TEST_F(MenuTest, LeaderboardButtonReportsTheConnection) {
+class MenuOnAndroid : public MenuTest {
+ protected:
+  MenuOnAndroid() { GameNetworkFunction::install(games, true); }
+  ~MenuOnAndroid() override { GameNetworkFunction::reset(); }
+  std::shared_ptr<test::FakeGamesService> games = std::make_shared<test::FakeGamesService>();
+};
+
+TEST_F(MenuOnAndroid, EachVisitSignsInUntilItSucceedsThenSyncsTheScores) {
+  enterMenu();
+  ASSERT_EQ(games->inits.size(), 1u);
+  playAndReturn();
+  EXPECT_TRUE(games->loads.empty());
+  games->signIn();
+  EXPECT_TRUE(GameNetworkFunction::isConnect());
+  EXPECT_EQ(games->loads.size(), 3u) << "each mode's score read back";
+  EXPECT_TRUE(games->shownLeaderboards.empty()) << "an entry only syncs";
+}
+
+TEST_F(MenuOnAndroid, LeaderboardButtonSignsInFirstThenShowsTheBoards) {
   enterMenu();
   tap("btnHighscores");
   ASSERT_EQ(eventsOf("Show Leaderboard"), 1u);
   EXPECT_EQ(g.analytics().back().action, "Not Connected");
   EXPECT_EQ(g.analytics().back().label, "Quillon");
+  EXPECT_TRUE(games->shownLeaderboards.empty());
+  games->signIn();
+  EXPECT_EQ(games->loads.size(), 3u);
+  ASSERT_EQ(games->shownLeaderboards.size(), 1u);
+
+  tap("btnHighscores");
+  EXPECT_EQ(g.analytics().back().action, "Connected");
+  EXPECT_EQ(games->shownLeaderboards.size(), 2u);
+  EXPECT_EQ(games->loads.size(), 3u) << "signed in: straight to the boards";
 }
 
 TEST_F(MenuTest, HelpButtonFadesToTheHelpScene) {

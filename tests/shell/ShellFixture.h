@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -65,9 +66,10 @@ class ShellGame {
       : dataDir_(freshDataDir()), h(width, height, shippedOptions(dataDir_)) {
     if (!settingText.empty()) writeFile(SettingManager::kSettingFile, settingText);
     Analytics::reset();
-    analytics_ = std::make_shared<LocalAnalyticsClient>();
-    Analytics::setClient(analytics_);
     state = startup(h.engine(), false);
+    // Nothing is delivered without an endpoint: the local client keeps the events.
+    analytics_ = dynamic_cast<LocalAnalyticsClient*>(&Analytics::client());
+    if (!analytics_) throw std::runtime_error("ShellGame: analytics would leave the machine");
     SoundManager::reset();
     registerScenes(h.engine());
     h->composer().registerScene("IngameScene", [this] {
@@ -148,7 +150,7 @@ class ShellGame {
   std::shared_ptr<RecordingScene> game;
 
  private:
-  std::shared_ptr<LocalAnalyticsClient> analytics_;
+  LocalAnalyticsClient* analytics_ = nullptr;
 };
 
 }  // namespace tintara::shelltest
