@@ -16,8 +16,10 @@
 #include "ingame/PopupResult.h"
 #include "ingame/RateReminder.h"
 #include "ingame/ScoreEffect.h"
+#include "ingame/ScoreEffects.h"
 #include "ingame/ScoreFonts.h"
 #include "ingame/ScoreText.h"
+#include "ingame/ScoreView.h"
 #include "persistence/Queue.h"
 #include "persistence/ScoreManager.h"
 #include "persistence/SettingManager.h"
@@ -34,7 +36,6 @@ namespace tintara {
 namespace {
 
 double ds() { return device().deviceScale; }
-double screenWidth() { return app().contentWidth(); }
 
 // Local x that puts the object's left (or right) edge at `edge` in its parent's coordinates.
 void placeLeft(engine::DisplayObject& o, double edge) {
@@ -66,6 +67,9 @@ constexpr double kComboPopDelayMs = 400;
 
 }  // namespace
 
+IngameScene::IngameScene() = default;
+IngameScene::~IngameScene() = default;
+
 Queue& IngameScene::bonusHelpQueue() {
   static Queue queue;
   return queue;
@@ -84,9 +88,9 @@ std::function<void()> IngameScene::guarded(std::function<void()> fn) {
 }
 
 engine::TimerHandle IngameScene::delay(double ms, std::function<void()> fn) {
-  // TODO(owned): the owned form with the view as owner once it is on main.
   prune();
-  auto handle = app().timer().performWithDelay(ms, guarded(std::move(fn)));
+  // Owned by the view: the call goes with it, whatever the records say.
+  auto handle = app().timer().performWithDelay(std::shared_ptr<engine::DisplayObject>(viewPtr()), ms, guarded(std::move(fn)));
   timers.push_back(handle);
   return handle;
 }
@@ -94,14 +98,9 @@ engine::TimerHandle IngameScene::delay(double ms, std::function<void()> fn) {
 engine::TweenHandle IngameScene::tween(engine::DisplayObject& target, engine::TweenParams params) {
   prune();
   if (params.onComplete) {
-    // The completion takes its target; the guard decides whether it runs.
-    auto done = std::make_shared<engine::TweenCallback>(std::move(params.onComplete));
-    auto allowed = std::make_shared<bool>(false);
-    auto check = guarded([allowed] { *allowed = true; });
-    params.onComplete = [done, allowed, check](engine::DisplayObject& t) {
-      *allowed = false;
-      check();
-      if (*allowed) (*done)(t);
+    params.onComplete = [w = weak(), fn = std::move(params.onComplete)](engine::DisplayObject& target) {
+      auto self = w.lock();
+      if (self && !self->isLeft) fn(target);
     };
   }
   auto handle = app().transition().to(target, std::move(params));
@@ -175,10 +174,6 @@ void IngameScene::buildLevelAndScore() {
   pLevel = gui->get("next_bg")->contentBounds().xMax;
   levelY_ = pointOf(*gui, "pLevel").y;
   pLevelX_ = pointOf(*gui, "pLevel").x;
-  const engine::Point scorePoint = pointOf(*gui, "pScore");
-  scoreRight_ = scorePoint.x;
-  scoreY_ = scorePoint.y;
-
   auto makeDisplay = [&](const std::string& sprite, std::shared_ptr<ScoreText>& number, double gap) {
     auto group = app().display().newGroup(&view());
     auto label = TextureManager::getSprite(sprite);
@@ -198,13 +193,10 @@ void IngameScene::buildLevelAndScore() {
   slowTime = 0;
   resetLevelView();
 
-  scoreView = app().display().newGroup(&view());
+  const engine::Point scorePoint = pointOf(*gui, "pScore");
+  scoreView = std::make_shared<ScoreView>(scorePoint.x, scorePoint.y);
+  view().insert(scoreView);
   scoreView->setName("scoreView");
-  auto label = TextureManager::getSprite("score.png");
-  scoreView->insert(label);
-  scoreNumber = std::make_shared<ScoreText>(ScoreFonts::smallScore());
-  scoreView->insert(scoreNumber);
-  placeCentreY(*scoreNumber, label->y());
   setScore(0);
 }
 
@@ -347,6 +339,7 @@ void IngameScene::onHide(const engine::SceneEvent& event) {
   // Left: nothing that was pending acts any more, and the next visit builds afresh.
   isLeft = true;
   cancelPending();
+  endEffects();
   dropSlowTimer();
   if (timerBar) timerBar->pause();
   app().composer().removeScene(kName);
@@ -356,6 +349,7 @@ void IngameScene::onHide(const engine::SceneEvent& event) {
 void IngameScene::onDestroy(const engine::SceneEvent&) {
   isLeft = true;
   cancelPending();
+  endEffects();
   dropSlowTimer();
   // The popups live on the stage, outside the view: they go with the scene.
   if (popupBonus) popupBonus->removeSelf();
@@ -393,6 +387,7 @@ void IngameScene::loadGame() {
 
 void IngameScene::startGame(const std::optional<SavedGame>& record) {
   ++gameId_;
+  if (!effects) newEffects();
   slowTime = 0;
   pauseReason.reset();
   boardPaused_ = false;
@@ -503,7 +498,7 @@ void IngameScene::gameOver(int finalScore) {
     timerBar->setSpeedScale(1);
     hideClock();
   }
-  const int best = ScoreManager::instance().checkNewHighScore(gameMode, finalScore).previousBest;
+  const long long best = ScoreManager::instance().checkNewHighScore(gameMode, finalScore).previousBest;
   showResult = true;
   GameDataManager::instance().removeData(gameMode);
   const bool remind = RateReminder::addPlayCount(1);
@@ -515,18 +510,13 @@ void IngameScene::gameOver(int finalScore) {
   }
 }
 
-void IngameScene::openResult(int finalScore, int best) {
-  ResultOptions options;
-  options.score = finalScore;
-  options.best = best;
-  popupResult->show(options);
-}
+void IngameScene::openResult(long long finalScore, long long best) { popupResult->show({finalScore, best}); }
 
 void IngameScene::onShare() {
   GameNetworkFunction::checkConnection(false, [w = weak()](bool reachable) {
     auto self = w.lock();
     if (!reachable || !self || self->isLeft || !self->popupResult) return;
-    FacebookManager::shareScore(self->popupResult->totalScore(), self->gameMode, [](const LoginResult& result) {
+    FacebookManager::shareScore(static_cast<double>(self->popupResult->total_score()), self->gameMode, [](const LoginResult& result) {
       if (!result.success && result.message) Toast::show({*result.message, std::vector<double>{255, 10, 10}, {}, {}});
     });
   });
@@ -536,10 +526,7 @@ void IngameScene::endGame() {
   dropSlowTimer();
   // What the old game left in flight (pops, the level flip, the clock's return) ends with it.
   cancelPending();
-  for (auto& pop : pops_) {
-    if (auto p = pop.lock(); p && !p->isDestroyed()) p->removeSelf();
-  }
-  pops_.clear();
+  endEffects();
   if (gameBoard) {
     gameBoard->pause();
     gameBoard->removeSelf();
@@ -591,112 +578,44 @@ void IngameScene::showBonusHelp(const std::string& color, TaskArgs& task) {
 
 // --- the score display and its pops ----------------------------------------------
 
-void IngameScene::setScore(int value) {
-  score = value;
-  scoreNumber->setText(std::to_string(value));
-  auto label = scoreView->child(0);
-  placeLeft(*scoreNumber, label->x() + label->localBox().xMax * label->xScale() + 10 * ds());
-  Widget::align(*scoreView, Edges::fromMap({{"right", scoreRight_}}));
-  placeCentreY(*scoreView, scoreY_);
+void IngameScene::setScore(long long value) { scoreView->setScore(value); }
+
+void IngameScene::addScore(long long points) { scoreView->addScore(points); }
+
+long long IngameScene::score() const { return scoreView ? scoreView->value() : 0; }
+
+void IngameScene::newEffects() {
+  endEffects();
+  popLayer = app().display().newGroup(&view());
+  popLayer->setName("pops");
+  effects = std::make_unique<ScoreEffects>(popLayer, scoreView);
 }
 
-void IngameScene::addScore(int points) { setScore(score + points); }
+// The pops, banners and sparks of a game end with it.
+void IngameScene::endEffects() {
+  if (effects) effects->cancelAll();
+  effects.reset();
+  if (popLayer) popLayer->removeSelf();
+  popLayer.reset();
+}
 
 void IngameScene::popsFor(const engine::Json& fields) {
-  const int normal = fields.value("normal", 0);
-  const int bonus = fields.value("bonus", 0);
-  const int combo = fields.value("combo", 0);
-  const engine::Point at =
-      gameBoard ? gameBoard->localToContent(fields.value("x", 0.0), fields.value("y", 0.0)) : engine::Point{0, 0};
-  auto pop = [this](BitmapFontOptions font, int points) {
-    auto text = std::make_shared<ScoreText>(std::move(font));
-    view().insert(text);
-    std::erase_if(pops_, [](const std::weak_ptr<ScoreText>& p) { return p.expired() || p.lock()->isDestroyed(); });
-    pops_.push_back(text);
-    text->setText("+" + std::to_string(points));
-    text->setVisible(false);
-    return text;
-  };
-  if (normal > 0) {
-    auto p = pop(ScoreFonts::scorePop(), normal);
-    showScoreEffect(p, at.x, at.y, [this, normal] { addScore(normal); });
-  }
-  if (bonus > 0) {
-    auto p = pop(ScoreFonts::bonusPop(), bonus);
-    std::weak_ptr<ScoreText> wp = p;
-    delay(kBonusPopDelayMs, [this, wp, at, bonus] {
-      if (auto p = wp.lock(); p && !p->isDestroyed()) showScoreEffect(p, at.x + 50 * ds(), at.y, [this, bonus] { addScore(bonus); });
-    });
-  }
-  if (combo > 0) {
-    auto p = pop(ScoreFonts::comboPop(), combo);
-    std::weak_ptr<ScoreText> wp = p;
-    delay(kComboPopDelayMs, [this, wp, at, combo] {
-      if (auto p = wp.lock(); p && !p->isDestroyed()) showScoreEffect(p, at.x - 50 * ds(), at.y, [this, combo] { addScore(combo); });
-    });
-  }
-}
-
-void IngameScene::showScoreEffect(const std::shared_ptr<ScoreText>& pop, double x, double y,
-                                  std::function<void()> onArrival) {
-  const double targetX = scoreView->x() + scoreNumber->x();
-  const double targetY = scoreView->y() + scoreNumber->y();
-  const double ownHeight = pop->localBox().height();
-  const double endScale = ownHeight > 0 ? scoreView->height() / ownHeight : 1;
-  const double s = pop->xScale();
-  pop->setVisible(true);
-  pop->setScale(pop->xScale() / 2, pop->yScale() / 2);
-  pop->setPosition(x, y);
-  const engine::Bounds b = pop->contentBounds();
-  if (b.xMax > screenWidth()) {
-    Widget::align(*pop, Edges::fromMap({{"right", screenWidth()}}));
-  } else if (b.xMin < 0) {
-    Widget::align(*pop, Edges::fromMap({{"left", 0}}));
-  }
-  pop->toFront();
-  const double d = 0.8 * (pop->y() - targetY) + 500;
-  std::weak_ptr<ScoreText> wp = pop;
-  tween(*pop, {.time = 100,
-               .xScale = 1.5 * s,
-               .yScale = 1.5 * s,
-               .onComplete = [this, wp, d, targetX, targetY, endScale, onArrival] {
-                 auto p = wp.lock();
-                 if (!p || p->isDestroyed()) return;
-                 tween(*p, {.time = d,
-                            .transition = engine::easing::inExpo,
-                            .x = targetX,
-                            .onComplete = [wp, onArrival] {
-                              if (auto p = wp.lock()) p->removeSelf();
-                              if (onArrival) onArrival();
-                            }});
-                 tween(*p, {.time = d, .xScale = endScale});
-                 tween(*p, {.time = d, .y = targetY, .yScale = endScale});
-               }});
+  if (!effects || !gameBoard) return;
+  // The board gives its own coordinates; the pops fly on the screen.
+  const engine::Point at = gameBoard->localToContent(fields.value("x", 0.0), fields.value("y", 0.0));
+  effects->onScore(fields.value("normal", 0LL), fields.value("bonus", 0LL), fields.value("combo", 0LL), at.x, at.y);
 }
 
 void IngameScene::showComboEffect(const engine::Json& fields) {
+  if (!effects) return;
   const std::string type = fields.value("type", std::string("combo"));
   std::string id;
   if (fields.contains("id")) id = fields["id"].is_string() ? fields["id"].get<std::string>() : fields["id"].dump();
-  auto effect = std::make_shared<ScoreEffect>(id, type);
-  app().stage().root().insert(effect);
-  effect->setY(fields.value("y", 0.0) + (gameBoard ? gameBoard->y() : 0));
-  effect->show({"right", nullptr});
+  effects->showComboEffect(id, type, fields.value("y", 0.0) + (gameBoard ? gameBoard->y() : 0));
 }
 
 void IngameScene::playSpark(double y) {
-  auto spark = TextureManager::getSprite("ammo.png");
-  app().stage().root().insert(spark);
-  const double w = contentWidthOf(*spark);
-  spark->setPosition(-w / 2, y + (gameBoard ? gameBoard->y() : 0));
-  std::weak_ptr<engine::DisplayObject> ws = spark;
-  app().transition().to(spark, {.time = 1000,
-                                .transition = engine::easing::inExpo,
-                                .x = screenWidth() + w / 2,
-                                .alpha = 1.0,
-                                .onComplete = [ws] {
-                                  if (auto s = ws.lock(); s && !s->isDestroyed()) s->removeSelf();
-                                }});
+  if (effects) effects->playSpark(y + (gameBoard ? gameBoard->y() : 0));
 }
 
 // --- levels, the clock and slow time -----------------------------------------------
@@ -736,9 +655,8 @@ void IngameScene::resetLevelView() {
 void IngameScene::showLevel(int value) {
   levelView->setVisible(true);
   SoundManager::playSound("level_up");
-  auto banner = std::make_shared<ScoreEffect>("", "level");
-  app().stage().root().insert(banner);
-  banner->show({"up", guarded([this, value, game = gameId_] {
+  if (!effects) return;
+  effects->showLevelUp(guarded([this, value, game = gameId_] {
                   if (game != gameId_) return;
                   hideClock();
                   tween(*levelView, {.time = kLevelFlipMs,
@@ -757,7 +675,7 @@ void IngameScene::showLevel(int value) {
                                                               });
                                                           }});
                                      }});
-                })});
+                }));
 }
 
 void IngameScene::showClock() {
@@ -867,7 +785,7 @@ engine::Json IngameScene::dumpState() const {
   out["pauseReason"] = pauseReason ? engine::Json(*pauseReason) : engine::Json(nullptr);
   out["level"] = level;
   out["slowTime"] = slowTime;
-  out["score"] = {{"board", gameBoard ? gameBoard->score : 0}, {"displayed", score}};
+  out["score"] = {{"board", gameBoard ? gameBoard->score : 0}, {"displayed", score()}};
   engine::Json board = nullptr;
   if (gameBoard) {
     board = engine::Json::object();

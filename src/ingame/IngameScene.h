@@ -30,13 +30,17 @@ class MenuIngame;
 class NextColorCell;
 class PopupBonus;
 class PopupResult;
+class ScoreEffects;
 class ScoreText;
+class ScoreView;
 struct TaskArgs;
 
 class IngameScene : public engine::Scene, public std::enable_shared_from_this<IngameScene> {
  public:
   static constexpr const char* kName = "IngameScene";
   static std::shared_ptr<engine::Scene> make() { return std::make_shared<IngameScene>(); }
+  IngameScene();
+  ~IngameScene() override;
 
   void onCreate(const engine::SceneEvent& event) override;
   void onShow(const engine::SceneEvent& event) override;
@@ -64,9 +68,10 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   void showPauseMenu(std::optional<std::string> reason = std::nullopt);
 
   // The score display and its pops.
-  void setScore(int value);
-  void addScore(int points);
-  void showScoreEffect(const std::shared_ptr<ScoreText>& pop, double x, double y, std::function<void()> onArrival);
+  void setScore(long long value);
+  void addScore(long long points);
+  // The score as displayed; it lags behind the board's while pops fly.
+  long long score() const;
   void showComboEffect(const engine::Json& fields);
   void playSpark(double y);
 
@@ -98,13 +103,14 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   int level = 1;
   int slowTime = 0;
   std::unique_ptr<MyTimer> slowTimer;
-  int score = 0;
   std::shared_ptr<engine::Group> levelView;
   std::shared_ptr<engine::Group> clockView;
-  std::shared_ptr<engine::Group> scoreView;
+  std::shared_ptr<ScoreView> scoreView;
   std::shared_ptr<ScoreText> levelNumber;
   std::shared_ptr<ScoreText> clockNumber;
-  std::shared_ptr<ScoreText> scoreNumber;
+  // The pops, banners and sparks of the current game, and the layer its pops fly in.
+  std::unique_ptr<ScoreEffects> effects;
+  std::shared_ptr<engine::Group> popLayer;
   double pLevel = 0;  // x of the anchor: the right edge of next_bg
   bool playing = false;
   bool showResult = false;
@@ -135,7 +141,9 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   void dropSlowTimer();
   void endSlowTime();
   void popsFor(const engine::Json& fields);
-  void openResult(int finalScore, int best);
+  void newEffects();
+  void endEffects();
+  void openResult(long long finalScore, long long best);
   void onShare();
   void cancelPending();
   void prune();
@@ -143,14 +151,10 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   bool boardPaused_ = false;
   // The running bonus-help task, ended when the scene goes.
   std::function<void()> helpTaskDone_;
-  // Pops still in flight, removed when their game ends.
-  std::vector<std::weak_ptr<ScoreText>> pops_;
   // Counts the games of the visit; a banner's late callback for an old game does nothing.
   int gameId_ = 0;
   double pLevelX_ = 0;
   double levelY_ = 0;
-  double scoreRight_ = 0;
-  double scoreY_ = 0;
 };
 
 }  // namespace tintara

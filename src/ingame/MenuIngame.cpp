@@ -21,6 +21,9 @@ MenuIngame::MenuIngame() : HidablePopup(PopupParams{}) {
 
   resume_ = zoomButton("resume_normal.png");
   mainmenu_ = zoomButton("mainmenu_normal.png");
+  // Named like layout buttons, so that a listing of the screen tells them apart.
+  resume_->setName("btnResume");
+  mainmenu_->setName("btnMainmenu");
   content->insert(resume_);
   content->insert(mainmenu_);
   const double h = resume_->contentBounds().height();

@@ -1,33 +1,33 @@
 #pragma once
-// Stand-in until the next-colour cell lands.
+// The small button that shows the colour announced as next and, while colours
+// are forced, how many forced shots are left. Tapping it sends "onChangeColor".
 #include <memory>
 #include <string>
 
+#include "ingame/ScoreText.h"
 #include "ui/ActionButton.h"
-#include "ui/TextureManager.h"
 
 namespace tintara {
 
-class NextColorCell : public Button {
+class NextColorCell : public ActionButton {
  public:
-  NextColorCell() {
-    content_ = std::make_shared<Widget>(true);
-    content_->addDisplayStates({{"r", TextureManager::getSprite("red_next.png")},
-                                {"g", TextureManager::getSprite("green_next.png")},
-                                {"b", TextureManager::getSprite("blue_next.png")},
-                                {"o", TextureManager::getSprite("orange_next.png")},
-                                {"p", TextureManager::getSprite("purple_next.png")}});
-    insert(content_);
-    setColor("r");
-  }
-  void setColor(const std::string& color) { content_->setDisplayState(color); }
-  void setCount(int n) { count_ = n; }
-  int count() const { return count_; }
-  void performAction(const WidgetTouch&) override { dispatchEvent(widgetEvent("onChangeColor", this)); }
+  NextColorCell();
+
+  // One of the palette letters "r", "g", "b", "o", "p"; any other throws std::invalid_argument.
+  void setColor(const std::string& color);
+  // 0 or less: the count reads "0" and is hidden.
+  void setCount(int n);
+  // Sends "onChangeColor" besides what every action button does.
+  void performAction(const WidgetTouch& event) override;
+
+  const std::shared_ptr<Widget>& content() const { return content_; }
+  const std::shared_ptr<ScoreText>& label() const { return label_; }
+  const std::string& color() const { return content_->displayState(); }
 
  private:
+  NextColorCell(std::shared_ptr<Widget> content);
   std::shared_ptr<Widget> content_;
-  int count_ = 0;
+  std::shared_ptr<ScoreText> label_;
 };
 
 }  // namespace tintara

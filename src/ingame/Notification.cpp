@@ -23,14 +23,19 @@ void Notification::show(NotificationOptions options) {
   auto task = [options = std::move(options)](const std::shared_ptr<TaskArgs>& args) {
     auto popup = Popup::create<PopupNotification>(options);
     state().current = popup;
-    // The queue moves on when the notice closes. A notice destroyed unclosed
-    // (its stage torn down) never reports, and neither does the queue need it.
-    popup->addEventListener("onClose", [done = args->taskCallback](const engine::Event&) {
-      if (done) done();
-    });
+    // The queue moves on when the notice closes (or is removed unclosed).
+    popup->setOnGone(args->taskCallback);
     popup->show();
   };
   state().queue->addTask(std::move(task), nullptr, "showNotification_" + std::to_string(std::time(nullptr)));
+}
+
+void Notification::showNotice(const std::string& tittle, const std::string& message, bool oneButton) {
+  NotificationOptions options;
+  options.tittle = tittle;
+  options.message = message;
+  options.oneButton = oneButton;
+  show(std::move(options));
 }
 
 std::shared_ptr<PopupNotification> Notification::current() {

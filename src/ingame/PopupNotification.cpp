@@ -78,10 +78,22 @@ void PopupNotification::close(const std::string& action) {
     engine::Event closed = widgetEvent("onClose", self.get());
     closed.fields["action"] = action;
     self->dispatchEvent(closed);
+    if (auto gone = std::exchange(self->onGone_, nullptr)) gone();
     const auto& run = action == "accept" ? self->options_.acceptAction : self->options_.cancelAction;
     if (auto fn = run) fn();
     self->removeSelf();
   });
+}
+
+}  // namespace tintara
+
+namespace tintara {
+
+void PopupNotification::destroyTree() {
+  Popup::destroyTree();
+  // Removed unclosed: report from a fresh call stack, outside the removal.
+  if (auto gone = std::exchange(onGone_, nullptr); gone && hasApp())
+    app().timer().performWithDelay(0, [gone = std::move(gone)] { gone(); });
 }
 
 }  // namespace tintara

@@ -45,6 +45,13 @@ class PopupNotification : public Popup {
   std::shared_ptr<ActionButton> btnCancel() const { return layout_.gui->get<ActionButton>("btnCancel"); }
   const NotificationOptions& options() const { return options_; }
 
+  // Runs once when the notice has closed, or (on a later frame) when it is
+  // removed without closing, so a queue behind it never stalls.
+  void setOnGone(std::function<void()> gone) { onGone_ = std::move(gone); }
+
+ protected:
+  void destroyTree() override;
+
  private:
   void wire();
   void close(const std::string& action);
@@ -53,6 +60,7 @@ class PopupNotification : public Popup {
   std::shared_ptr<engine::Text> message_;
   std::shared_ptr<engine::Text> title_;
   bool wired_ = false;
+  std::function<void()> onGone_;
 };
 
 }  // namespace tintara

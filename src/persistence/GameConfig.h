@@ -6,6 +6,10 @@
 namespace tintara {
 
 struct GameConfig {
+  // Where the rate reminder sends the player: the game's own store page, or on
+  // Apple's store (target store "apple") the maker's page there.
+  std::string rateLink = "market://details?id=com.quillon.tintara";
+  std::string rateLinkApple = "https://apps.apple.com/developer/quillon/id0000000000";
   // Salts of the check of protected data files: leading 6 characters, trailing 5.
   // A file written under one pair reads as modified under any other.
   std::string checkSaltLead = "Tn7q#a";

@@ -22,6 +22,20 @@ engine::Json dumpScreen(engine::Engine& engine) {
   out["scene"] = composer.currentSceneName();
   out["popups"] = popupsOnScreen(engine.stage());
   out["buttons"] = reachableButtons(engine.stage());
+  // An alert of the system stands above everything and takes every touch: only its buttons can be tapped.
+  if (engine.alerts().isShowing()) {
+    out["popups"].push_back("Alert");
+    engine::Json buttons = engine::Json::array();
+    int index = 0;
+    for (const engine::Bounds& b : engine.alerts().buttonBounds()) {
+      buttons.push_back({{"name", "alertButton" + std::to_string(++index)},
+                         {"x", (b.xMin + b.xMax) / 2},
+                         {"y", (b.yMin + b.yMax) / 2},
+                         {"width", b.width()},
+                         {"height", b.height()}});
+    }
+    out["buttons"] = std::move(buttons);
+  }
   return out;
 }
 

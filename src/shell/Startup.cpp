@@ -7,6 +7,7 @@
 #include "gameNetwork/Analytics.h"
 #include "gameNetwork/FacebookManager.h"
 #include "gameNetwork/GameNetworkFunction.h"
+#include "ingame/Notification.h"
 #include "persistence/GameConfig.h"
 #include "persistence/ScoreManager.h"
 #include "persistence/utils.h"
@@ -15,7 +16,24 @@
 #include "ui/Globals.h"
 #include "ui/Toast.h"
 
+// The high-score store comes with the online services; wired as soon as it is here.
+#if __has_include("persistence/ScoreManager.h")
+#include "persistence/ScoreManager.h"
+#define TINTARA_HAS_SCORE_MANAGER 1
+#endif
+
 namespace tintara {
+
+// The high-score store's "Warning!" notice goes to the notice queue.
+void installNotificationHooks() {
+#ifdef TINTARA_HAS_SCORE_MANAGER
+  ScoreManager::Hooks hooks;
+  hooks.notice = [](const std::string& tittle, const std::string& message, bool oneButton) {
+    if (hasApp()) Notification::showNotice(tittle, message, oneButton);
+  };
+  ScoreManager::instance().setHooks(std::move(hooks));
+#endif
+}
 
 void installImageScaling(engine::Engine& engine) {
   const double scale = device().resourceScale;
@@ -77,6 +95,7 @@ std::unique_ptr<StartupState> startup(engine::Engine& engine, bool debug) {
   installImageScaling(engine);
 
   initToolkit();
+  installNotificationHooks();
 
   hidablePopups().clear();
   state->backKeyRouter = engine.runtime().addKeyListener(

@@ -32,6 +32,8 @@ void installImageScaling(engine::Engine& engine);
 bool routeKey(engine::Engine& engine, const engine::KeyEvent& event);
 // Hands a system event to the current scene.
 bool forwardSystemEvent(engine::Engine& engine, const engine::SystemEvent& event);
+// Gives the high-score store's notice hook to the notice queue.
+void installNotificationHooks();
 
 // The games service, the social client and the high-score store's toast.
 void installOnlineServices(engine::Engine& engine);

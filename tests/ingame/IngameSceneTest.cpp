@@ -85,7 +85,7 @@ TEST_F(IngameSceneTest, EnteringWithoutASavedGameStartsANewGameInEachMode) {
     EXPECT_FALSE(s->pauseReason);
     EXPECT_EQ(s->level, 1);
     EXPECT_EQ(s->gameBoard->score, 0);
-    EXPECT_EQ(s->score, 0);
+    EXPECT_EQ(s->score(), 0);
     EXPECT_EQ(s->gameBoard->enableBonus, c.bonus);
     EXPECT_EQ(s->gameBoard->enableNoel, c.ice);
     EXPECT_EQ(s->timerBar->state(), "running");
@@ -107,6 +107,17 @@ TEST_F(IngameSceneTest, AModeNotGivenIsSuper) {
 }
 
 TEST_F(IngameSceneTest, AShotToGameOverThenResultRetryAndQuit) {
+  int gameOvers = 0;
+  // The third finished game asks for a rating first; the result follows the answer.
+  auto answerReminder = [&] {
+    if (++gameOvers != 3) return;
+    e.h.advance(600);
+    ASSERT_TRUE(e.h->alerts().isShowing());
+    EXPECT_FALSE(resultShown());
+    const auto buttons = e.h->alerts().buttonBounds();
+    ASSERT_EQ(buttons.size(), 2u);
+    e.h.tap((buttons[1].xMin + buttons[1].xMax) / 2, (buttons[1].yMin + buttons[1].yMax) / 2);  // "Later"
+  };
   for (const std::string mode : {"classic", "super", "frozen"}) {
     SCOPED_TRACE(mode);
     saveNearlyOverGame(mode, 1234);
@@ -114,7 +125,7 @@ TEST_F(IngameSceneTest, AShotToGameOverThenResultRetryAndQuit) {
     ASSERT_TRUE(e.settle());
     ASSERT_TRUE(s->playing);
     EXPECT_EQ(s->level, 2) << "resumed from the save";
-    EXPECT_EQ(s->score, 1234);
+    EXPECT_EQ(s->score(), 1234);
     e.shoot(1);
     ASSERT_TRUE(e.settle());
     ASSERT_TRUE(s->gameBoard->isOver);
@@ -122,9 +133,10 @@ TEST_F(IngameSceneTest, AShotToGameOverThenResultRetryAndQuit) {
     EXPECT_TRUE(s->showResult);
     EXPECT_EQ(s->timerBar->state(), "stopped");
     EXPECT_FALSE(e.hasSaveFile(mode)) << "game over deletes the save";
+    answerReminder();
     e.h.advance(600);
     ASSERT_TRUE(resultShown());
-    EXPECT_EQ(s->popupResult->totalScore(), 1234);
+    EXPECT_EQ(s->popupResult->total_score(), 1234);
 
     // The back key changes nothing while the result is open.
     e.h.pressBack();
@@ -132,23 +144,26 @@ TEST_F(IngameSceneTest, AShotToGameOverThenResultRetryAndQuit) {
     EXPECT_FALSE(s->menuIngame->isVisible());
     EXPECT_FALSE(s->pauseReason);
 
-    // Retry: a new game from level 1.
+    // Retry, once the count is over: a new game from level 1.
     e.h.advance(4000);
-    s->popupResult->dispatchEvent(boardEvent("onRetry"));
+    ASSERT_TRUE(s->popupResult->finished());
+    e.tapOn(*s->popupResult->btnRetry());
+    e.h.advance(600);
     EXPECT_FALSE(s->showResult);
     EXPECT_TRUE(s->playing);
     EXPECT_EQ(s->level, 1);
     EXPECT_EQ(s->gameBoard->score, 0);
-    EXPECT_EQ(s->score, 0);
+    EXPECT_EQ(s->score(), 0);
     EXPECT_DOUBLE_EQ(s->timerBar->getSpeed(), 1.0);
     EXPECT_EQ(s->gameBoard->colorBoard.getBoardHeight(), 2);
     ASSERT_TRUE(e.settle());
 
     // Quit from the next result: back to the menu with nothing saved.
     s->gameBoard->gameOver();
-    e.h.advance(600);
-    s->popupResult->dispatchEvent(boardEvent("onQuit"));
-    e.h.advance(300);
+    answerReminder();
+    e.h.advance(4000);
+    e.tapOn(*s->popupResult->btnQuit());
+    e.h.advance(900);
     ASSERT_TRUE(e.inMenu());
     EXPECT_EQ(e.menu->params.back().value("from", ""), "IngameScene");
     EXPECT_FALSE(e.hasSaveFile(mode));
@@ -185,7 +200,7 @@ TEST_F(IngameSceneTest, QuittingThroughThePauseMenuDuringSlowTimeResumesEverythi
   ASSERT_TRUE(again);
   EXPECT_EQ(again->level, 3);
   EXPECT_EQ(again->gameBoard->score, 1500);
-  EXPECT_EQ(again->score, 1500);
+  EXPECT_EQ(again->score(), 1500);
   EXPECT_NEAR(again->timerBar->getProgress(), progress, 0.02);
   EXPECT_EQ(gridOf(*again->gameBoard), grid);
   EXPECT_EQ(again->gameBoard->currentColor, color);
@@ -399,11 +414,11 @@ TEST_F(IngameSceneTest, ScorePopsAddTheirPointsAsTheyLand) {
   s->gameBoard->setScore(50);
   s->gameBoard->dispatchEvent(
       boardEvent("onScore", {{"normal", 30}, {"bonus", 0}, {"combo", 20}, {"total", 50}, {"x", 300}, {"y", 700}}));
-  EXPECT_EQ(s->score, 0) << "nothing lands at once";
+  EXPECT_EQ(s->score(), 0) << "nothing lands at once";
   std::vector<int> seen;
   for (int t = 0; t < 3000; t += 17) {
     e.h.advance(17);
-    if (seen.empty() || seen.back() != s->score) seen.push_back(s->score);
+    if (seen.empty() || seen.back() != s->score()) seen.push_back(static_cast<int>(s->score()));
   }
   EXPECT_EQ(seen, (std::vector<int>{0, 30, 50}));
 }
@@ -415,7 +430,7 @@ TEST_F(IngameSceneTest, ThePopsOfAFinishedGameDoNotReachTheRetriedOne) {
   s->gameBoard->gameOver();
   s->resetGame();
   e.h.advance(3000);
-  EXPECT_EQ(s->score, 0);
+  EXPECT_EQ(s->score(), 0);
 }
 
 TEST_F(IngameSceneTest, DumpShowsWhereToAimAndWhatCanBeTapped) {

@@ -17,6 +17,7 @@
 #include "engine/HeadlessEngine.h"
 #include "engine/audio/Audio.h"
 #include "ingame/Notification.h"
+#include "ingame/RateReminder.h"
 #include "persistence/SettingManager.h"
 #include "persistence/utils.h"
 #include "ui/Device.h"
@@ -129,6 +130,7 @@ class ShippedUi {
     TextureManager::reset();
     Toast::reset();
     Notification::reset();
+    RateReminder::reset();
     SettingManager::instance() = SettingManager{};
   }
   engine::Subscription backRouter_;

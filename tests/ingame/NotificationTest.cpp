@@ -119,6 +119,30 @@ TEST_F(NotificationTest, TheMessageWrapsOnlyWhenWiderThanItsPanel) {
   EXPECT_NEAR((text.yMin + text.yMax) / 2, (area.yMin + area.yMax) / 2, 1);
 }
 
+TEST_F(NotificationTest, TheStoresFormIsAOneButtonNoticeWithoutActions) {
+  Notification::showNotice("Warning!", "The high scores were changed.", true);
+  auto popup = shown();
+  ASSERT_TRUE(popup);
+  EXPECT_EQ(popup->titleText()->text(), "Warning!");
+  EXPECT_EQ(popup->messageText()->text(), "The high scores were changed.");
+  EXPECT_FALSE(popup->btnCancel()->isVisible());
+  ui.tapOn(*popup->btnOK());
+  ui.advance(400);
+  EXPECT_TRUE(popup->isDestroyed());
+}
+
+TEST_F(NotificationTest, ANoticeRemovedUnclosedLetsTheNextOneOpen) {
+  Notification::show(notice("lost"));
+  Notification::show(notice("next"));
+  auto lost = shown();
+  ASSERT_TRUE(lost);
+  lost->removeSelf();
+  auto next = shown();
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->titleText()->text(), "next");
+  EXPECT_TRUE(log.empty()) << "no action for a notice nobody answered";
+}
+
 TEST_F(NotificationTest, ANoticeDoesNotAnswerTheBackKey) {
   Notification::show(notice("stay"));
   auto popup = shown();
