@@ -30,6 +30,9 @@ std::map<std::string, DisplayObjectPtr> cellStates(const std::string& color) {
 
 }  // namespace
 
+// A tween callback receives its target; the cell's own tweens target the cell.
+ColorCell& ColorCell::target(engine::DisplayObject& object) { return static_cast<ColorCell&>(object); }
+
 IceBlock::IceBlock() : Widget(true) {
   addDisplayStates({{"ice1", TextureManager::getSprite("ice1_anim")}, {"ice2", TextureManager::getSprite("ice2_anim")}});
   setDisplayState("ice1");
@@ -147,9 +150,10 @@ void ColorCell::moveTo(double x, double y, Then then) {
   p.time = 150;
   p.x = x;
   p.y = y;
-  p.onComplete = [this, then = std::move(then)] {
-    running_ = Anim::None;
-    if (dataCell_) dataCell_->locked = false;
+  p.onComplete = [then = std::move(then)](engine::DisplayObject& object) {
+    ColorCell& cell = target(object);
+    cell.running_ = Anim::None;
+    if (cell.dataCell_) cell.dataCell_->locked = false;
     if (then) then();
   };
   currentTransition_ = app().transition().to(*this, std::move(p));
@@ -161,7 +165,7 @@ void ColorCell::removeCell(Then then) {
   engine::TweenParams p;
   p.time = 200;
   p.alpha = 1;
-  p.onComplete = [this, then = std::move(then)] { destroy(then); };
+  p.onComplete = [then = std::move(then)](engine::DisplayObject& object) { target(object).destroy(then); };
   currentTransition_ = app().transition().to(*this, std::move(p));
 }
 
@@ -172,18 +176,15 @@ void ColorCell::transitionBonus(double x, double y, Then then) {
   p.alpha = 0;
   p.x = x;
   p.y = y;
-  p.onComplete = [this, then = std::move(then)] { destroy(then); };
+  p.onComplete = [then = std::move(then)](engine::DisplayObject& object) { target(object).destroy(then); };
   currentTransition_ = app().transition().to(*this, std::move(p));
 }
 
 void ColorCell::bonusRemoveTransition(double x, double y, int index, Then then) {
   beginAnimation(Anim::Remove);
-  std::weak_ptr<engine::DisplayObject> weak = weak_from_this();
   // The wait belongs to this animation: a newer one cancels it, so a stale
-  // wait can never cut short the move that replaced it.
-  pendingWait_ = app().timer().performWithDelay(index * 80.0, [this, weak, x, y, then = std::move(then)]() {
-    auto self = weak.lock();
-    if (!self || self->isDestroyed()) return;
+  // wait can never cut short the move that replaced it. The cell owns it.
+  pendingWait_ = app().timer().performWithDelay(*this, index * 80.0, [this, x, y, then = std::move(then)] {
     engine::TweenParams grow;
     grow.time = 250;
     grow.alpha = 1;
@@ -191,7 +192,8 @@ void ColorCell::bonusRemoveTransition(double x, double y, int index, Then then) 
     grow.yScale = 2;
     grow.x = (this->x() + x) / 2;
     grow.y = (this->y() + y) / 2;
-    grow.onComplete = [this, x, y, then] {
+    grow.onComplete = [x, y, then](engine::DisplayObject& object) {
+      ColorCell& cell = target(object);
       engine::TweenParams shrink;
       shrink.time = 250;
       shrink.x = x;
@@ -199,8 +201,8 @@ void ColorCell::bonusRemoveTransition(double x, double y, int index, Then then) 
       shrink.xScale = 0.1;
       shrink.yScale = 0.1;
       shrink.alpha = 0;
-      shrink.onComplete = [this, then] { destroy(then); };
-      currentTransition_ = app().transition().to(*this, std::move(shrink));
+      shrink.onComplete = [then](engine::DisplayObject& o) { target(o).destroy(then); };
+      cell.currentTransition_ = app().transition().to(cell, std::move(shrink));
     };
     currentTransition_ = app().transition().to(*this, std::move(grow));
   });
@@ -208,11 +210,11 @@ void ColorCell::bonusRemoveTransition(double x, double y, int index, Then then) 
 
 void ColorCell::fallingCell(int index, Then then) {
   beginAnimation(Anim::Remove);
-  auto fall = [this, then = std::move(then)] {
+  auto fall = [then = std::move(then)](ColorCell& cell) {
     const double bottom = 0.9 * app().display().contentHeight();
-    const double time = (bottom - this->y()) * 3;
+    const double time = (bottom - cell.y()) * 3;
     if (time <= 0) {
-      destroy(then);
+      cell.destroy(then);
       return;
     }
     engine::TweenParams p;
@@ -220,19 +222,15 @@ void ColorCell::fallingCell(int index, Then then) {
     p.alpha = 0;
     p.y = bottom;
     p.transition = engine::easing::inExpo;
-    p.onComplete = [this, then] { destroy(then); };
-    currentTransition_ = app().transition().to(*this, std::move(p));
+    p.onComplete = [then](engine::DisplayObject& object) { target(object).destroy(then); };
+    cell.currentTransition_ = app().transition().to(cell, std::move(p));
   };
   const int wait = std::max(0, index - 10) * 15;
   if (wait == 0) {
-    fall();
+    fall(*this);
     return;
   }
-  std::weak_ptr<engine::DisplayObject> weak = weak_from_this();
-  pendingWait_ = app().timer().performWithDelay(wait, [weak, fall]() {
-    auto self = weak.lock();
-    if (self && !self->isDestroyed()) fall();
-  });
+  pendingWait_ = app().timer().performWithDelay(*this, wait, [this, fall] { fall(*this); });
 }
 
 void ColorCell::removeCombo(Then then) {
@@ -243,14 +241,14 @@ void ColorCell::removeCombo(Then then) {
   grow.xScale = 2;
   grow.yScale = 2;
   grow.transition = engine::easing::outExpo;
-  grow.onComplete = [this, then = std::move(then)] {
+  grow.onComplete = [then = std::move(then)](engine::DisplayObject& object) {
     engine::TweenParams shrink;
     shrink.time = 200;
     shrink.xScale = 0.01;
     shrink.yScale = 0.01;
     shrink.transition = engine::easing::outExpo;
-    shrink.onComplete = [this, then] { destroy(then); };
-    app().transition().to(*this, std::move(shrink));
+    shrink.onComplete = [then](engine::DisplayObject& o) { target(o).destroy(then); };
+    app().transition().to(object, std::move(shrink));
   };
   app().transition().to(*this, std::move(grow));
 }

@@ -8,6 +8,8 @@
 // animation never calls its continuation). Only moveTo unlocks the record, at
 // its end; the others end by destroying the cell: the links between record
 // and cell are cut, the continuation runs, then the object is removed.
+// Waits are owned by the cell and tween callbacks receive it, so nothing runs
+// on a cell that has gone.
 #include <functional>
 #include <memory>
 #include <string>
@@ -75,6 +77,7 @@ class ColorCell : public Widget {
   void beginAnimation(Anim kind);
   void restoreLook();
   void destroy(const Then& then);
+  static ColorCell& target(engine::DisplayObject& object);
 
   CellPtr dataCell_;
   engine::TweenHandle currentTransition_;

@@ -12,6 +12,7 @@
 #include "core/model/Random.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/anim/Owned.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
 #include "ui/TextureManager.h"
@@ -84,12 +85,19 @@ GameBoard::GameBoard(const BoardArea& area)
 
 GameBoard::~GameBoard() = default;
 
-GameBoard::Then GameBoard::guarded(Then fn) {
-  std::weak_ptr<engine::DisplayObject> weak = weak_from_this();
-  return [weak, fn = std::move(fn)] {
-    auto self = weak.lock();
-    if (self && !self->isDestroyed() && fn) fn();
-  };
+void GameBoard::destroyTree() {
+  engine::Group::destroyTree();
+  // A removed board fires nothing more. Its continuations and ice steps are
+  // owned by it and have ended with it; the combo timer stops here.
+  if (comboTimer) {
+    comboTimer->resume();
+    comboTimer->stop();
+  }
+  colorBoard.visitCells([](const CellPtr& cell) { cell->timerIceBlock.reset(); });
+}
+
+void GameBoard::moveThenCheck() {
+  updateCellsPosition(engine::owned(*this, [](GameBoard& board) { board.checkBoard(); }));
 }
 
 void GameBoard::build() {
@@ -126,6 +134,7 @@ void GameBoard::build() {
   nextColor = randomColor();
   nextColorCursor();
   comboTimer = std::make_unique<MyTimer>(MyTimerParams{"comboTimer", 1000, 0});
+  // The timer is the board's own member: its listener cannot outlive the board.
   comboTimer->addEventListener("onComplete", [this](const engine::Event&) { chainCombo = 0; });
 }
 
@@ -240,7 +249,7 @@ void GameBoard::dropColorCell(const std::string& color, int column) {
   const engine::Point start = boardToScreen(numRows, column);
   createCellObject(record, start.x, start.y);
   checksSinceShot = 0;
-  updateCellsPosition(guarded([this, record] { checkBoard(record); }));
+  updateCellsPosition(engine::owned(*this, [record](GameBoard& board) { board.checkBoard(record); }));
 
   if (forcedCount >= 1) {
     --forcedCount;
@@ -276,8 +285,8 @@ void GameBoard::updateCellsPosition(Then then) {
   auto done = std::make_shared<Then>(std::move(then));
   for (const auto& cell : cells) {
     const engine::Point p = boardToScreen(cell->row, cell->column);
-    ColorCell::of(*cell)->moveTo(p.x, p.y, guarded([this, count, done] {
-      isOpenFire = false;
+    ColorCell::of(*cell)->moveTo(p.x, p.y, engine::owned(*this, [count, done](GameBoard& board) {
+      board.isOpenFire = false;
       if (--*count == 0 && *done) (*done)();
     }));
   }
@@ -304,7 +313,7 @@ void GameBoard::initGameBoard(const nlohmann::json& snapshot) {
       if (cell->color == clockColor) comboBonus = true;
     }
   }
-  updateCellsPosition(guarded([this] { checkBoard(); }));
+  moveThenCheck();
 }
 
 void GameBoard::pause() {
@@ -395,9 +404,10 @@ void GameBoard::crackIce(std::vector<CellGroup>& groups) {
       cell->locked = true;
       cancelIceStep(*cell);
       std::weak_ptr<Cell> weakCell = cell;
-      cell->timerIceBlock = app().timer().performWithDelay(500, guarded([this, weakCell] {
+      // Owned by the board: it ends when the board goes.
+      cell->timerIceBlock = app().timer().performWithDelay(*this, 500, [this, weakCell] {
         if (auto c = weakCell.lock()) iceStep(c);
-      }));
+      });
       group.cells.erase(group.cells.begin() + static_cast<std::ptrdiff_t>(i));
       group.members.erase(cell.get());
     }
@@ -442,8 +452,8 @@ void GameBoard::removeCells(std::vector<CellGroup> groups, const CellPtr& droppe
   // that finishes at once cannot end the pass early.
   pass->remaining += 1;
 
-  auto cellDone = [this, pass] {
-    if (--pass->remaining == 0) finishPass(pass);
+  auto cellDone = [pass](GameBoard& board) {
+    if (--pass->remaining == 0) board.finishPass(pass);
   };
 
   for (std::size_t gi = 0; gi < pass->groups.size(); ++gi) {
@@ -456,14 +466,14 @@ void GameBoard::removeCells(std::vector<CellGroup> groups, const CellPtr& droppe
     }
     const int size = static_cast<int>(group.size());
     auto left = std::make_shared<int>(size + 1);
-    auto groupDone = [this, left, size, position] {
-      if (--*left == 0) onScore(size, "normal", position.x, position.y);
+    auto groupDone = [left, size, position](GameBoard& board) {
+      if (--*left == 0) board.onScore(size, "normal", position.x, position.y);
     };
     const std::vector<CellPtr> members = group.cells;
     for (const auto& member : members) {
-      auto step = guarded([groupDone, cellDone] {
-        groupDone();
-        cellDone();
+      auto step = engine::owned(*this, [groupDone, cellDone](GameBoard& board) {
+        groupDone(board);
+        cellDone(board);
       });
       if (auto object = ColorCell::of(*member)) {
         object->removeCell(step);
@@ -471,9 +481,9 @@ void GameBoard::removeCells(std::vector<CellGroup> groups, const CellPtr& droppe
         step();
       }
     }
-    groupDone();
+    groupDone(*this);
   }
-  cellDone();
+  cellDone(*this);
 }
 
 void GameBoard::formBonus(const std::shared_ptr<Pass>& pass, std::size_t groupIndex, const CellPtr& droppedCell,
@@ -495,27 +505,27 @@ void GameBoard::formBonus(const std::shared_ptr<Pass>& pass, std::size_t groupIn
   const engine::Point target = boardToScreen(chosen->row, chosen->column);
   const std::string color = chosen->color;
   auto left = std::make_shared<int>(static_cast<int>(group.cells.size()) + 1);
-  auto groupDone = [this, left, n, chosen, color, position] {
+  auto groupDone = [left, n, chosen, color, position](GameBoard& board) {
     if (--*left != 0) return;
     playBoardSound("bonus_appear");
-    onScore(n, "normal", position.x, position.y);
-    if (standsInGrid(chosen)) {
-      colorBoard.setBonus(chosen->row, chosen->column, color, n);
+    board.onScore(n, "normal", position.x, position.y);
+    if (board.standsInGrid(chosen)) {
+      board.colorBoard.setBonus(chosen->row, chosen->column, color, n);
     }
     chosen->bonus = n;
     if (auto object = ColorCell::of(*chosen)) object->bonusTransform();
-    const engine::Point p = boardToScreen(chosen->row, chosen->column);
-    dispatch("getBonus", {{"bonus", n}, {"color", color}, {"x", p.x}, {"y", p.y}});
+    const engine::Point p = board.boardToScreen(chosen->row, chosen->column);
+    board.dispatch("getBonus", {{"bonus", n}, {"color", color}, {"x", p.x}, {"y", p.y}});
   };
-  auto cellDone = [this, pass] {
-    if (--pass->remaining == 0) finishPass(pass);
+  auto cellDone = [pass](GameBoard& board) {
+    if (--pass->remaining == 0) board.finishPass(pass);
   };
   const std::vector<CellPtr> members = group.cells;
   for (const auto& member : members) {
     dispatch("startGetBonus", {{"bonus", *chosen->bonus}, {"color", color}});
-    auto step = guarded([groupDone, cellDone] {
-      groupDone();
-      cellDone();
+    auto step = engine::owned(*this, [groupDone, cellDone](GameBoard& board) {
+      groupDone(board);
+      cellDone(board);
     });
     if (auto object = ColorCell::of(*member)) {
       object->transitionBonus(target.x, target.y, step);
@@ -523,13 +533,13 @@ void GameBoard::formBonus(const std::shared_ptr<Pass>& pass, std::size_t groupIn
       step();
     }
   }
-  groupDone();
+  groupDone(*this);
 }
 
 void GameBoard::finishPass(const std::shared_ptr<Pass>& pass) {
   --passesInFlight_;
   removeFromGrid(joinedTotalCells(pass->groups));
-  updateCellsPosition(guarded([this] { checkBoard(); }));
+  moveThenCheck();
 }
 
 void GameBoard::removeFromGrid(const std::vector<CellPtr>& cells) {
@@ -621,7 +631,7 @@ void GameBoard::createSelectiveCells() {
     createCellObject(cell, p.x, p.y);
     if (enableNoel) rollIce(cell);
   }
-  updateCellsPosition(guarded([this] { checkBoard(); }));
+  moveThenCheck();
 }
 
 void GameBoard::rollIce(const CellPtr& cell) {
@@ -648,17 +658,16 @@ void GameBoard::listenSpecial(const CellPtr& cell) {
   auto object = ColorCell::of(*cell);
   if (!object || object->boardListens) return;
   object->boardListens = true;
-  std::weak_ptr<engine::DisplayObject> weak = weak_from_this();
-  auto handler = [weak](const engine::Event& e) {
-    auto board = std::static_pointer_cast<GameBoard>(weak.lock());
+  // The listener sits on the cell but acts on the board: the board owns it.
+  engine::EventListener handler = engine::owned(*this, [](GameBoard& board, const engine::Event& e) {
     const CellPtr* record = std::any_cast<CellPtr>(&e.data);
-    if (!board || board->isDestroyed() || !record || !*record) return;
+    if (!record || !*record) return;
     if (e.name == "bonusTouched") {
-      board->bonusTouched(*record, e.fields.value("xTouch", 0.0), e.fields.value("yTouch", 0.0));
+      board.bonusTouched(*record, e.fields.value("xTouch", 0.0), e.fields.value("yTouch", 0.0));
     } else {
-      board->comboTouched(*record);
+      board.comboTouched(*record);
     }
-  };
+  });
   object->addEventListener("bonusTouched", handler);
   object->addEventListener("comboTouched", handler);
 }
@@ -683,10 +692,10 @@ void GameBoard::bonusTouched(const CellPtr& cell, double, double) {
     const double sparkY = boardToScreen(taken.sparkRow, 1).y - cellSize / 2;
     dropBonusCell(std::move(taken.cells), sparkY);
   } else if (cell->color == "p") {
-    removeBonusCell(std::move(taken.cells), [this] {
-      forcedColor = nextColor;
-      forcedCount = 5;
-      dispatch("nextColor", {{"color", nextColor}, {"count", 5}});
+    removeBonusCell(std::move(taken.cells), [](GameBoard& board) {
+      board.forcedColor = board.nextColor;
+      board.forcedCount = 5;
+      board.dispatch("nextColor", {{"color", board.nextColor}, {"count", 5}});
     });
   } else {
     removeBonusCell(std::move(taken.cells), nullptr);
@@ -703,7 +712,7 @@ void GameBoard::onResumeEffect(const std::string& type) {
   dispatch("onResume", {{"type", type}});
 }
 
-void GameBoard::removeBonusCell(std::vector<CellPtr> list, Then followUp) {
+void GameBoard::removeBonusCell(std::vector<CellPtr> list, Step followUp) {
   runBonusRemoval("bonusRemove", std::move(list), nullptr,
                   [this](ColorCell& object, const std::vector<CellPtr>& cells, std::size_t i, Then done) {
                     // Each cell chases the next along the list; the last stays put.
@@ -716,19 +725,19 @@ void GameBoard::removeBonusCell(std::vector<CellPtr> list, Then followUp) {
 
 void GameBoard::dropBonusCell(std::vector<CellPtr> list, double sparkY) {
   chainCombo = 0;
-  runBonusRemoval("bonusDrop", std::move(list), [this, sparkY] { playSpark(sparkY); },
+  runBonusRemoval("bonusDrop", std::move(list), [sparkY](GameBoard& board) { board.playSpark(sparkY); },
                   [](ColorCell& object, const std::vector<CellPtr>&, std::size_t i, Then done) {
                     object.fallingCell(static_cast<int>(i) + 1, std::move(done));
                   },
                   nullptr);
 }
 
-void GameBoard::runBonusRemoval(const std::string& type, std::vector<CellPtr> list, const Then& afterSound,
-                                const BonusAnimation& animate, Then followUp) {
+void GameBoard::runBonusRemoval(const std::string& type, std::vector<CellPtr> list, const Step& afterSound,
+                                const BonusAnimation& animate, Step followUp) {
   isOpenFire = false;
   isOpenBonus = false;
   playBoardSound("match_2");
-  if (afterSound) afterSound();
+  if (afterSound) afterSound(*this);
   const int n = static_cast<int>(list.size());
   const TextPosition position = findPositionForTransitionText(list);
   onPauseEffect(type);
@@ -736,17 +745,17 @@ void GameBoard::runBonusRemoval(const std::string& type, std::vector<CellPtr> li
   auto cells = std::make_shared<std::vector<CellPtr>>(std::move(list));
   // One extra count held until every animation has started.
   auto left = std::make_shared<int>(n + 1);
-  auto done = guarded([this, type, left, n, position, cells, followUp] {
+  Then done = engine::owned(*this, [type, left, n, position, cells, followUp](GameBoard& board) {
     if (--*left != 0) return;
-    --passesInFlight_;
-    onResumeEffect(type);
-    onScore(n, "bonus", position.x, position.y);
-    removeFromGrid(*cells);
-    if (followUp) followUp();
+    --board.passesInFlight_;
+    board.onResumeEffect(type);
+    board.onScore(n, "bonus", position.x, position.y);
+    board.removeFromGrid(*cells);
+    if (followUp) followUp(board);
     // The next check opens the bonus gate, even when a newer move (a row let
     // through at "onResume") takes over from this one.
-    reopenBonus_ = true;
-    updateCellsPosition(guarded([this] { checkBoard(); }));
+    board.reopenBonus_ = true;
+    board.moveThenCheck();
   });
   for (std::size_t i = 0; i < cells->size(); ++i) {
     if (auto object = ColorCell::of(*(*cells)[i])) {
@@ -766,12 +775,12 @@ void GameBoard::comboTouched(const CellPtr& cell) {
   isOpenFire = false;
   removeFromGrid({cell});
   ++passesInFlight_;
-  object->removeCombo(guarded([this] {
-    --passesInFlight_;
-    dispatch("onSlow");
-    updateCellsPosition(guarded([this] {
-      checkBoard();
-      isOpenCombo = true;
+  object->removeCombo(engine::owned(*this, [](GameBoard& board) {
+    --board.passesInFlight_;
+    board.dispatch("onSlow");
+    board.updateCellsPosition(engine::owned(board, [](GameBoard& again) {
+      again.checkBoard();
+      again.isOpenCombo = true;
     }));
   }));
 }

@@ -131,6 +131,11 @@ class GameBoard : public engine::Group {
   // Forgets them (tests start from a known state).
   static void resetModuleState(std::optional<std::string> cursor = std::nullopt);
 
+ protected:
+  // Removal stops the combo timer; continuations and ice steps are owned by
+  // the board (engine::owned, performWithDelay(*this, ...)) and end with it.
+  void destroyTree() override;
+
  private:
   struct Pass;
   void build();
@@ -145,14 +150,16 @@ class GameBoard : public engine::Group {
   void crackIce(std::vector<CellGroup>& groups);
   void iceStep(const CellPtr& cell);
   void rollIce(const CellPtr& cell);
-  void removeBonusCell(std::vector<CellPtr> list, Then followUp);
+  // A step of a continuation, given the board it runs on.
+  using Step = std::function<void(GameBoard&)>;
+  void removeBonusCell(std::vector<CellPtr> list, Step followUp);
   void dropBonusCell(std::vector<CellPtr> list, double sparkY);
   // What both bonus removals share: gates shut, "match_2", the comboTimer held
   // while every cell plays its animation, then the score, the grid removal,
   // the follow-up, the moves and the check.
   using BonusAnimation = std::function<void(ColorCell&, const std::vector<CellPtr>&, std::size_t, Then)>;
-  void runBonusRemoval(const std::string& type, std::vector<CellPtr> list, const Then& afterSound,
-                       const BonusAnimation& animate, Then followUp);
+  void runBonusRemoval(const std::string& type, std::vector<CellPtr> list, const Step& afterSound,
+                       const BonusAnimation& animate, Step followUp);
   void onPauseEffect(const std::string& type);
   void onResumeEffect(const std::string& type);
   void listenSpecial(const CellPtr& cell);
@@ -168,8 +175,8 @@ class GameBoard : public engine::Group {
   int passesInFlight_ = 0;
   // A bonus effect has finished; the check after it opens `isOpenBonus`.
   bool reopenBonus_ = false;
-  // Runs fn only while the board is alive and on screen.
-  Then guarded(Then fn);
+  // Moves every cell to its place, then checks the board (if it is still there).
+  void moveThenCheck();
 };
 
 }  // namespace tintara

@@ -1,11 +1,4 @@
 #pragma once
-// The one log function of the program. Silent unless enabled (--debug).
-#include <string_view>
-
-namespace engine {
-
-void log(std::string_view line);
-void setLogEnabled(bool enabled);
-bool logEnabled();
-
-}  // namespace engine
+// The engine's log is the program's one log, from the base library (below the
+// engine); layers above the engine may include either header.
+#include "base/Log.h"

@@ -21,8 +21,8 @@ constexpr std::chrono::milliseconds kConnectionTimeout{1000};
 struct ConnectionCheck {
   std::unique_ptr<engine::TcpProbe> probe;
   engine::Subscription frames;
-  bool silent = false;
-  std::function<void(bool)> onResult;
+  bool silent = true;  // false once any caller wants the alert
+  std::vector<std::function<void(bool)>> onResult;
 };
 
 struct State {
@@ -55,7 +55,8 @@ void finishCheck(const std::shared_ptr<ConnectionCheck>& check, bool reachable) 
   check->frames.reset();
   if (!reachable && !check->silent && hasApp())
     app().alerts().show("Error", "No intenet conection, please check your network and try again!", {"Close"});
-  if (check->onResult) check->onResult(reachable);
+  for (auto& fn : check->onResult)
+    if (fn) fn(reachable);
 }
 
 void onLogin(const engine::GamesLoginEvent& event) {
@@ -101,13 +102,16 @@ void GameNetworkFunction::install(std::shared_ptr<engine::GamesService> service,
   s.checks.clear();
   ++s.run;
   ScoreManager::Hooks hooks;
-  hooks.submitHighScore = [](const std::string& id, double score,
-                             std::function<void(const engine::SubmitScoreEvent&)> completion) {
-    submitHighScore(id, score, std::move(completion));
+  hooks.submitHighScore = [](const std::string& id, double score, std::function<void(bool)> completion) {
+    submitHighScore(id, score, [completion = std::move(completion)](const engine::SubmitScoreEvent& e) {
+      if (completion) completion(e.isError);
+    });
   };
   hooks.getCurrentUserHighScore = [](const std::string& mode,
-                                     std::function<void(const engine::LoadScoresEvent&)> completion) {
-    getCurrentUserHighScore(mode, std::move(completion));
+                                     std::function<void(bool, std::optional<double>)> completion) {
+    getCurrentUserHighScore(mode, [completion = std::move(completion)](const engine::LoadScoresEvent& e) {
+      if (completion) completion(e.isError, e.playerScore);
+    });
   };
   ScoreManager::instance().setHooks(std::move(hooks));
 }
@@ -136,9 +140,17 @@ void GameNetworkFunction::checkConnection(bool silent, std::function<void(bool)>
     if (onResult) onResult(false);
     return;
   }
+  // A request while one is under way (a second tap) shares its answer and its one alert.
+  for (auto& pending : state().checks) {
+    if (pending->frames.active()) {
+      pending->silent = pending->silent && silent;
+      pending->onResult.push_back(std::move(onResult));
+      return;
+    }
+  }
   auto check = std::make_shared<ConnectionCheck>();
   check->silent = silent;
-  check->onResult = std::move(onResult);
+  check->onResult.push_back(std::move(onResult));
   check->probe = std::make_unique<engine::TcpProbe>(gameConfig().reachabilityHost, gameConfig().reachabilityPort,
                                                     kConnectionTimeout);
   std::weak_ptr<ConnectionCheck> weak = check;

@@ -5,7 +5,7 @@
 #include "core/model/ColorBoard.h"
 #include "core/model/Colors.h"
 #include "core/model/JsonNumber.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 
 namespace tintara {
 namespace {

@@ -4,7 +4,7 @@
 #include <exception>
 #include <vector>
 
-#include "engine/Log.h"
+#include "base/Log.h"
 
 namespace tintara {
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/model/JsonNumber.h"
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "persistence/GameConfig.h"
 #include "persistence/GameDataManager.h"
 #include "persistence/utils.h"
@@ -23,8 +23,8 @@ ScoreManager::Hooks defaultHooks() {
   hooks.notice = [](const std::string& tittle, const std::string& message, bool) {
     engine::log("ScoreManager: notice " + tittle + " " + message);
   };
-  hooks.submitHighScore = [](const std::string&, double, std::function<void(const engine::SubmitScoreEvent&)>) {};
-  hooks.getCurrentUserHighScore = [](const std::string&, std::function<void(const engine::LoadScoresEvent&)>) {};
+  hooks.submitHighScore = [](const std::string&, double, std::function<void(bool)>) {};
+  hooks.getCurrentUserHighScore = [](const std::string&, std::function<void(bool, std::optional<double>)>) {};
   return hooks;
 }
 
@@ -116,8 +116,8 @@ void ScoreManager::submitHighScore(const std::string& mode) {
     return;
   }
   const int submitted = it->second.value;
-  hooks_.submitHighScore(board, submitted, [this, mode, submitted](const engine::SubmitScoreEvent& event) {
-    if (event.isError) return;  // stays pending, silently
+  hooks_.submitHighScore(board, submitted, [this, mode, submitted](bool isError) {
+    if (isError) return;  // stays pending, silently
     auto& record = records_[mode];
     // A later record made while this one travelled is still to be acknowledged.
     if (record.value == submitted) {
@@ -137,16 +137,18 @@ void ScoreManager::checkUploadHighScore() {
 
 void ScoreManager::loadCurrentPlayerHighScore() {
   for (const auto& mode : gameModes) {
-    hooks_.getCurrentUserHighScore(
-        mode, [this, mode](const engine::LoadScoresEvent& answer) { applyLeaderboardScore(mode, answer); });
+    hooks_.getCurrentUserHighScore(mode, [this, mode](bool isError, std::optional<double> playerScore) {
+      applyLeaderboardScore(mode, isError, playerScore);
+    });
   }
 }
 
-void ScoreManager::applyLeaderboardScore(const std::string& mode, const engine::LoadScoresEvent& answer) {
-  if (answer.isError) return;
-  const auto score = usableScore(answer.playerScore);
+void ScoreManager::applyLeaderboardScore(const std::string& mode, bool isError,
+                                         const std::optional<double>& playerScore) {
+  if (isError) return;
+  const auto score = usableScore(playerScore);
   if (!score) {
-    if (answer.playerScore) engine::log("ScoreManager: unusable leaderboard score for " + mode);
+    if (playerScore) engine::log("ScoreManager: unusable leaderboard score for " + mode);
     return;
   }
   auto& record = records_[mode];

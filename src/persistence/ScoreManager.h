@@ -10,12 +10,11 @@
 // never answers (as when the player is not signed in).
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
-
-#include "engine/services/GamesService.h"
 
 namespace tintara {
 
@@ -42,10 +41,12 @@ class ScoreManager {
     // A queued notice popup with a title, a message and one or two buttons.
     std::function<void(const std::string& tittle, const std::string& message, bool oneButton)> notice;
     // The game network's submit and read-back; no answer while not signed in.
-    std::function<void(const std::string& leaderboardId, double score,
-                       std::function<void(const engine::SubmitScoreEvent&)> completion)>
+    // The read-back answers with the player's score as the leaderboard holds
+    // it (absent when it has none), unchecked.
+    std::function<void(const std::string& leaderboardId, double score, std::function<void(bool isError)> completion)>
         submitHighScore;
-    std::function<void(const std::string& mode, std::function<void(const engine::LoadScoresEvent&)> completion)>
+    std::function<void(const std::string& mode,
+                       std::function<void(bool isError, std::optional<double> playerScore)> completion)>
         getCurrentUserHighScore;
   };
 
@@ -85,7 +86,7 @@ class ScoreManager {
  private:
   ScoreManager();
   void setDefault();
-  void applyLeaderboardScore(const std::string& mode, const engine::LoadScoresEvent& answer);
+  void applyLeaderboardScore(const std::string& mode, bool isError, const std::optional<double>& playerScore);
 
   std::map<std::string, ModeRecord> records_;
   Hooks hooks_;

@@ -10,8 +10,8 @@
 #include <ctime>
 #include <vector>
 
-#include "engine/Log.h"
-#include "engine/services/Md5.h"
+#include "base/Log.h"
+#include "base/Md5.h"
 #include "persistence/GameConfig.h"
 
 namespace tintara::utils {

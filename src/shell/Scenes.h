@@ -7,7 +7,8 @@ class Engine;
 
 namespace tintara {
 
-inline constexpr const char* kVersion = "1.0";
+// The build's version (the project version in CMakeLists.txt).
+inline constexpr const char* kVersion = TINTARA_VERSION;
 
 // Chooses the resolution profile and loads the widget definitions.
 void initToolkit();

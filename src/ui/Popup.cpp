@@ -2,6 +2,7 @@
 
 #include "engine/Engine.h"
 #include "engine/anim/Easing.h"
+#include "engine/anim/Owned.h"
 
 namespace tintara {
 
@@ -70,14 +71,11 @@ void Popup::animate(bool entrance, Completion done) {
   if (locked_) return;
   enableTouch(false);
   locked_ = true;
-  auto weak = weakSelf();
-  Completion finish = [weak, done = std::move(done)] {
-    auto self = weak.lock();
-    if (!self || self->isDestroyed()) return;
-    self->enableTouch(true);
-    self->locked_ = false;
+  Completion finish = engine::owned(*this, [done = std::move(done)](Popup& self) {
+    self.enableTouch(true);
+    self.locked_ = false;
     if (done) done();
-  };
+  });
   // Any other type runs no animation and stays locked.
   if (type_ == "zoom") entrance ? zoomIn(std::move(finish)) : zoomOut(std::move(finish));
   else if (type_ == "fly") entrance ? flyIn(std::move(finish)) : flyOut(std::move(finish));
@@ -109,18 +107,16 @@ void Popup::flyOut(Completion done) {
 }
 
 void Popup::fly(double toY, double ms, engine::Easing easing, bool entering, Completion done) {
-  auto weak = weakSelf();
   engine::TweenParams tween;
   tween.time = ms;
   tween.transition = easing;
   tween.y = toY;
-  tween.onComplete = [weak, entering, done = std::move(done)] {
-    if (auto self = weak.lock()) {
-      self->currentTransition_ = {};
-      if (!entering) self->setVisible(false);
-    }
+  // The tween moves the content; its end acts on the popup.
+  tween.onComplete = engine::owned(*this, [entering, done = std::move(done)](Popup& self) {
+    self.currentTransition_ = {};
+    if (!entering) self.setVisible(false);
     if (done) done();
-  };
+  });
   currentTransition_ = app().transition().to(content_, std::move(tween));
 
   // The background fades in from, or out to, a trace of itself.
@@ -158,23 +154,20 @@ void Popup::zoomOut(Completion done) {
 
 void Popup::zoom(double fromScale, ZoomStep first, ZoomStep second, bool entering, Completion done) {
   content_->setScale(fromScale);
-  std::weak_ptr<engine::DisplayObject> weakContent = content_;
-  auto weak = weakSelf();
   engine::TweenParams one;
   one.time = first.ms;
   one.xScale = one.yScale = first.scale;
-  one.onComplete = [weakContent, weak, second, entering, done = std::move(done)] {
-    auto content = weakContent.lock();
-    if (!content) return;
+  one.onComplete = engine::owned(*this, [second, entering, done = std::move(done)](Popup& self,
+                                                                                   engine::DisplayObject& content) {
     engine::TweenParams two;
     two.time = second.ms;
     two.xScale = two.yScale = second.scale;
-    two.onComplete = [weak, entering, done] {
-      if (auto self = weak.lock(); self && !entering) self->setVisible(false);
+    two.onComplete = engine::owned(self, [entering, done](Popup& popup) {
+      if (!entering) popup.setVisible(false);
       if (done) done();
-    };
+    });
     app().transition().to(content, std::move(two));
-  };
+  });
   app().transition().to(content_, std::move(one));
 
   // The whole popup fades in from, or out to, a trace of itself.

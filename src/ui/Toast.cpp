@@ -68,30 +68,25 @@ void ToastView::show(std::function<void()> gone) {
   setAlpha(0.01);
   setVisible(true);
 
-  std::weak_ptr<ToastView> weak = std::static_pointer_cast<ToastView>(shared_from_this());
   engine::TweenParams rise;
   rise.time = kRiseMs;
   rise.alpha = 1;
   rise.y = h - 2 * contentBounds().height();
-  rise.onComplete = [weak] {
-    if (auto self = weak.lock(); self && !self->isDestroyed()) self->fadeOut();
-  };
+  rise.onComplete = [](engine::DisplayObject& view) { static_cast<ToastView&>(view).fadeOut(); };
   app().transition().to(*this, std::move(rise));
 }
 
 void ToastView::fadeOut() {
-  std::weak_ptr<ToastView> weak = std::static_pointer_cast<ToastView>(shared_from_this());
   engine::TweenParams fade;
   // The shown time is the fade's delay: it runs on the tween clock, so the
   // toast lasts exactly rise + shown + fade, and goes with the view.
   fade.delay = visibleTime_;
   fade.time = kFadeMs;
   fade.alpha = 0;
-  fade.onComplete = [weak] {
-    auto self = weak.lock();
-    if (!self || self->isDestroyed()) return;
-    self->finish();
-    self->removeSelf();
+  fade.onComplete = [](engine::DisplayObject& object) {
+    auto& view = static_cast<ToastView&>(object);
+    view.finish();
+    view.removeSelf();
   };
   app().transition().to(*this, std::move(fade));
 }
@@ -102,7 +97,8 @@ void ToastView::finish() {
 
 void ToastView::destroyTree() {
   engine::Group::destroyTree();
-  // Removed early: report from a fresh call stack, outside the removal.
+  // Removed early: report from a fresh call stack, outside the removal. Not
+  // owned, as the view is gone already: the call touches only the queue's state.
   if (auto gone = std::exchange(gone_, nullptr); gone && hasApp())
     app().timer().performWithDelay(0, [gone = std::move(gone)] { gone(); });
 }

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "board/BoardFixture.h"
+#include "board/DrawnBoard.h"
 #include "core/model/ColorBoard.h"
 
 namespace tintara {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "board/BoardFixture.h"
+#include "board/DrawnBoard.h"
 #include "core/model/Colors.h"
 
 namespace tintara {

@@ -177,5 +177,64 @@ TEST(BoardConcurrency, AnEndedBoardTakesNoTapAndEndsOnce) {
   EXPECT_EQ(f.picture()[0], "gxR....");
 }
 
+// A board removed while it works (the scene goes mid-move) fires nothing
+// later: no sound, no timer, no tween, no combo-timer tick, no change.
+TEST(BoardConcurrency, ARemovedBoardFiresNothingLater) {
+  struct Case {
+    const char* name;
+    BoardSetup setup;
+    void (*start)(BoardFixture&);
+    bool dropLastReference;
+  };
+  // A match that cracks ice: cells fading, an ice step waiting, the combo timer on.
+  auto crackingIce = [](BoardFixture& f) {
+    engine::Json snap = f.snapshot({"rr"});
+    f.entry(snap, 1, 1)["isBlocked"] = 2;
+    ASSERT_TRUE(f.restore(snap));
+    f.shootColor("r", 3);
+    f.h.advance(200);
+    ASSERT_EQ(f.countSounds("match_1"), 1);
+    ASSERT_TRUE(f.at(1, 1)->timerIceBlock.has_value());
+  };
+  // A bonus effect whose cells wait their turn.
+  auto bonusEffect = [](BoardFixture& f) {
+    ASSERT_TRUE(f.setGrid({"gbgpgbg", "bgbRbgb", "...o...", "...p..."}));
+    f.tapCell(2, 4);
+    f.h.advance(100);
+    ASSERT_EQ(f.countSounds("match_2"), 1);
+  };
+  const Case cases[] = {
+      {"ice, board kept", BoardSetup{"frozen", 7, 10, 1}, crackingIce, false},
+      {"ice, board freed", BoardSetup{"frozen", 7, 10, 1}, crackingIce, true},
+      {"bonus effect, board kept", BoardSetup{"super", 7, 10, 1}, bonusEffect, false},
+      {"bonus effect, board freed", BoardSetup{"super", 7, 10, 1}, bonusEffect, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BoardFixture f(c.setup);
+    c.start(f);
+    if (testing::Test::HasFatalFailure()) return;
+    ASSERT_GT(app().timer().activeCount() + app().transition().activeCount(), 0u);
+    const std::vector<std::string> before = f.picture();
+    const int score = f.board->score, chain = f.board->chainCombo;
+    f.board->removeSelf();
+    // Everything it had started ends at once.
+    EXPECT_FALSE(f.board->comboTimer->isListening());
+    EXPECT_EQ(app().timer().activeCount(), 0u);
+    EXPECT_EQ(app().transition().activeCount(), 0u);
+    std::shared_ptr<GameBoard> kept = std::exchange(f.board, nullptr);
+    if (c.dropLastReference) kept.reset();
+    f.clearLog();
+    f.h.advance(5000);
+    EXPECT_TRUE(f.sounds.empty());
+    if (!kept) continue;
+    EXPECT_EQ(kept->score, score);
+    EXPECT_EQ(kept->chainCombo, chain);  // the combo timer never ran out
+    f.board = kept;
+    EXPECT_EQ(f.picture(), before);
+    kept->colorBoard.visitCells([](const CellPtr& cell) { EXPECT_FALSE(cell->timerIceBlock.has_value()); });
+  }
+}
+
 }  // namespace
 }  // namespace tintara

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/HeadlessEngine.h"
+#include "engine/anim/Owned.h"
 
 using namespace engine;
 
@@ -296,6 +297,29 @@ TEST_F(AnimTest, OwnedDelayedCallKeepsItsOwnerAliveWhileItRuns) {
   h.advance(100);
   EXPECT_EQ(counts, (std::vector<int>{1, 2, 3}));  // removed inside its own call: no fourth
   EXPECT_EQ(e.timer().activeCount(), 0u);
+}
+
+// A callback handed to a service or another object: it acts on its owner only
+// while the owner is there.
+TEST_F(AnimTest, OwnedCallbackRunsOnlyWhileItsOwnerIsThere) {
+  auto parent = e.display().newGroup();
+  auto owner = e.display().newRect(parent.get(), 0, 0, 10, 10);
+  std::function<void(double)> answer = owned(*owner, [](Rect& r, double x) { r.setX(x); });
+  answer(5);
+  EXPECT_DOUBLE_EQ(owner->x(), 5);
+  parent->removeSelf();
+  answer(7);
+  EXPECT_DOUBLE_EQ(owner->x(), 5);
+  owner.reset();
+  parent.reset();
+  answer(9);  // freed: nothing to touch
+  // As a tween completion acting on an object other than the target.
+  auto panel = e.display().newGroup();
+  auto content = e.display().newRect(panel.get(), 0, 0, 10, 10);
+  int completed = 0;
+  e.transition().to(content, {.time = 10, .x = 5.0, .onComplete = owned(*panel, [&](Group&) { ++completed; })});
+  h.advance(20);
+  EXPECT_EQ(completed, 1);
 }
 
 TEST_F(AnimTest, PausedDelayedCallKeepsItsRemainingTime) {

@@ -85,6 +85,26 @@ TEST_F(ConnectionTest, ClosedPortFailsWithTheErrorAlertUnlessSilent) {
                               "Error", "No intenet conection, please check your network and try again!", "Close"}));
 }
 
+TEST_F(ConnectionTest, ASecondRequestWhileOneIsUnderWaySharesItsAnswerAndAlert) {
+  LoopbackPort closed(false);
+  gameConfig().reachabilityHost = "127.0.0.1";
+  gameConfig().reachabilityPort = closed.port;
+  closed.close();
+  std::vector<bool> answers;
+  GameNetworkFunction::checkConnection(true, [&](bool r) { answers.push_back(r); });
+  GameNetworkFunction::checkConnection(false, [&](bool r) { answers.push_back(r); });
+  EXPECT_EQ(GameNetworkFunction::pendingConnectionChecks(), 1u);
+  const auto start = Clock::now();
+  while (answers.size() < 2 && Clock::now() - start < 5s) {
+    ui->h.frames(1);
+    std::this_thread::sleep_for(2ms);
+  }
+  EXPECT_EQ(answers, (std::vector<bool>{false, false}));
+  EXPECT_EQ(alertTexts().at(0), "Error") << "the second caller asked for the alert";
+  EXPECT_TRUE(e().alerts().handleBack());
+  EXPECT_FALSE(e().alerts().isShowing()) << "one alert only";
+}
+
 TEST_F(ConnectionTest, AnAddressThatNeverAnswersFailsWithinTheSecond) {
   // TEST-NET-1: reserved for documentation, never routed.
   gameConfig().reachabilityHost = "192.0.2.1";

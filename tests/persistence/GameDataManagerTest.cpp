@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "board/BoardFixture.h"
+#include "board/DrawnBoard.h"
 #include "core/model/ColorBoard.h"
 #include "persistence/PersistenceFixture.h"
 

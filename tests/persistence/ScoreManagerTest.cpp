@@ -17,11 +17,11 @@ struct ScriptedLeaderboard {
   struct Submit {
     std::string leaderboardId;
     double score;
-    std::function<void(const engine::SubmitScoreEvent&)> completion;
+    std::function<void(bool isError)> completion;
     json fileAtSubmit;  // what "highScore.inf" held when the submit started
   };
   std::vector<Submit> submits;
-  std::vector<std::pair<std::string, std::function<void(const engine::LoadScoresEvent&)>>> loads;
+  std::vector<std::pair<std::string, std::function<void(bool, std::optional<double>)>>> loads;
   std::vector<std::pair<std::string, std::vector<double>>> toasts;
   std::vector<std::tuple<std::string, std::string, bool>> notices;
 
@@ -29,11 +29,10 @@ struct ScriptedLeaderboard {
     ScoreManager::Hooks h;
     h.toast = [this](const std::string& m, const std::vector<double>& c) { toasts.emplace_back(m, c); };
     h.notice = [this](const std::string& t, const std::string& m, bool one) { notices.emplace_back(t, m, one); };
-    h.submitHighScore = [this](const std::string& id, double score,
-                               std::function<void(const engine::SubmitScoreEvent&)> done) {
+    h.submitHighScore = [this](const std::string& id, double score, std::function<void(bool)> done) {
       submits.push_back({id, score, std::move(done), utils::loadData(ScoreManager::kFileName, true).value.value_or(json())});
     };
-    h.getCurrentUserHighScore = [this](const std::string& mode, std::function<void(const engine::LoadScoresEvent&)> done) {
+    h.getCurrentUserHighScore = [this](const std::string& mode, std::function<void(bool, std::optional<double>)> done) {
       loads.emplace_back(mode, std::move(done));
     };
     return h;
@@ -106,7 +105,7 @@ TEST_F(ScoreManagerTest, AcknowledgedSubmitClearsPendingAndShowsTheGreenToast) {
   store().checkNewHighScore("frozen", 90);
   ASSERT_EQ(board.submits.size(), 1u);
   EXPECT_EQ(board.submits[0].leaderboardId, gameConfig().frozenLeaderboard);
-  board.submits[0].completion({false});
+  board.submits[0].completion(false);
 
   EXPECT_FALSE(store().isPending("frozen"));
   EXPECT_FALSE(onDisk()["yourHighScore"]["frozen"].value("isPending", false));
@@ -119,7 +118,7 @@ TEST_F(ScoreManagerTest, AcknowledgedSubmitClearsPendingAndShowsTheGreenToast) {
 TEST_F(ScoreManagerTest, ErrorAnswerKeepsTheRecordPendingSilently) {
   store().checkLocalData();
   store().checkNewHighScore("super", 300);
-  board.submits[0].completion({true});
+  board.submits[0].completion(true);
   EXPECT_TRUE(store().isPending("super"));
   EXPECT_EQ(onDisk()["yourHighScore"]["super"]["isPending"], true);
   EXPECT_TRUE(board.toasts.empty());
@@ -130,9 +129,9 @@ TEST_F(ScoreManagerTest, AcknowledgementOfAnOlderRecordLeavesANewerOnePending) {
   store().checkNewHighScore("classic", 100);
   store().checkNewHighScore("classic", 200);
   ASSERT_EQ(board.submits.size(), 2u);
-  board.submits[0].completion({false});
+  board.submits[0].completion(false);
   EXPECT_TRUE(store().isPending("classic")) << "200 has not been acknowledged";
-  board.submits[1].completion({true});
+  board.submits[1].completion(true);
   EXPECT_TRUE(store().isPending("classic"));
   EXPECT_EQ(onDisk()["yourHighScore"]["classic"]["isPending"], true);
 }
@@ -149,7 +148,7 @@ TEST_F(ScoreManagerTest, UploadSendsPendingModesInOrderSideBySide) {
   EXPECT_EQ(board.submits[1].leaderboardId, gameConfig().frozenLeaderboard);
   EXPECT_EQ(board.submits[1].score, 30);
   // Answers in any order touch only their own mode.
-  board.submits[1].completion({false});
+  board.submits[1].completion(false);
   EXPECT_TRUE(store().isPending("classic"));
   EXPECT_FALSE(store().isPending("frozen"));
 }
@@ -158,20 +157,21 @@ TEST_F(ScoreManagerTest, ReadBackOnlyEverRaisesTheLocalBest) {
   const double kNaN = std::numeric_limits<double>::quiet_NaN();
   struct Case {
     const char* what;
-    engine::LoadScoresEvent answer;
+    bool isError;
+    std::optional<double> score;
     int best;
     bool pending;
   };
   const Case cases[] = {
-      {"higher replaces and acknowledges", {false, 900}, 900, false},
-      {"lower never lowers", {false, 100}, 500, true},
-      {"equal changes nothing", {false, 500}, 500, true},
-      {"no score", {false, std::nullopt}, 500, true},
-      {"an error answer", {true, 900}, 500, true},
-      {"negative", {false, -40}, 500, true},
-      {"beyond any game score", {false, 1e15}, 500, true},
-      {"fractional", {false, 700.5}, 500, true},
-      {"not a number", {false, kNaN}, 500, true},
+      {"higher replaces and acknowledges", false, 900, 900, false},
+      {"lower never lowers", false, 100, 500, true},
+      {"equal changes nothing", false, 500, 500, true},
+      {"no score", false, std::nullopt, 500, true},
+      {"an error answer", true, 900, 500, true},
+      {"negative", false, -40, 500, true},
+      {"beyond any game score", false, 1e15, 500, true},
+      {"fractional", false, 700.5, 500, true},
+      {"not a number", false, kNaN, 500, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -183,7 +183,7 @@ TEST_F(ScoreManagerTest, ReadBackOnlyEverRaisesTheLocalBest) {
     EXPECT_EQ(board.loads[0].first, "classic");
     EXPECT_EQ(board.loads[1].first, "super");
     EXPECT_EQ(board.loads[2].first, "frozen");
-    board.loads[0].second(c.answer);
+    board.loads[0].second(c.isError, c.score);
     EXPECT_EQ(store().getHighScore("classic"), c.best);
     EXPECT_EQ(store().isPending("classic"), c.pending);
     EXPECT_EQ(onDisk()["yourHighScore"]["classic"]["value"], c.best);
@@ -193,7 +193,7 @@ TEST_F(ScoreManagerTest, ReadBackOnlyEverRaisesTheLocalBest) {
 TEST_F(ScoreManagerTest, ALeaderboardBestMustBeBeatenAfterwards) {
   store().checkLocalData();
   store().loadCurrentPlayerHighScore();
-  board.loads[1].second({false, 2000});
+  board.loads[1].second(false, 2000);
   EXPECT_FALSE(store().checkNewHighScore("super", 1500));
   EXPECT_EQ(store().checkNewHighScore("super", 2001).previousBest, 2000);
 }

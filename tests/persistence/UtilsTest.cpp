@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/Log.h"
+#include "base/Log.h"
 #include "persistence/PersistenceFixture.h"
 
 namespace tintara {

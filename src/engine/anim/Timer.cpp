@@ -14,17 +14,15 @@ struct TimerTask {
   bool cancelled = false;
   bool paused = false;
   // Owned calls hold their owner weakly; a destroyed or freed owner ends them.
-  bool owned = false;
   std::weak_ptr<DisplayObject> owner;
+  const DisplayObject* ownerObject = nullptr;  // null: unowned
   std::function<void(const TimerEvent&)> fn;
 
   bool spent() const { return cancelled || (iterations > 0 && count >= iterations); }
-  // The owner while it can still be acted on; null for unowned calls.
-  std::shared_ptr<DisplayObject> liveOwner() const {
-    auto o = owner.lock();
-    return o && !o->isDestroyed() ? o : nullptr;
-  }
-  bool finished() const { return spent() || (owned && !liveOwner()); }
+  // Without taking a reference (the check runs for every call every frame):
+  // everything runs on one thread, so an owner that has not expired is there.
+  bool ownerGone() const { return ownerObject && (owner.expired() || ownerObject->isDestroyed()); }
+  bool finished() const { return spent() || ownerGone(); }
 };
 
 namespace {
@@ -60,8 +58,8 @@ TimerHandle Timer::schedule(std::shared_ptr<DisplayObject> owner, double delayMs
   t->iterations = iterations;
   t->fn = std::move(fn);
   if (owner) {
-    t->owned = true;
     t->owner = owner;
+    t->ownerObject = owner.get();
     if (owner->isDestroyed()) t->cancelled = true;
   }
   tasks_.push_back(t);
@@ -113,9 +111,7 @@ void Timer::update(double nowMs) {
   for (std::size_t i = 0; i < n; ++i) {
     std::shared_ptr<TimerTask> t = tasks_[i];
     if (t->spent()) continue;
-    // Held through the call: the owner cannot be freed while its call runs.
-    std::shared_ptr<DisplayObject> owner;
-    if (t->owned && !(owner = t->liveOwner())) {
+    if (t->ownerGone()) {
       t->cancelled = true;
       continue;
     }
@@ -129,10 +125,13 @@ void Timer::update(double nowMs) {
     // Later iterations keep their rhythm; a late frame does not shift them.
     t->due += std::max(t->delay, 1e-6);
     auto fn = t->fn;  // the task may be cancelled (and its function dropped) inside
+    // Held through the call: the owner cannot be freed while its call runs.
+    std::shared_ptr<DisplayObject> owner = t->owner.lock();
     if (fn) fn(e);
   }
-  // Finished calls go with their functions (and what those capture).
-  tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return t->finished(); }), tasks_.end());
+  // Spent calls go with their functions (and what those capture); one whose
+  // owner went during this walk goes on the next.
+  tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return t->spent(); }), tasks_.end());
 }
 
 }  // namespace engine

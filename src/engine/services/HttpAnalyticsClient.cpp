@@ -279,6 +279,8 @@ void HttpAnalyticsClient::send(const AnalyticsEvent& event) {
   if (!shared_ || shared_->stop) return;
   {
     std::lock_guard lock(shared_->mutex);
+    // The worker keeps no more than maxQueued either; a flood never grows memory.
+    if (shared_->inbox.size() >= options_.maxQueued) shared_->inbox.pop_front();
     shared_->inbox.push_back(event);
   }
   shared_->wake.notify_one();

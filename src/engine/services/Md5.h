@@ -1,10 +1,4 @@
 #pragma once
-// MD5 digest as 32 lowercase hexadecimal characters (OpenSSL EVP).
-#include <string>
-#include <string_view>
-
-namespace engine {
-
-std::string md5Hex(std::string_view text);
-
-}  // namespace engine
+// MD5 lives in the base library (below the engine); layers above the engine
+// may include either header.
+#include "base/Md5.h"

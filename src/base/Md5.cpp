@@ -1,4 +1,4 @@
-#include "engine/services/Md5.h"
+#include "base/Md5.h"
 
 #include <openssl/evp.h>
 

@@ -1,0 +1,2 @@
+#include "High.h"
+#include <nlohmann/json.hpp>
