@@ -94,9 +94,16 @@ TEST_F(IngameSceneTest, EnteringWithoutASavedGameStartsANewGameInEachMode) {
     EXPECT_EQ(s->gameBoard->colorBoard.getBoardHeight(), 2) << "the two opening rows";
     EXPECT_EQ(SoundManager::getCurrentBgm().has_value(), true);
     EXPECT_EQ(e.analyticsLines().back(), std::string("PlayIngame/Start/") + c.mode);
+    e.h.advance(1500);
     e.h->composer().gotoScene("MainmenuScene");
     e.h.advance(50);
     EXPECT_FALSE(e.scene()) << "the scene is discarded once left";
+    const AnalyticsEvent& end = e.analytics->sent().back();
+    EXPECT_EQ(end.category + "/" + end.action.value_or("") + "/" + end.label.value_or(""),
+              std::string("PlayIngame/End/") + c.mode);
+    // The visit's length in seconds, from the moment the scene was on screen.
+    EXPECT_GE(end.value.value_or(0), 1.5);
+    EXPECT_LE(end.value.value_or(0), 1.75);
   }
 }
 
@@ -384,6 +391,13 @@ TEST_F(IngameSceneTest, BonusHelpsShowOneAfterAnotherAndAHiddenColourNever) {
   EXPECT_EQ(shown, (std::vector<std::string>{"r", "b"}));
   EXPECT_FALSE(s->pauseReason);
   EXPECT_EQ(s->timerBar->state(), "running");
+
+  // Leaving writes the settings, so that the hidden help stays hidden in later runs.
+  s->goBackMain();
+  e.h.advance(300);
+  const auto saved = utils::loadData(SettingManager::kSettingFile);
+  ASSERT_TRUE(saved.value);
+  EXPECT_EQ(saved.value->value("hideBonusHelp_g", false), true);
 }
 
 TEST_F(IngameSceneTest, LeavingWithPopsTheFlipAndTheClockPendingLeavesNothingBehind) {
