@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "persistence/GameDataManager.h"
+#include "persistence/ScoreManager.h"
 #include "persistence/SettingManager.h"
 #include "shell/SkeletonObjectComponent.h"
 #include "ui/Device.h"
@@ -10,12 +11,8 @@
 #include "ui/SoundManager.h"
 #include "ui/TextureManager.h"
 
-// The high-score store (online services) and the choice of the scene after loading
-// (--play) land from other branches; each is used as soon as it is here.
-#if __has_include("persistence/ScoreManager.h")
-#include "persistence/ScoreManager.h"
-#define TINTARA_HAS_SCORE_MANAGER 1
-#endif
+// The choice of the scene after loading (--play) lands from another branch; it is
+// used as soon as it is here.
 #if __has_include("shell/QuickPlay.h")
 #include "shell/QuickPlay.h"
 #define TINTARA_HAS_QUICK_PLAY 1
@@ -88,11 +85,7 @@ void LoadingScene::loadResource() {
   GameDataManager::instance().loadDatas();
   SettingManager::instance().initPlay();
   SettingManager::instance().loadSetting();
-#ifdef TINTARA_HAS_SCORE_MANAGER
   ScoreManager::instance().checkLocalData();
-#else
-  // TODO(online): ScoreManager::instance().checkLocalData() runs here, last, once the high-score store is on main.
-#endif
   engine::log("LoadingScene: resources loaded");
 }
 

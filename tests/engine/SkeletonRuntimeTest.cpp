@@ -239,7 +239,8 @@ TEST(SkeletonRuntime, ACallbackSetAfterTheEndStillHearsOfIt) {
 
 TEST(SkeletonRuntime, SkinsReadInBothFormsAndSwitch) {
   json objectForm = chainDocument();
-  objectForm["skins"]["gold"] = {{"body", {{"a", {{"width", 10}, {"height", 10}, {"y", 7}}}}}};
+  objectForm["skins"]["gold"] = {{"body", {{"a", {{"width", 10}, {"height", 10}, {"y", 7}}}}},
+                                 {"tip", {{"star", {{"width", 8}, {"height", 8}}}}}};
   json arrayForm = objectForm;
   arrayForm["skins"] = json::array();
   for (const auto& [name, slots] : objectForm["skins"].items()) arrayForm["skins"].push_back({{"name", name}, {"attachments", slots}});
@@ -247,10 +248,15 @@ TEST(SkeletonRuntime, SkinsReadInBothFormsAndSwitch) {
     Skeleton sk(readSkeletonData(doc, "skins"));
     EXPECT_EQ(sk.skin()->name, "default");
     EXPECT_EQ(sk.slots()[0].attachment->y, 4);
+    sk.setAttachment(1, "star");
+    EXPECT_EQ(sk.slots()[1].attachment, nullptr) << "another skin's attachment shows nothing";
     sk.setSkin("gold");
     sk.setToSetupPose();
     EXPECT_EQ(sk.slots()[0].attachment->y, 7);
     EXPECT_EQ(sk.slots()[1].attachment->name, "dot") << "what the skin lacks comes from the default skin";
+    sk.setAttachment(1, "star");
+    ASSERT_NE(sk.slots()[1].attachment, nullptr);
+    EXPECT_EQ(sk.slots()[1].attachment->width, 8);
     EXPECT_THROW(sk.setSkin("silver"), SkeletonError);
   }
 }

@@ -18,6 +18,7 @@
 #include "engine/audio/Audio.h"
 #include "gameNetwork/Analytics.h"
 #include "persistence/GameDataManager.h"
+#include "persistence/ScoreManager.h"
 #include "persistence/SettingManager.h"
 #include "shell/SkeletonObjectComponent.h"
 #include "shell/Startup.h"
@@ -95,10 +96,11 @@ class RecordingScene : public engine::Scene {
 class Game {
  public:
   explicit Game(int width = 720, int height = 1280, const fs::path& resources = shippedResources())
-      : h(width, height, options(resources)) {
+      : h(width, height, options(resources, documents)) {
     Analytics::reset();
     TextureManager::reset();
     SkeletonObjectComponent::reset();
+    ScoreManager::instance().reset();
     state_ = startup(h.engine(), false);
     SoundManager::reset();
     auto& composer = h->composer();
@@ -112,6 +114,7 @@ class Game {
     TextureManager::reset();
     SoundManager::reset();
     SkeletonObjectComponent::reset();
+    ScoreManager::instance().reset();
     unbindApp();
     device() = Device{};
     engine::setLogEnabled(false);
@@ -128,14 +131,15 @@ class Game {
     h->step();
   }
 
+  const fs::path documents = scratch("documents");  // before the engine that uses it
   engine::HeadlessEngine h;
   std::vector<Json> menuVisits, gameVisits;
 
  private:
-  static engine::EngineOptions options(const fs::path& resources) {
+  static engine::EngineOptions options(const fs::path& resources, const fs::path& documents) {
     engine::EngineOptions o;
     o.system.resourceDirectory = resources;
-    o.system.documentsDirectory = scratch("documents");
+    o.system.documentsDirectory = documents;
     return o;
   }
   std::unique_ptr<StartupState> state_;
@@ -221,6 +225,11 @@ TEST(LoadingScene, TheLogoKeepsTheHdArtSizeAndTakesTheSameShareOfTheWidth) {
 
 TEST(LoadingScene, LoadingShowsItsTextThenLoadsTheCatalogueAfterADelayedCall) {
   Game g(720, 1280);
+  std::ofstream(g.documents / ScoreManager::kFileName) << "{\"data\": \"edited by hand\"}";
+  std::vector<std::string> notices;
+  ScoreManager::Hooks hooks;
+  hooks.notice = [&](const std::string& title, const std::string&, bool) { notices.push_back(title); };
+  ScoreManager::instance().setHooks(std::move(hooks));
   g.start();
   ASSERT_FALSE(g.h->audio().recording().empty());
   EXPECT_EQ(g.h->audio().recording().front().name, "logo_quillon");
@@ -250,6 +259,7 @@ TEST(LoadingScene, LoadingShowsItsTextThenLoadsTheCatalogueAfterADelayedCall) {
     EXPECT_TRUE(SoundManager::hasSound(sound)) << sound;
   for (const std::string& mode : gameModes) EXPECT_TRUE(GameDataManager::instance().isCached(mode)) << mode;
   EXPECT_TRUE(SettingManager::instance().checkFirstRun()) << "a fresh documents folder is a first run";
+  EXPECT_EQ(notices, std::vector<std::string>{"Warning!"}) << "the high scores are read last";
 
   // The text goes on fading in (inQuad over 1500 ms) behind the menu.
   g.frameAfter(750 - 16);
@@ -327,6 +337,24 @@ TEST(SkeletonObject, EachAttachmentIsLoadedOnceAndOneImageOfAGroupShows) {
   EXPECT_NEAR(flag->group->rotation(), -90, 1e-9);
   EXPECT_NEAR(flag->group->alpha(), 128 / 255.0, 1e-9);
   EXPECT_EQ(flag->current->fillColor(), (engine::Color{1, 0, 0, 1}));
+}
+
+TEST(SkeletonObject, ASkinSwitchShowsTheNewSkinsPicturesInTheSetupPose) {
+  Json doc = flickering();
+  doc["skins"]["gold"] = {{"flag", {{"logo_quillon_q", {{"path", "logo_quillon_n"}, {"width", 72}, {"height", 120}}}}}};
+  Game g(720, 1280, resourcesWithSkeletons({{"skinned", doc}}));
+  auto object = SkeletonObjectComponent::createSkeletonObject("skinned");
+  object->play();
+  object->updateSkeleton(0.3);  // u shows
+  object->setSkin("gold");
+  const ImageGroup* flag = object->imageGroup("flag");
+  ASSERT_NE(flag, nullptr);
+  EXPECT_NE(flag->current->picture()->source().find("logo_quillon_n.png"), std::string::npos);
+  EXPECT_EQ(flag->images.size(), 3u) << "q and u of the default skin, then the gold q";
+  object->setSkin("default");
+  EXPECT_NE(flag->current->picture()->source().find("logo_quillon_q.png"), std::string::npos);
+  EXPECT_EQ(flag->images.size(), 3u) << "the default q is reused";
+  EXPECT_THROW(object->setSkin("silver"), std::exception);
 }
 
 TEST(SkeletonObject, ImagesTakeTheImageScaleAndTheDefaultOneUnlessTold) {

@@ -79,17 +79,8 @@ const RegionAttachment* Skeleton::getAttachment(int slot, const std::string& key
 }
 
 void Skeleton::setAttachment(int slot, const std::optional<std::string>& key) {
-  Slot& s = slots_.at(static_cast<std::size_t>(slot));
-  if (!key) {
-    s.attachment = nullptr;
-    return;
-  }
-  const RegionAttachment* a = getAttachment(slot, *key);
-  // Another skin may hold it; the current one and the default do not.
-  if (!a)
-    throw SkeletonError("skeleton \"" + data_->name + "\": slot \"" + s.data->name + "\" has no attachment \"" + *key +
-                        "\" in its skin");
-  s.attachment = a;
+  // A key the current skin (and the default one) lacks shows nothing, as the format has it.
+  slots_.at(static_cast<std::size_t>(slot)).attachment = key ? getAttachment(slot, *key) : nullptr;
 }
 
 void Skeleton::updateWorldTransform() {

@@ -52,7 +52,7 @@ class Skeleton {
   const Skin* skin() const { return skin_; }
   // The slot's attachment by key: in the current skin, else in the default skin.
   const RegionAttachment* getAttachment(int slot, const std::string& key) const;
-  // nullopt hides the slot's attachment. Throws SkeletonError for a key that no skin has.
+  // nullopt, or a key neither the current nor the default skin has, hides the slot's attachment.
   void setAttachment(int slot, const std::optional<std::string>& key);
 
   // Where the root sits in the skeleton's space.
