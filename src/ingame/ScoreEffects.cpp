@@ -50,7 +50,7 @@ std::shared_ptr<ScoreText> ScoreEffects::newPop(const BitmapFontOptions& font, l
   auto layer = layer_.lock();
   if (!layer || layer->isDestroyed()) return nullptr;
   auto pop = std::make_shared<ScoreText>(font);
-  pop->setText("+" + std::to_string(points));
+  pop->setText(std::string("+").append(std::to_string(points)));
   pop->setVisible(false);
   layer->insert(pop);
   return pop;
