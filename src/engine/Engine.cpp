@@ -234,6 +234,7 @@ void Engine::writeStats(double nowMs) {
 }
 
 void Engine::render() {
+  ctx_->dirty = false;
   if (!renderer_) {
     renderer_ = Renderer::createOffscreen(options_.width, options_.height);
     if (!renderer_) return;
@@ -323,6 +324,7 @@ int Engine::run() {
     if (now >= next) {  // never early: a call due at this frame must be seen in it
       frame();
       last = next;
+      if (exitRequested()) break;
       if (statsFile_ && now - statsWrittenMs_ >= 1000) writeStats(now);
     }
     // The next frame with work on the frame grid (a stall skips the frames it

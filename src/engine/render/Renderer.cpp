@@ -32,11 +32,22 @@ void fillBox(SDL_Renderer* r, const Affine& m, const Bounds& b, SDL_Color c) {
   SDL_RenderGeometry(r, nullptr, v, 4, idx, 6);
 }
 
-// Draws a picture region into the transformed box; straight copy when neither
-// rotated nor faded nor tinted.
-void drawPicture(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect* src, const Affine& m, const Bounds& box,
-                 const Color& tint, double alpha, bool quarterTurn, bool opaque, RenderStats& stats) {
+// Draws a picture region (in the picture's own pixels; null: all of it) into
+// the transformed box; straight copy when neither rotated nor faded nor tinted.
+void drawPicture(SDL_Renderer* r, Picture& pic, const std::shared_ptr<RendererToken>& token, const SDL_Rect* own,
+                 const Affine& m, const Bounds& box, const Color& tint, double alpha, bool quarterTurn,
+                 RenderStats& stats) {
+  SDL_Texture* tex = pic.texture(token);
   if (!tex) return;
+  const bool opaque = pic.opaque();
+  SDL_Rect stored{0, 0, 0, 0};
+  const SDL_Rect* src = nullptr;
+  if (own) {
+    int q[4];
+    pic.storedRect(own->x, own->y, own->w, own->h, q);
+    stored = {q[0], q[1], q[2], q[3]};
+    src = &stored;
+  }
   const Uint8 a = to255(tint.a * alpha);
   if (a == 0) return;
   SDL_SetTextureAlphaMod(tex, a);
@@ -44,8 +55,16 @@ void drawPicture(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect* src, const A
   ++stats.objects;
   if (m.axisAligned() && !quarterTurn && m.a > 0 && m.d > 0) {
     const Point p0 = m.apply(box.xMin, box.yMin), p1 = m.apply(box.xMax, box.yMax);
-    const SDL_FRect dst{static_cast<float>(p0.x), static_cast<float>(p0.y), static_cast<float>(p1.x - p0.x),
-                        static_cast<float>(p1.y - p0.y)};
+    SDL_FRect dst{static_cast<float>(p0.x), static_cast<float>(p0.y), static_cast<float>(p1.x - p0.x),
+                  static_cast<float>(p1.y - p0.y)};
+    // Drawn at the size it is stored at (give or take rounding): the same
+    // size exactly, so the copy is straight rather than a rescale.
+    const int sw = src ? src->w : static_cast<int>(std::lround(pic.width() * pic.storedScale()));
+    const int sh = src ? src->h : static_cast<int>(std::lround(pic.height() * pic.storedScale()));
+    if (std::abs(dst.w - sw) < 0.75f && std::abs(dst.h - sh) < 0.75f) {
+      dst.w = static_cast<float>(sw);
+      dst.h = static_cast<float>(sh);
+    }
     if (a != 255) ++stats.rotatedOrFaded;
     // An opaque picture upright at full alpha covers what lies beneath: a copy, not a blend.
     SDL_SetTextureBlendMode(tex, opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -111,11 +130,47 @@ Renderer::~Renderer() {
   if (target_) SDL_FreeSurface(target_);
 }
 
+bool Renderer::opaqueBackdrop(Stage& stage) const {
+  // The first thing drawn, found through the first shown child of each group.
+  const DisplayObject* o = &stage.root();
+  Affine m;
+  double alpha = 1;
+  while (o) {
+    if (o->isDestroyed() || !o->isVisible() || o->mask()) return false;
+    alpha *= o->alpha();
+    if (alpha <= 0) return false;  // not drawn: the next sibling would be first, keep it simple
+    m = m * o->localTransform();
+    if (!o->isGroup()) break;
+    const auto& kids = static_cast<const Group*>(o)->children();
+    o = nullptr;
+    for (const auto& c : kids)
+      if (!c->isDestroyed() && c->isVisible()) {
+        o = c.get();
+        break;
+      }
+  }
+  if (!o || alpha < 1 || o->fillColor() != Color{1, 1, 1, 1} || !m.axisAligned() || m.a <= 0 || m.d <= 0) return false;
+  const Picture* pic = nullptr;
+  if (o->kind() == ObjectKind::Image) pic = static_cast<const Image*>(o)->picture().get();
+  if (!pic || !pic->opaque()) return false;
+  // A letterboxed window has bars outside the content that only the clear paints.
+  int ow = 0, oh = 0, lw = 0, lh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+  if (lw > 0 && (lw != ow || lh != oh)) return false;
+  const Bounds b = m.mapBounds(o->localBox());
+  return b.xMin <= 0 && b.yMin <= 0 && b.xMax >= ow && b.yMax >= oh;
+}
+
 void Renderer::render(Stage& stage) {
   stats_ = {};
   SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, to255(clear_.r), to255(clear_.g), to255(clear_.b), to255(clear_.a));
-  SDL_RenderClear(renderer_);
+  // Under an opaque picture that fills the screen a clear would be painted over at once.
+  if (!opaqueBackdrop(stage)) {
+    SDL_SetRenderDrawColor(renderer_, to255(clear_.r), to255(clear_.g), to255(clear_.b), to255(clear_.a));
+    SDL_RenderClear(renderer_);
+    ++stats_.clears;
+  }
   draw(stage.root(), Affine{}, 1.0, nullptr);
   draw(stage.topLayer(), Affine{}, 1.0, nullptr);
   SDL_RenderSetClipRect(renderer_, nullptr);
@@ -199,16 +254,15 @@ void Renderer::draw(const DisplayObject& o, const Affine& parent, double parentA
     case ObjectKind::Image: {
       const auto& img = static_cast<const Image&>(o);
       if (!img.picture()) break;
-      drawPicture(renderer_, img.picture()->texture(token_), nullptr, m, o.localBox(), o.fillColor(), alpha, false,
-                  img.picture()->opaque(), stats_);
+      drawPicture(renderer_, *img.picture(), token_, nullptr, m, o.localBox(), o.fillColor(), alpha, false, stats_);
       break;
     }
     case ObjectKind::Sprite: {
       const auto& sp = static_cast<const Sprite&>(o);
       const SheetFrame& f = sp.currentSheetFrame();
       const SDL_Rect src{f.x, f.y, f.width, f.height};
-      drawPicture(renderer_, sp.sheet()->picture()->texture(token_), &src, m, o.localBox(), o.fillColor(), alpha,
-                  f.rotated, sp.sheet()->picture()->opaque(), stats_);
+      drawPicture(renderer_, *sp.sheet()->picture(), token_, &src, m, o.localBox(), o.fillColor(), alpha, f.rotated,
+                  stats_);
       break;
     }
     case ObjectKind::Text: {
@@ -218,7 +272,7 @@ void Renderer::draw(const DisplayObject& o, const Affine& parent, double parentA
       const Bounds box = o.localBox();
       const double x0 = box.xMin + t.pictureOffsetX();
       const Bounds picBox{x0, box.yMin, x0 + pic->width(), box.yMin + pic->height()};
-      drawPicture(renderer_, pic->texture(token_), nullptr, m, picBox, o.fillColor(), alpha, false, false, stats_);
+      drawPicture(renderer_, *pic, token_, nullptr, m, picBox, o.fillColor(), alpha, false, stats_);
       break;
     }
   }

@@ -22,6 +22,7 @@ struct RendererToken;
 struct RenderStats {
   long objects = 0;  // drawn this frame
   long rotatedOrFaded = 0;
+  long clears = 0;  // 0 when an opaque picture covers the screen
 };
 
 class Renderer {
@@ -51,6 +52,8 @@ class Renderer {
   const std::shared_ptr<RendererToken>& token() const { return token_; }
 
  private:
+  // The first thing drawn is an opaque picture covering the whole output.
+  bool opaqueBackdrop(Stage& stage) const;
   void draw(const DisplayObject& object, const Affine& parentTransform, double parentAlpha, const Bounds* clip);
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* target_ = nullptr;  // off-screen surface, when we own one
