@@ -305,10 +305,12 @@ int Engine::run() {
     SDL_PumpEvents();
     if (options_.drawOnDemand && !suspended_ && clock_->nowMs() - last >= frameMs &&
         SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
-      // Idle frames were skipped: the latest one is stepped before the events,
+      // Idle frames were skipped: the latest ones are stepped before the events,
       // so they see the time (and start tweens and calls from it) as they would have.
-      frame();
-      last += std::floor((clock_->nowMs() - last) / frameMs) * frameMs;
+      const double grid = last + std::floor((clock_->nowMs() - last) / frameMs) * frameMs;
+      if (grid - last > 1.5 * frameMs) runtime_->stepTo(grid - frameMs);
+      runtime_->stepTo(grid);
+      last = grid;
     }
     pump.poll();
     if (exitRequested()) break;
@@ -322,6 +324,9 @@ int Engine::run() {
     }
     double now = clock_->nowMs();
     if (now >= next) {  // never early: a call due at this frame must be seen in it
+      // After skipped frames the one just before is stepped first: what this
+      // frame's calls start then begins from the time it would have.
+      if (next - last > 1.5 * frameMs) runtime_->stepTo(next - frameMs);
       frame();
       last = next;
       if (exitRequested()) break;

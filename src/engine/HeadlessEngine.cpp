@@ -23,11 +23,20 @@ void HeadlessEngine::advanceOnDemand(double ms) {
     const double next = engine_->nextFrameMs(n * frame);
     const long k = next == std::numeric_limits<double>::infinity() ? end : std::lround(next / frame);
     if (k > end) break;
+    if (k > n + 1) {
+      // The frame before is stepped as the window loop does after skipped frames.
+      clock.set((k - 1) * frame);
+      engine_->step();
+    }
     n = k;
     clock.set(n * frame);
     engine_->frame();
   }
   if (n < end) {
+    if (end > n + 1) {
+      clock.set((end - 1) * frame);
+      engine_->step();
+    }
     clock.set(end * frame);
     engine_->frame();
   }
