@@ -1,17 +1,14 @@
 #include "gameNetwork/Analytics.h"
 
+#include <cctype>
+
 #include "engine/Log.h"
+#include "engine/services/HttpAnalyticsClient.h"
+#include "persistence/GameConfig.h"
+#include "persistence/SettingManager.h"
+#include "persistence/utils.h"
 
 namespace tintara {
-
-void LocalAnalyticsClient::init(bool, const std::string&, const std::string&) { initialised_ = true; }
-
-void LocalAnalyticsClient::send(const AnalyticsEvent& event) {
-  if (!initialised_) return;
-  sent_.push_back(event);
-  engine::log("Analytics: " + event.category + " " + event.action.value_or("") + " " + event.label.value_or(""));
-}
-
 namespace Analytics {
 namespace {
 std::shared_ptr<AnalyticsClient>& current() {
@@ -19,14 +16,61 @@ std::shared_ptr<AnalyticsClient>& current() {
   return c;
 }
 bool initialised = false;
+
+bool isClientId(const std::string& id) {
+  if (id.empty() || id.size() > 64) return false;
+  for (unsigned char c : id)
+    if (!(std::isalnum(c) || c == '-' || c == '.')) return false;
+  return true;
+}
 }  // namespace
 
 void setClient(std::shared_ptr<AnalyticsClient> c) {
+  if (current() && current() != c) current()->shutdown();
   current() = c ? std::move(c) : std::make_shared<LocalAnalyticsClient>();
   initialised = false;
 }
 
 AnalyticsClient& client() { return *current(); }
+
+std::string clientId() {
+  auto stored = utils::loadData(kClientIdFile);
+  if (stored.value && stored.value->is_object()) {
+    auto it = stored.value->find("clientId");
+    if (it != stored.value->end() && it->is_string() && isClientId(it->get<std::string>())) return *it;
+  }
+  std::string id = engine::newAnalyticsClientId();
+  utils::saveData({{"clientId", id}}, kClientIdFile);
+  return id;
+}
+
+void startClient(bool simulator) {
+  const auto& config = gameConfig();
+  std::string endpoint = config.analyticsEndpoint;
+  bool off = false;
+  auto settings = utils::loadData(SettingManager::kSettingFile);
+  if (settings.value && settings.value->is_object()) {
+    const auto& s = *settings.value;
+    if (auto it = s.find("analyticsEndpoint"); it != s.end() && it->is_string()) endpoint = *it;
+    if (auto it = s.find("analyticsOff"); it != s.end() && it->is_boolean()) off = *it;
+  }
+  if (off || endpoint.empty()) {
+    setClient(nullptr);
+    return;
+  }
+  if (!engine::isHttpUrl(endpoint)) {
+    engine::log("Analytics: the endpoint is not an http(s) URL; nothing is sent");
+    setClient(nullptr);
+    return;
+  }
+  engine::HttpAnalyticsOptions options;
+  options.endpoint = endpoint;
+  options.apiSecret = config.analyticsApiSecret;
+  options.clientId = clientId();
+  if (auto path = utils::pathFor(kQueueFile)) options.queueFile = *path;
+  options.simulator = simulator;
+  setClient(std::make_shared<engine::HttpAnalyticsClient>(std::move(options)));
+}
 
 void init(bool live, const std::string& trackingId, const std::string& testTrackingId) {
   if (initialised) {
@@ -44,6 +88,8 @@ void logEvent(const std::string& category, std::optional<std::string> action, st
   if (!initialised) return;
   current()->send({category, std::move(action), std::move(label), value});
 }
+
+void shutdown() { current()->shutdown(); }
 
 void reset() { setClient(nullptr); }
 

@@ -1,52 +1,45 @@
 #pragma once
 // Usage events for the analytics service. The game initialises the client once
 // and sends events; delivery is the client's concern and never affects play.
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "engine/services/AnalyticsClient.h"
 
 namespace tintara {
 
-struct AnalyticsEvent {
-  std::string category;
-  std::optional<std::string> action;
-  std::optional<std::string> label;
-  std::optional<double> value;
-};
-
-// What the platform's analytics client offers. The desktop form keeps the hits
-// it would deliver; a phone build plugs in its own.
-class AnalyticsClient {
- public:
-  virtual ~AnalyticsClient() = default;
-  virtual void init(bool live, const std::string& trackingId, const std::string& testTrackingId) = 0;
-  virtual void send(const AnalyticsEvent& event) = 0;
-};
-
-// Keeps the hits in memory (and logs them with --debug); nothing leaves the machine.
-class LocalAnalyticsClient : public AnalyticsClient {
- public:
-  void init(bool live, const std::string& trackingId, const std::string& testTrackingId) override;
-  void send(const AnalyticsEvent& event) override;
-  const std::vector<AnalyticsEvent>& sent() const { return sent_; }
-  bool initialised() const { return initialised_; }
-
- private:
-  bool initialised_ = false;
-  std::vector<AnalyticsEvent> sent_;
-};
+using engine::AnalyticsClient;
+using engine::AnalyticsEvent;
+using engine::LocalAnalyticsClient;
 
 namespace Analytics {
+
+// The file in the documents folder that keeps this player's random client id.
+inline constexpr const char* kClientIdFile = "analytics.cid";
+// The file in the documents folder where undelivered hits wait.
+inline constexpr const char* kQueueFile = "analytics.queue";
+
 // Replaces the client (tests install a fake); the default is a LocalAnalyticsClient.
 void setClient(std::shared_ptr<AnalyticsClient> client);
 AnalyticsClient& client();
+// Picks the client of this run from the settings: the delivering one when the
+// endpoint (the "setting" file's "analyticsEndpoint", else the built-in one)
+// is an http(s) URL and the "setting" file does not switch analytics off
+// ("analyticsOff" true); the local one otherwise. Reads the documents folder
+// set in utils, where it keeps the client id (made on the first run) and the queue.
+void startClient(bool simulator);
+// This player's client id, made and stored on first use.
+std::string clientId();
 // Initialises once; a second call is the caller's error and is ignored.
 void init(bool live, const std::string& trackingId, const std::string& testTrackingId);
 bool isInitialised();
 // Dropped before init.
 void logEvent(const std::string& category, std::optional<std::string> action = std::nullopt,
               std::optional<std::string> label = std::nullopt, std::optional<double> value = std::nullopt);
+// Ends delivery; waits about a second at most.
+void shutdown();
 void reset();
 }  // namespace Analytics
 

@@ -50,7 +50,10 @@ std::shared_ptr<ScoreText> ScoreEffects::newPop(const BitmapFontOptions& font, l
   auto layer = layer_.lock();
   if (!layer || layer->isDestroyed()) return nullptr;
   auto pop = std::make_shared<ScoreText>(font);
-  pop->setText(std::string("+").append(std::to_string(points)));
+  // Appended, not "+" + text: GCC 12 at -O3 warns falsely on that form (-Wrestrict).
+  std::string text(1, '+');
+  text += std::to_string(points);
+  pop->setText(text);
   pop->setVisible(false);
   layer->insert(pop);
   return pop;

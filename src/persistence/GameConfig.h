@@ -16,6 +16,25 @@ struct GameConfig {
   std::string checkSaltTrail = "r2!Kx";
   // The analytics property; the test id is this followed by "-test".
   std::string analyticsTrackingId = "UA-00000000-1";
+
+  // Online services. The defaults name no real account: leaderboards stay
+  // empty, nothing is sent, and links go to placeholder pages.
+  std::string classicLeaderboard = "leaderboard-classic";
+  std::string superLeaderboard = "leaderboard-super";
+  std::string frozenLeaderboard = "leaderboard-frozen";
+  // The reachability test opens a TCP connection here.
+  std::string reachabilityHost = "example.com";
+  int reachabilityPort = 80;
+  // Social share: the web page that takes the share, the game's store page and icon.
+  std::string socialAppId = "";
+  std::string socialShareUrl = "https://social.example.com/share";
+  std::string storeLink = "https://store.example.com/apps/quillon.tintara";
+  std::string storeIcon = "https://store.example.com/apps/quillon.tintara/icon-128.png";
+  // Analytics hits go here; empty: nothing leaves the machine. A "setting" file
+  // key "analyticsEndpoint" overrides it and "analyticsOff" true stops sending.
+  std::string analyticsEndpoint = "";
+  // Sent with each hit when set; never logged.
+  std::string analyticsApiSecret = "";
 };
 
 // The settings of this run; start-up (or a test) may change them before first use.

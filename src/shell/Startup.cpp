@@ -2,13 +2,19 @@
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
+#include "engine/services/GamesService.h"
+#include "engine/services/SocialClient.h"
 #include "gameNetwork/Analytics.h"
+#include "gameNetwork/FacebookManager.h"
+#include "gameNetwork/GameNetworkFunction.h"
 #include "ingame/Notification.h"
 #include "persistence/GameConfig.h"
+#include "persistence/ScoreManager.h"
 #include "persistence/utils.h"
 #include "shell/Scenes.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
+#include "ui/Toast.h"
 
 // The high-score store comes with the online services; wired as soon as it is here.
 #if __has_include("persistence/ScoreManager.h")
@@ -54,6 +60,21 @@ bool forwardSystemEvent(engine::Engine& engine, const engine::SystemEvent& event
   return false;
 }
 
+void installOnlineServices(engine::Engine& engine) {
+  // The store's games service does not exist on the desktop.
+  GameNetworkFunction::install(std::make_shared<engine::AbsentGamesService>(),
+                               engine.system().platformName() == "Android");
+  FacebookManager::install(std::make_shared<engine::WebShareSocialClient>(
+      gameConfig().socialShareUrl, [](const std::string& url) { return hasApp() && app().openURL(url); }));
+  ScoreManager::Hooks hooks;
+  hooks.toast = [](const std::string& message, const std::vector<double>& color) {
+    if (hasApp()) Toast::show({message, color, {}, {}});
+  };
+  ScoreManager::instance().setHooks(std::move(hooks));
+}
+
+StartupState::~StartupState() { Analytics::shutdown(); }
+
 std::unique_ptr<StartupState> startup(engine::Engine& engine, bool debug) {
   auto state = std::make_unique<StartupState>();
   setDebugMode(debug);
@@ -83,6 +104,8 @@ std::unique_ptr<StartupState> startup(engine::Engine& engine, bool debug) {
       [&engine](const engine::SystemEvent& e) { return forwardSystemEvent(engine, e); });
 
   engine::log("Tintara " + std::string(kVersion) + " starting on " + device().platformName);
+  installOnlineServices(engine);
+  Analytics::startClient(engine.system().environment() == "simulator");
   const std::string id = gameConfig().analyticsTrackingId;
   Analytics::init(true, id, id + "-test");
   Analytics::logEvent("Startgame", "Quillon");

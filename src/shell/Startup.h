@@ -19,6 +19,8 @@ struct Options;
 // What start-up leaves behind that must live as long as the run: the key and
 // system-event listeners.
 struct StartupState {
+  // Hands the analytics worker its last, bounded wait.
+  ~StartupState();
   engine::Subscription backKeyRouter;
   engine::Subscription systemForwarder;
 };
@@ -32,6 +34,9 @@ bool routeKey(engine::Engine& engine, const engine::KeyEvent& event);
 bool forwardSystemEvent(engine::Engine& engine, const engine::SystemEvent& event);
 // Gives the high-score store's notice hook to the notice queue.
 void installNotificationHooks();
+
+// The games service, the social client and the high-score store's toast.
+void installOnlineServices(engine::Engine& engine);
 
 // Runs the start-up sequence up to (not including) the jump to the loading scene.
 std::unique_ptr<StartupState> startup(engine::Engine& engine, bool debug);

@@ -1,0 +1,358 @@
+#include "engine/services/HttpAnalyticsClient.h"
+
+#include <curl/curl.h>
+#include <openssl/rand.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <future>
+#include <mutex>
+#include <random>
+#include <system_error>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/Log.h"
+#include "engine/services/SocialClient.h"
+
+namespace engine {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A queue file larger than this is not ours (1,000 hits take about 300 kB).
+constexpr std::uintmax_t kMaxQueueBytes = 2u << 20;
+// A hit line longer than this is not ours.
+constexpr std::size_t kMaxHitBytes = 8192;
+
+void globalInit() {
+  static std::once_flag once;
+  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+std::string eventName(const std::string& category) {
+  std::string name = category;
+  for (char& c : name)
+    if (c == ' ') c = '_';
+  return name;
+}
+
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+enum class Outcome { Delivered, Rejected, Failed, Aborted };
+
+bool validHit(const std::string& line) {
+  if (line.empty() || line.size() > kMaxHitBytes) return false;
+  auto hit = nlohmann::json::parse(line, nullptr, false);
+  if (!hit.is_object()) return false;
+  auto id = hit.find("client_id");
+  auto events = hit.find("events");
+  return id != hit.end() && id->is_string() && events != hit.end() && events->is_array();
+}
+
+}  // namespace
+
+struct HttpAnalyticsClient::Shared {
+  HttpAnalyticsOptions options;
+  std::string url;  // holds the secret: never logged
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::deque<AnalyticsEvent> inbox;
+  bool busy = true;
+  std::atomic<bool> stop{false};
+  std::atomic<std::size_t> delivered{0};
+  std::atomic<std::size_t> waiting{0};
+  CURLM* multi = nullptr;
+  std::promise<void> done;
+
+  ~Shared() {
+    if (multi) curl_multi_cleanup(multi);
+  }
+
+  // What earlier runs left; `stale` tells whether the file needs rewriting.
+  std::deque<std::string> readQueue(bool& stale) const {
+    std::deque<std::string> hits;
+    const auto& path = options.queueFile;
+    std::error_code error;
+    if (path.empty() || !std::filesystem::exists(path, error)) return hits;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error || size > kMaxQueueBytes) {
+      log("Analytics: the queue file is unusable and is dropped");
+      stale = true;
+      return hits;
+    }
+    std::ifstream in(path, std::ios::binary);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (validHit(line)) {
+        hits.push_back(std::move(line));
+      } else {
+        stale = true;
+      }
+    }
+    while (hits.size() > options.maxQueued) {
+      hits.pop_front();
+      stale = true;
+    }
+    return hits;
+  }
+
+  void writeQueue(const std::deque<std::string>& hits) const {
+    const auto& path = options.queueFile;
+    if (path.empty()) return;
+    std::error_code error;
+    if (hits.empty()) {
+      std::filesystem::remove(path, error);
+      return;
+    }
+    auto temporary = path;
+    temporary += ".tmp";
+    {
+      std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+      for (const auto& hit : hits) out << hit << '\n';
+      out.flush();
+      if (!out) {
+        log("Analytics: the queue file could not be written");
+        std::filesystem::remove(temporary, error);
+        return;
+      }
+    }
+    std::filesystem::rename(temporary, path, error);
+    if (error) log("Analytics: the queue file could not be replaced");
+  }
+
+  Outcome post(const std::string& body) {
+    CURL* easy = curl_easy_init();
+    if (!easy) return Outcome::Failed;
+    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.requestTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.requestTimeout.count()));
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Tintara");
+    curl_multi_add_handle(multi, easy);
+
+    bool aborted = false;
+    int running = 1;
+    for (;;) {
+      if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+      if (!running) break;
+      if (stop) {
+        aborted = true;
+        break;
+      }
+      curl_multi_poll(multi, nullptr, 0, 500, nullptr);
+      if (stop) {
+        aborted = true;
+        break;
+      }
+    }
+    Outcome outcome = Outcome::Failed;
+    if (!aborted) {
+      int left = 0;
+      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+        if (message->msg != CURLMSG_DONE || message->easy_handle != easy) continue;
+        if (message->data.result != CURLE_OK) {
+          log(std::string("Analytics: delivery failed: ") + curl_easy_strerror(message->data.result));
+          break;
+        }
+        long code = 0;
+        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        if (code >= 200 && code < 300) {
+          outcome = Outcome::Delivered;
+        } else if (code >= 400 && code < 500 && code != 408 && code != 429) {
+          // The endpoint will never take this hit: keeping it would block the ones behind.
+          log("Analytics: hit refused with status " + std::to_string(code));
+          outcome = Outcome::Rejected;
+        } else {
+          log("Analytics: delivery failed with status " + std::to_string(code));
+        }
+      }
+    }
+    curl_multi_remove_handle(multi, easy);
+    curl_easy_cleanup(easy);
+    curl_slist_free_all(headers);
+    return aborted ? Outcome::Aborted : outcome;
+  }
+
+  void work() {
+    bool stale = false;
+    std::deque<std::string> pending = readQueue(stale);
+    waiting = pending.size();
+    Clock::time_point retryAt{};  // the queue left by earlier runs goes out at once
+    std::unique_lock lock(mutex);
+    for (;;) {
+      auto ready = [&] { return stop || !inbox.empty() || (!pending.empty() && Clock::now() >= retryAt); };
+      busy = false;
+      if (!stale) {
+        if (pending.empty()) wake.wait(lock, ready);
+        else wake.wait_until(lock, retryAt, ready);
+      }
+      busy = true;
+      std::deque<AnalyticsEvent> events;
+      events.swap(inbox);
+      const bool stopping = stop;
+      lock.unlock();
+
+      for (const auto& event : events) {
+        pending.push_back(analyticsHitBody(options.clientId, event));
+        stale = true;
+      }
+      while (pending.size() > options.maxQueued) {
+        pending.pop_front();
+        stale = true;
+      }
+      waiting = pending.size();
+      while (!stopping && !pending.empty() && Clock::now() >= retryAt) {
+        const Outcome outcome = post(pending.front());
+        if (outcome == Outcome::Aborted) break;
+        if (outcome == Outcome::Failed) {
+          retryAt = Clock::now() + options.retryDelay;
+          break;
+        }
+        if (outcome == Outcome::Delivered) ++delivered;
+        pending.pop_front();
+        waiting = pending.size();
+        stale = true;
+      }
+      if (stale) {
+        writeQueue(pending);
+        stale = false;
+      }
+      lock.lock();
+      if (stop && inbox.empty()) break;
+    }
+    busy = false;
+    lock.unlock();
+    done.set_value();
+  }
+};
+
+void LocalAnalyticsClient::init(bool, const std::string&, const std::string&) { initialised_ = true; }
+
+void LocalAnalyticsClient::send(const AnalyticsEvent& event) {
+  if (!initialised_) return;
+  sent_.push_back(event);
+  log("Analytics: " + event.category + " " + event.action.value_or("") + " " + event.label.value_or(""));
+}
+
+HttpAnalyticsClient::HttpAnalyticsClient(HttpAnalyticsOptions options) : options_(std::move(options)) {
+  globalInit();
+}
+
+HttpAnalyticsClient::~HttpAnalyticsClient() { shutdown(); }
+
+void HttpAnalyticsClient::init(bool live, const std::string& trackingId, const std::string& testTrackingId) {
+  if (started_ || shared_) return;
+  if (!live || !isHttpUrl(options_.endpoint)) {
+    log("Analytics: not live, nothing is sent");
+    return;
+  }
+  auto shared = std::make_shared<Shared>();
+  shared->options = options_;
+  shared->multi = curl_multi_init();
+  if (!shared->multi) return;
+  const std::string& id = options_.simulator ? testTrackingId : trackingId;
+  shared->url = options_.endpoint + (options_.endpoint.find('?') == std::string::npos ? "?" : "&") +
+                "measurement_id=" + urlEncode(id);
+  if (!options_.apiSecret.empty()) shared->url += "&api_secret=" + urlEncode(options_.apiSecret);
+  try {
+    std::thread([shared] { shared->work(); }).detach();
+  } catch (const std::system_error&) {
+    log("Analytics: no worker thread, nothing is sent");
+    return;
+  }
+  shared_ = std::move(shared);
+  started_ = true;
+}
+
+void HttpAnalyticsClient::send(const AnalyticsEvent& event) {
+  if (!shared_ || shared_->stop) return;
+  {
+    std::lock_guard lock(shared_->mutex);
+    // The worker keeps no more than maxQueued either; a flood never grows memory.
+    if (shared_->inbox.size() >= options_.maxQueued) shared_->inbox.pop_front();
+    shared_->inbox.push_back(event);
+  }
+  shared_->wake.notify_one();
+}
+
+void HttpAnalyticsClient::shutdown() {
+  if (!shared_) return;
+  auto shared = std::move(shared_);
+  {
+    std::lock_guard lock(shared->mutex);
+    shared->stop = true;
+  }
+  shared->wake.notify_one();
+  curl_multi_wakeup(shared->multi);
+  // The worker owns its share of the state: one that overruns the wait is left to finish alone.
+  if (shared->done.get_future().wait_for(options_.quitWait) != std::future_status::ready)
+    log("Analytics: the worker did not finish in time");
+}
+
+std::size_t HttpAnalyticsClient::delivered() const { return shared_ ? shared_->delivered.load() : 0; }
+std::size_t HttpAnalyticsClient::waiting() const { return shared_ ? shared_->waiting.load() : 0; }
+
+bool HttpAnalyticsClient::idle() const {
+  if (!shared_) return true;
+  std::lock_guard lock(shared_->mutex);
+  return shared_->inbox.empty() && !shared_->busy;
+}
+
+std::string analyticsHitBody(const std::string& clientId, const AnalyticsEvent& event) {
+  nlohmann::json params = {{"category", event.category}};
+  if (event.action) params["action"] = *event.action;
+  if (event.label) params["label"] = *event.label;
+  if (event.value) params["value"] = *event.value;
+  nlohmann::json hit = {{"client_id", clientId},
+                        {"events", nlohmann::json::array({{{"name", eventName(event.category)}, {"params", params}}})}};
+  return hit.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+bool isHttpUrl(const std::string& text) {
+  for (unsigned char c : text)
+    if (c <= ' ' || c == 0x7f) return false;
+  CURLU* url = curl_url();
+  if (!url) return false;
+  bool ok = false;
+  if (curl_url_set(url, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK) {
+    char* scheme = nullptr;
+    char* host = nullptr;
+    if (curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
+      const std::string s = scheme;
+      ok = (s == "http" || s == "https") && host[0] != '\0';
+    }
+    curl_free(scheme);
+    curl_free(host);
+  }
+  curl_url_cleanup(url);
+  return ok;
+}
+
+std::string newAnalyticsClientId() {
+  unsigned char bytes[16];
+  if (RAND_bytes(bytes, sizeof bytes) != 1) {
+    std::random_device device;
+    for (auto& b : bytes) b = static_cast<unsigned char>(device());
+  }
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
+  char text[37];
+  std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
+                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
+                bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+  return text;
+}
+
+}  // namespace engine

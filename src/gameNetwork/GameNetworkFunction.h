@@ -1,0 +1,72 @@
+#pragma once
+// The gateway to the store's games service: sign-in, the three leaderboards,
+// achievements, and a reachability test that works on every platform. The
+// service exists only on Android; elsewhere every operation but the
+// reachability test does nothing and never calls back, except that
+// showAllLeaderboard opens the local records popup instead.
+//
+// A module with module-wide state, all on the event thread.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/services/GamesService.h"
+
+namespace tintara {
+
+class GameNetworkFunction {
+ public:
+  using Continuation = std::function<void()>;
+
+  // The service and the platform test, fixed at start-up; also routes the
+  // high-score store's submit and read-back through this module. Starts a
+  // fresh run: not signed in, no continuation, no failed initialisation.
+  static void install(std::shared_ptr<engine::GamesService> service, bool isAndroid);
+  // Back to the absent service on a platform other than Android (tests).
+  static void reset();
+
+  static bool isAndroid();
+  // True once signed in; never reset during a run.
+  static bool isConnect();
+  // Whether the leaderboards can be reached in this run at all: false off
+  // Android and after the service failed to initialise.
+  static bool isAvailable();
+
+  // The leaderboard ids of the three modes (settings).
+  static std::string CLASSIC_LEADERBOARD();
+  static std::string SUPER_LEADERBOARD();
+  static std::string FROZEN_LEADERBOARD();
+
+  // Opens a TCP connection to the configured host within one second, lookup
+  // included, without holding the event thread: onResult gets the answer on a
+  // later frame. Unless silent, a failure shows the "Error" alert first.
+  static void checkConnection(bool silent, std::function<void(bool reachable)> onResult);
+  static void checkConnection(std::function<void(bool reachable)> onResult) {
+    checkConnection(false, std::move(onResult));
+  }
+
+  // Starts sign-in unless signed in; the continuation runs once signed in
+  // (one slot: a later request replaces an earlier one).
+  static void setup(Continuation continuation = nullptr);
+
+  static void submitHighScore(const std::string& leaderboardId, double score,
+                              std::function<void(const engine::SubmitScoreEvent&)> completion);
+  // "classic", "super", any other name the frozen leaderboard.
+  static void getCurrentUserHighScore(const std::string& mode,
+                                      std::function<void(const engine::LoadScoresEvent&)> completion);
+
+  static void showAllLeaderboard(engine::GamesListener listener = nullptr);
+  static void showLeaderboard(const std::optional<std::string>& leaderboardId, engine::GamesListener listener);
+  static void showListAchievements();
+  static void getAllAchievements(std::function<void(const engine::AchievementsEvent&)> listener);
+  static void unlockAchievement(const std::string& achievementId, engine::GamesListener listener);
+
+  // The alert text for an initialisation error text.
+  static std::string initErrorMessage(const std::optional<std::string>& errorText);
+
+  // Requests of checkConnection still waiting for their answer (tests).
+  static std::size_t pendingConnectionChecks();
+};
+
+}  // namespace tintara

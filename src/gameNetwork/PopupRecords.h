@@ -1,0 +1,41 @@
+#pragma once
+// The player's best score of each mode, from the high-score store: what the
+// main menu's high-score button shows where the store's leaderboards cannot be
+// reached. Closed by its button or the back key.
+#include <memory>
+#include <string>
+
+#include "engine/display/Text.h"
+#include "ui/LayoutGroup.h"
+#include "ui/Popup.h"
+
+namespace tintara {
+
+class PopupRecords : public HidablePopup {
+ public:
+  static inline const char* const kLayout = "PopupRecords";
+
+  PopupRecords();
+
+  // Opens the one popup of the run (made on first use) with the current bests.
+  static void showRecords();
+  // The popup showRecords made, if it is still on the stage.
+  static std::shared_ptr<PopupRecords> current();
+
+  // Reads the bests from ScoreManager into the texts.
+  void refresh();
+  // The text showing the mode's best (tests).
+  std::shared_ptr<engine::Text> scoreText(const std::string& mode) const;
+  const std::shared_ptr<LayoutGroup>& layout() const { return layout_; }
+  bool isOpen() const { return open_; }
+
+  void show(Completion done = nullptr) override;
+  void hide(Completion done = nullptr) override;
+
+ private:
+  std::shared_ptr<LayoutGroup> layout_;
+  std::shared_ptr<engine::Text> scores_[3];
+  bool open_ = false;
+};
+
+}  // namespace tintara

@@ -1,0 +1,95 @@
+#pragma once
+// The player's best score of each mode, kept in the protected file
+// "highScore.inf" and in step with the mode's leaderboard. A new best is saved
+// at once and stays pending until its leaderboard acknowledges it; a higher
+// score read back from a leaderboard replaces the local one.
+//
+// The store sits below the toolkit and the online services, so its toast, its
+// notice and its leaderboard calls go through hooks that start-up installs.
+// Until then the toast and the notice are only logged and the leaderboard
+// never answers (as when the player is not signed in).
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace tintara {
+
+// What checkNewHighScore answers: whether the score is a new record, and the
+// best as it stood before the game. Converts to the first.
+struct HighScoreCheck {
+  bool isNewRecord = false;
+  int previousBest = 0;
+  operator bool() const { return isNewRecord; }
+};
+
+class ScoreManager {
+ public:
+  static inline const char* const kFileName = "highScore.inf";
+
+  struct ModeRecord {
+    int value = 0;
+    bool isPending = false;
+  };
+
+  struct Hooks {
+    // A passing message; colour as 0-255 components.
+    std::function<void(const std::string& message, const std::vector<double>& textColor)> toast;
+    // A queued notice popup with a title, a message and one or two buttons.
+    std::function<void(const std::string& tittle, const std::string& message, bool oneButton)> notice;
+    // The game network's submit and read-back; no answer while not signed in.
+    // The read-back answers with the player's score as the leaderboard holds
+    // it (absent when it has none), unchecked.
+    std::function<void(const std::string& leaderboardId, double score, std::function<void(bool isError)> completion)>
+        submitHighScore;
+    std::function<void(const std::string& mode,
+                       std::function<void(bool isError, std::optional<double> playerScore)> completion)>
+        getCurrentUserHighScore;
+  };
+
+  // The one store of the program.
+  static ScoreManager& instance();
+
+  // Replaces the hooks that are set in `hooks`; the others stay as they are.
+  void setHooks(Hooks hooks);
+  // Back to the logging toast and notice and a leaderboard that never answers.
+  void resetHooks();
+
+  // Reads the file; an edited file gives the "Warning!" notice and the default record.
+  void checkLocalData();
+  // Saves and submits a score above the mode's best.
+  HighScoreCheck checkNewHighScore(const std::string& mode, int score);
+  // Submits every pending mode, classic, super, frozen.
+  void checkUploadHighScore();
+  // Asks each mode's leaderboard for the player's score; a higher one replaces the local best.
+  void loadCurrentPlayerHighScore();
+  void submitHighScore(const std::string& mode);
+  void saveData();
+
+  // The best score of the mode; 0 for a mode without a record.
+  int getHighScore(const std::string& mode) const;
+  bool isPending(const std::string& mode) const;
+  // The record as it is written.
+  nlohmann::json highScoreData() const;
+
+  // The default record and the default hooks (tests).
+  void reset();
+
+  // The confirmation of a mode's acknowledged record; empty for an unknown mode.
+  static std::string confirmationMessage(const std::string& mode);
+  // The mode's leaderboard id from the settings; empty for an unknown mode.
+  static std::string leaderboardOf(const std::string& mode);
+
+ private:
+  ScoreManager();
+  void setDefault();
+  void applyLeaderboardScore(const std::string& mode, bool isError, const std::optional<double>& playerScore);
+
+  std::map<std::string, ModeRecord> records_;
+  Hooks hooks_;
+};
+
+}  // namespace tintara
