@@ -119,6 +119,8 @@ void Engine::createWindowRenderer() {
   if (!r) throw std::runtime_error(std::string("Engine: no renderer: ") + SDL_GetError());
   SDL_RenderSetLogicalSize(r, options_.width, options_.height);
   renderer_ = std::make_unique<Renderer>(r, true);
+  renderer_->token()->freesPictures = true;
+  ctx_->uploadTo = renderer_->token();
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(r, &info);
   log(std::string("Engine: renderer ") + (info.name ? info.name : "?"));

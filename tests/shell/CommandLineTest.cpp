@@ -37,6 +37,8 @@ TEST(CommandLine, BadOptionsNameTheCulprit) {
       {{"--size", "-720x1280"}, "-720x1280"},
       {{"--seed", "abc"}, "abc"},
       {{"--seed", "99999999999"}, "99999999999"},
+      {{"--renderer", "gl"}, "gl"},
+      {{"--renderer"}, "--renderer"},
       {{"--script"}, "--script"},
       {{"--headless"}, "--headless"},
   };
@@ -49,6 +51,12 @@ TEST(CommandLine, BadOptionsNameTheCulprit) {
       EXPECT_EQ(e.message.find('\n'), std::string::npos) << "one line: " << e.message;
     }
   }
+}
+
+TEST(CommandLine, RendererIsSoftwareAcceleratedOrLeftToTheEngine) {
+  EXPECT_EQ(parse({"--renderer", "software"}).renderer, "software");
+  EXPECT_EQ(parse({"--renderer", "accelerated"}).renderer, "accelerated");
+  EXPECT_EQ(parse({}).renderer, "");
 }
 
 TEST(CommandLine, PlayTakesOneOfTheThreeModes) {

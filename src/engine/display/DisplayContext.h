@@ -16,6 +16,7 @@ namespace engine {
 
 class Sprite;
 class Picture;
+struct RendererToken;
 
 class FontCache {
  public:
@@ -44,6 +45,9 @@ struct DisplayContext {
   // Something drawn has changed since the last frame was drawn (see
   // DisplayObject::markDirty); the engine draws only then and clears it.
   bool dirty = true;
+  // The window's renderer: pictures scaled at load go to it at once, so their
+  // decoded pixels are freed one picture at a time (empty when headless).
+  std::weak_ptr<RendererToken> uploadTo;
   // Pictures by absolute path (atlases and images are loaded once).
   std::map<std::string, std::weak_ptr<Picture>> pictures;
   // Pictures of laid-out texts (one per text, replaced when it changes).

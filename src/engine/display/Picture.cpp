@@ -74,7 +74,7 @@ std::shared_ptr<Picture> Picture::load(const std::string& path) {
 }
 
 bool Picture::opaque() const {
-  if (!surface_) return false;
+  if (!surface_) return opaque_ == 1;
   if (opaque_ < 0) {
     opaque_ = 1;
     SDL_LockSurface(surface_);
@@ -93,13 +93,19 @@ bool Picture::opaque() const {
 }
 
 SDL_Texture* Picture::texture(const std::shared_ptr<RendererToken>& renderer) {
-  if (!surface_ || !renderer || !renderer->renderer) return nullptr;
+  if (!renderer || !renderer->renderer) return nullptr;
   auto owner = textureOwner_.lock();
   if (texture_ && owner == renderer) return texture_;
+  if (!surface_) return nullptr;
   if (texture_ && owner) SDL_DestroyTexture(texture_);
   texture_ = SDL_CreateTextureFromSurface(renderer->renderer, surface_);
   if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
   textureOwner_ = renderer;
+  if (texture_ && renderer->freesPictures) {
+    opaque();  // measured while the pixels are here
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+  }
   return texture_;
 }
 

@@ -14,6 +14,9 @@ namespace engine {
 // freed with it, never again by the picture.
 struct RendererToken {
   SDL_Renderer* renderer = nullptr;
+  // The only renderer there will be (a window's): a picture's decoded pixels
+  // are freed once its texture holds them.
+  bool freesPictures = false;
 };
 
 class Picture {
@@ -32,6 +35,7 @@ class Picture {
   int height() const { return height_; }
   const std::string& source() const { return source_; }
   std::size_t bytes() const { return static_cast<std::size_t>(storedWidth_) * storedHeight_ * 4; }
+  // Null once freed after upload (see RendererToken::freesPictures).
   SDL_Surface* surface() const { return surface_; }
   // Stores the pixels scaled once (smoothly) by this factor, so that a copy
   // drawn at that scale is a straight copy instead of a rescale every frame.
