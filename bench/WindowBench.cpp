@@ -220,7 +220,7 @@ void BM_WindowIdleMenu(benchmark::State& state) { runWindow(state, Scene::IdleMe
 void BM_WindowStaticPopup(benchmark::State& state) { runWindow(state, Scene::StaticPopup); }
 void BM_WindowPlayFrame(benchmark::State& state) { runWindow(state, Scene::Play); }
 
-#define WINDOW_ARGS ArgNames({"renderer", "onDemand"})->Args({1, 1})->Args({2, 1})->Args({1, 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()
+#define WINDOW_ARGS ArgNames({"renderer", "onDemand"})->Args({0, 1})->Args({1, 1})->Args({2, 1})->Args({1, 0})->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_WindowIdleMenu)->WINDOW_ARGS;
 BENCHMARK(BM_WindowStaticPopup)->WINDOW_ARGS;
 BENCHMARK(BM_WindowPlayFrame)->WINDOW_ARGS;

@@ -193,6 +193,7 @@ bool Engine::frame() {
   double frameMs = t1 - t0;
   if (!needsDraw()) {
     stats_.maxFrameMs = std::max(stats_.maxFrameMs, frameMs);
+    if (frameMs > 1000.0 / 60) ++stats_.slowFrames;
     return false;
   }
   render();
@@ -204,7 +205,11 @@ bool Engine::frame() {
   stats_.presentMs += t3 - t2;
   frameMs = t3 - t0;
   stats_.maxFrameMs = std::max(stats_.maxFrameMs, frameMs);
-  if (stats_.firstPresentMs < 0 && window_) stats_.firstPresentMs = t3 - createdMs_;
+  if (frameMs > 1000.0 / 60) ++stats_.slowFrames;
+  if (stats_.firstPresentMs < 0 && window_) {
+    stats_.firstPresentMs = t3 - createdMs_;
+    stats_.firstPresentAt = t3;
+  }
   return true;
 }
 
@@ -224,10 +229,12 @@ void Engine::writeStats(double nowMs) {
   const FrameStats& s = stats_;
   const FrameStats& w = statsWritten_;
   std::fprintf(statsFile_,
-               "{\"t\": %.1f, \"steps\": %ld, \"draws\": %ld, \"logicMs\": %.3f, \"drawMs\": %.3f, "
-               "\"presentMs\": %.3f, \"maxFrameMs\": %.3f, \"firstPresentMs\": %.3f}\n",
-               nowMs, s.steps - w.steps, s.draws - w.draws, s.logicMs - w.logicMs, s.drawMs - w.drawMs,
-               s.presentMs - w.presentMs, s.maxFrameMs, s.firstPresentMs);
+               "{\"t\": %.1f, \"at\": %.3f, \"steps\": %ld, \"draws\": %ld, \"logicMs\": %.3f, \"drawMs\": %.3f, "
+               "\"presentMs\": %.3f, \"maxFrameMs\": %.3f, \"slowFrames\": %ld, \"firstPresentMs\": %.3f, "
+               "\"firstPresentAt\": %.3f}\n",
+               nowMs, wallMs(), s.steps - w.steps, s.draws - w.draws, s.logicMs - w.logicMs, s.drawMs - w.drawMs,
+               s.presentMs - w.presentMs, s.maxFrameMs, s.slowFrames - w.slowFrames, s.firstPresentMs,
+               s.firstPresentAt);
   std::fflush(statsFile_);
   statsWritten_ = s;
   stats_.maxFrameMs = 0;

@@ -50,7 +50,9 @@ struct FrameStats {
   long draws = 0;  // frames drawn and presented
   double logicMs = 0, drawMs = 0, presentMs = 0;  // totals
   double maxFrameMs = 0;  // the longest step + draw + present
+  long slowFrames = 0;  // frames over 1000/60 ms
   double firstPresentMs = -1;  // since the engine was made
+  double firstPresentAt = -1;  // on the monotonic clock (CLOCK_MONOTONIC, ms)
 };
 
 // A GL renderer name that means drawing on the processor (llvmpipe, softpipe, swrast).
