@@ -120,6 +120,7 @@ void Engine::createWindowRenderer() {
   SDL_RenderSetLogicalSize(r, options_.width, options_.height);
   renderer_ = std::make_unique<Renderer>(r, true);
   renderer_->token()->freesPictures = true;
+  renderer_->setPartialRedraw(options_.partialRedraw && renderer_->isSoftware());
   ctx_->uploadTo = renderer_->token();
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(r, &info);
@@ -182,7 +183,10 @@ void Engine::step() { runtime_->step(); }
 
 bool Engine::needsDraw() const { return !options_.drawOnDemand || ctx_->dirty; }
 
-void Engine::invalidate() { ctx_->dirty = true; }
+void Engine::invalidate() {
+  ctx_->dirty = true;
+  if (renderer_) renderer_->redrawAll();
+}
 
 bool Engine::frame() {
   const double t0 = wallMs();

@@ -42,6 +42,9 @@ struct EngineOptions {
   // A frame that changes nothing drawn is neither drawn nor presented, and the
   // window loop sleeps until the next event or the next due call or tween.
   bool drawOnDemand = true;
+  // The software renderer in a window redraws and presents only the
+  // rectangles that changed.
+  bool partialRedraw = true;
 };
 
 // What the window loop did, for measuring (times in ms of the system clock).
