@@ -77,6 +77,7 @@ class Renderer {
  private:
   // The first thing drawn is an opaque picture covering the whole output.
   bool opaqueBackdrop(Stage& stage) const;
+  bool readWindow(SDL_Surface* out);
   void draw(const DisplayObject& object, const Affine& parentTransform, double parentAlpha, const Bounds* clip);
   // What one drawn object looked like, to tell what changed between drawings.
   struct Drawn {
