@@ -228,8 +228,7 @@ TEST_F(DisplayTest, ImagesAreLoadedOnceMeasuredAndCountedAsTextureMemory) {
   EXPECT_DOUBLE_EQ(a->width(), 64);
   EXPECT_DOUBLE_EQ(a->height(), 32);
   expectBounds(a->contentBounds(), 10 - 16, 20 - 8, 10 + 16, 20 + 8);
-  // Shown at half size, the picture is stored at half size: a quarter of the pixels.
-  EXPECT_EQ(d.textureMemoryBytes(), before + 32 * 16 * 4);
+  EXPECT_EQ(d.textureMemoryBytes(), before + 64 * 32 * 4);
   EXPECT_EQ(e.system().textureMemoryUsed(), d.textureMemoryBytes());
   a->removeSelf();
   b->removeSelf();

@@ -55,10 +55,6 @@ std::shared_ptr<Image> Display::newImage(Group* parent, const std::string& path,
   img->setPosition(x, y);
   parentOr(parent).insert(img);
   if (imageHook_) imageHook_(*img);
-  // Drawn upright at one scale (the device's, from the hook): stored at that
-  // size once, instead of rescaled every frame.
-  if (img->xScale() == img->yScale() && img->rotation() == 0 && img->xScale() > 0) img->picture()->prescale(img->xScale());
-  if (auto token = ctx_->uploadTo.lock()) img->picture()->texture(token);
   return img;
 }
 

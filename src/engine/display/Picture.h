@@ -42,6 +42,8 @@ class Picture {
   // Sizes and frame rectangles stay in the picture's own pixels; the
   // renderer maps them. A picture scaled already keeps its first factor.
   void prescale(double factor);
+  // A texture has been made (on any renderer).
+  bool textured() const { return texture_ != nullptr; }
   // Stored pixels per own pixel (1 unless prescaled).
   double storedScale() const { return storedScale_; }
   // A rectangle of own pixels in stored pixels (edges rounded, so frames

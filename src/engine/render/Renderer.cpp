@@ -497,6 +497,11 @@ void Renderer::draw(const DisplayObject& o, const Affine& parent, double parentA
     case ObjectKind::Image: {
       const auto& img = static_cast<const Image&>(o);
       if (!img.picture()) break;
+      // First drawn upright at one scale of its own (the device's, a cover
+      // scale): the picture is stored at that size, not rescaled every frame.
+      if (!img.picture()->textured() && m.axisAligned() && std::abs(m.a - m.d) < 1e-9 && m.a > 0 &&
+          std::abs(o.xScale() - m.a) < 1e-9)
+        img.picture()->prescale(m.a);
       drawPicture(renderer_, *img.picture(), token_, nullptr, m, o.localBox(), o.fillColor(), alpha, false, stats_);
       break;
     }
