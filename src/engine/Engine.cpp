@@ -14,6 +14,7 @@
 #include "engine/Log.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/DeferredAudioDevice.h"
 #include "engine/sdl/SdlEvents.h"
 #include "engine/system/System.h"
 
@@ -88,8 +89,16 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   system_->setTextureMemoryProvider([d = display_.get()] { return d->textureMemoryBytes(); });
 
   const Clock* clock = clock_.get();
-  audio_ = std::make_unique<Audio>(options_.headless ? makeRecordingAudioDevice() : makeMixerAudioDevice(),
-                                   [clock] { return clock->nowMs(); });
+  std::unique_ptr<AudioDevice> device;
+  if (options_.headless) {
+    device = makeRecordingAudioDevice();
+  } else {
+    // Opened once the first frame is on the screen (see frame()).
+    auto deferred = std::make_unique<DeferredAudioDevice>([] { return makeMixerAudioDevice(); });
+    deferredAudio_ = deferred.get();
+    device = std::move(deferred);
+  }
+  audio_ = std::make_unique<Audio>(std::move(device), [clock] { return clock->nowMs(); });
   runtime_->setEngineWork([a = audio_.get()] { a->update(); });
 
   if (window_) createWindowRenderer();
@@ -215,6 +224,10 @@ bool Engine::frame() {
   if (stats_.firstPresentMs < 0 && window_) {
     stats_.firstPresentMs = t3 - createdMs_;
     stats_.firstPresentAt = t3;
+  }
+  if (deferredAudio_ && window_) {
+    deferredAudio_->open(clock_->nowMs());
+    deferredAudio_ = nullptr;
   }
   return true;
 }

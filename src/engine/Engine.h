@@ -24,6 +24,7 @@ struct SDL_Window;
 namespace engine {
 
 class Audio;
+class DeferredAudioDevice;
 
 // Which SDL renderer draws the window. Automatic: the accelerated one, unless
 // the only GL at hand is a software rasteriser (then SDL's own software
@@ -149,6 +150,7 @@ class Engine {
   std::unique_ptr<Alerts> alerts_;
   std::unique_ptr<System> system_;
   std::unique_ptr<Audio> audio_;
+  DeferredAudioDevice* deferredAudio_ = nullptr;  // until the first frame is shown
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
   FrameStats stats_;
