@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -160,6 +164,12 @@ std::unique_ptr<Engine> Engine::createHeadless(int width, int height, EngineOpti
 }
 
 void Engine::openWindow() {
+#ifdef __GLIBC__
+  // Pictures are large and short-lived (decoded, scaled, freed once uploaded):
+  // kept out of the heap, their memory goes back to the system when freed
+  // instead of staying behind as holes the heap cannot return.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
   // The software renderer writes straight into the window's own pixels; SDL's
   // default on X11 would pass every frame through a GL texture instead.
