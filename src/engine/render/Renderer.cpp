@@ -32,11 +32,73 @@ void fillBox(SDL_Renderer* r, const Affine& m, const Bounds& b, SDL_Color c) {
   SDL_RenderGeometry(r, nullptr, v, 4, idx, 6);
 }
 
+}  // namespace
+
+SDL_Texture* CopyCache::get(SDL_Renderer* r, const std::shared_ptr<Picture>& picture, SDL_Texture* source,
+                            const SDL_Rect& src, int w, int h, int quarter) {
+  // Small pictures only (streaks, cells, icons), always, so that every drawing of one looks the same.
+  if (w <= 0 || h <= 0 || static_cast<long>(w) * h > kMaxPixels) return nullptr;
+  const Key key{picture.get(), src.x, src.y, src.w, src.h, w, h, quarter};
+  ++clock_;
+  auto it = entries_.find(key);
+  if (it != entries_.end()) {
+    if (it->second.picture.lock() == picture && it->second.source == source) {
+      it->second.used = clock_;
+      return it->second.texture;
+    }
+    SDL_DestroyTexture(it->second.texture);
+    entries_.erase(it);
+  }
+  if (entries_.size() >= kEntries) {
+    auto oldest = entries_.begin();
+    for (auto e = entries_.begin(); e != entries_.end(); ++e)
+      if (e->second.used < oldest->second.used) oldest = e;
+    SDL_DestroyTexture(oldest->second.texture);
+    entries_.erase(oldest);
+  }
+  const int bw = quarter % 2 ? h : w, bh = quarter % 2 ? w : h;
+  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bw, bh);
+  if (!t) return nullptr;
+  // Drawing into the texture moves the clip: it comes back afterwards.
+  SDL_Rect clip{};
+  const bool clipped = SDL_RenderIsClipEnabled(r);
+  if (clipped) SDL_RenderGetClipRect(r, &clip);
+  SDL_Texture* before = SDL_GetRenderTarget(r);
+  if (SDL_SetRenderTarget(r, t) != 0) {
+    SDL_DestroyTexture(t);
+    return nullptr;
+  }
+  SDL_RenderSetClipRect(r, nullptr);
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+  SDL_RenderClear(r);
+  SDL_SetTextureBlendMode(source, SDL_BLENDMODE_NONE);
+  SDL_SetTextureAlphaMod(source, 255);
+  SDL_SetTextureColorMod(source, 255, 255, 255);
+  if (quarter == 0) {
+    SDL_RenderCopy(r, source, &src, nullptr);
+  } else {
+    const SDL_Rect dst{(bw - w) / 2, (bh - h) / 2, w, h};
+    SDL_RenderCopyEx(r, source, &src, &dst, 90.0 * quarter, nullptr, SDL_FLIP_NONE);
+  }
+  SDL_SetRenderTarget(r, before);
+  SDL_RenderSetClipRect(r, clipped ? &clip : nullptr);
+  entries_[key] = Entry{picture, source, t, clock_};
+  return t;
+}
+
+void CopyCache::clear() {
+  for (auto& [key, e] : entries_) SDL_DestroyTexture(e.texture);
+  entries_.clear();
+}
+
+namespace {
+
 // Draws a picture region (in the picture's own pixels; null: all of it) into
 // the transformed box; straight copy when neither rotated nor faded nor tinted.
-void drawPicture(SDL_Renderer* r, Picture& pic, const std::shared_ptr<RendererToken>& token, const SDL_Rect* own,
-                 const Affine& m, const Bounds& box, const Color& tint, double alpha, bool quarterTurn,
-                 RenderStats& stats) {
+void drawPicture(SDL_Renderer* r, const std::shared_ptr<Picture>& picture, const std::shared_ptr<RendererToken>& token,
+                 const SDL_Rect* own, const Affine& m, const Bounds& box, const Color& tint, double alpha,
+                 bool quarterTurn, RenderStats& stats, CopyCache* cache) {
+  Picture& pic = *picture;
   SDL_Texture* tex = pic.texture(token);
   if (!tex) return;
   const bool opaque = pic.opaque();
@@ -50,6 +112,15 @@ void drawPicture(SDL_Renderer* r, Picture& pic, const std::shared_ptr<RendererTo
   }
   const Uint8 a = to255(tint.a * alpha);
   if (a == 0) return;
+  const SDL_Rect whole{0, 0, static_cast<int>(std::lround(pic.width() * pic.storedScale())),
+                       static_cast<int>(std::lround(pic.height() * pic.storedScale()))};
+  // Copies the kept form of the picture straight, with this draw's alpha and tint.
+  auto copyKept = [&](SDL_Texture* kept, const SDL_Rect& at, bool blend) {
+    SDL_SetTextureAlphaMod(kept, a);
+    SDL_SetTextureColorMod(kept, to255(tint.r), to255(tint.g), to255(tint.b));
+    SDL_SetTextureBlendMode(kept, blend ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(r, kept, nullptr, &at);
+  };
   SDL_SetTextureAlphaMod(tex, a);
   SDL_SetTextureColorMod(tex, to255(tint.r), to255(tint.g), to255(tint.b));
   ++stats.objects;
@@ -66,6 +137,13 @@ void drawPicture(SDL_Renderer* r, Picture& pic, const std::shared_ptr<RendererTo
       dst.h = static_cast<float>(sh);
     }
     if (a != 255) ++stats.rotatedOrFaded;
+    if (cache && (dst.w != sw || dst.h != sh)) {
+      const int w = static_cast<int>(dst.w), h = static_cast<int>(dst.h);
+      if (SDL_Texture* kept = cache->get(r, picture, tex, src ? *src : whole, w, h, 0)) {
+        copyKept(kept, {static_cast<int>(dst.x), static_cast<int>(dst.y), w, h}, !(opaque && a == 255));
+        return;
+      }
+    }
     // An opaque picture upright at full alpha covers what lies beneath: a copy, not a blend.
     SDL_SetTextureBlendMode(tex, opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopyF(r, tex, src, &dst);
@@ -89,6 +167,19 @@ void drawPicture(SDL_Renderer* r, Picture& pic, const std::shared_ptr<RendererTo
   }
   const SDL_FRect dst{static_cast<float>(centre.x - w / 2), static_cast<float>(centre.y - h / 2), static_cast<float>(w),
                       static_cast<float>(h)};
+  // A quarter turn (unmirrored) is kept turned and copied straight.
+  const double quarters = angle / 90;
+  const double nearest = std::round(quarters);
+  if (cache && flip == SDL_FLIP_NONE && std::abs(quarters - nearest) < 1e-9) {
+    const int quarter = ((static_cast<int>(nearest) % 4) + 4) % 4;
+    const int kw = static_cast<int>(std::lround(w)), kh = static_cast<int>(std::lround(h));
+    if (SDL_Texture* kept = cache->get(r, picture, tex, src ? *src : whole, kw, kh, quarter)) {
+      const int bw = quarter % 2 ? kh : kw, bh = quarter % 2 ? kw : kh;
+      copyKept(kept, {static_cast<int>(std::lround(centre.x - bw / 2.0)), static_cast<int>(std::lround(centre.y - bh / 2.0)), bw, bh},
+               true);
+      return;
+    }
+  }
   SDL_RenderCopyExF(r, tex, src, &dst, angle, nullptr, static_cast<SDL_RendererFlip>(flip));
 }
 
@@ -124,6 +215,7 @@ std::unique_ptr<Renderer> Renderer::createOffscreen(int width, int height) {
 }
 
 Renderer::~Renderer() {
+  copies_.clear();  // its textures go before their renderer
   token_->renderer = nullptr;
   token_.reset();  // pictures see their textures gone with the renderer
   if (owns_ && renderer_) SDL_DestroyRenderer(renderer_);
@@ -502,15 +594,16 @@ void Renderer::draw(const DisplayObject& o, const Affine& parent, double parentA
       if (!img.picture()->textured() && m.axisAligned() && std::abs(m.a - m.d) < 1e-9 && m.a > 0 &&
           std::abs(o.xScale() - m.a) < 1e-9)
         img.picture()->prescale(m.a);
-      drawPicture(renderer_, *img.picture(), token_, nullptr, m, o.localBox(), o.fillColor(), alpha, false, stats_);
+      drawPicture(renderer_, img.picture(), token_, nullptr, m, o.localBox(), o.fillColor(), alpha, false, stats_,
+                  software_ ? &copies_ : nullptr);
       break;
     }
     case ObjectKind::Sprite: {
       const auto& sp = static_cast<const Sprite&>(o);
       const SheetFrame& f = sp.currentSheetFrame();
       const SDL_Rect src{f.x, f.y, f.width, f.height};
-      drawPicture(renderer_, *sp.sheet()->picture(), token_, &src, m, o.localBox(), o.fillColor(), alpha, f.rotated,
-                  stats_);
+      drawPicture(renderer_, sp.sheet()->picture(), token_, &src, m, o.localBox(), o.fillColor(), alpha, f.rotated,
+                  stats_, software_ ? &copies_ : nullptr);
       break;
     }
     case ObjectKind::Text: {
@@ -520,7 +613,7 @@ void Renderer::draw(const DisplayObject& o, const Affine& parent, double parentA
       const Bounds box = o.localBox();
       const double x0 = box.xMin + t.pictureOffsetX();
       const Bounds picBox{x0, box.yMin, x0 + pic->width(), box.yMin + pic->height()};
-      drawPicture(renderer_, *pic, token_, nullptr, m, picBox, o.fillColor(), alpha, false, stats_);
+      drawPicture(renderer_, pic, token_, nullptr, m, picBox, o.fillColor(), alpha, false, stats_, nullptr);
       break;
     }
   }

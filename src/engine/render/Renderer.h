@@ -5,6 +5,7 @@
 // are copied straight (no rotation or alpha modulation), which keeps the
 // software path fast.
 #include <array>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,8 @@
 
 struct SDL_Renderer;
 struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Rect;
 
 namespace engine {
 // A rectangle of whole pixels on the target.
@@ -35,6 +38,42 @@ struct RenderStats {
   long clears = 0;  // 0 when an opaque picture covers the screen
   long rects = 0;   // changed rectangles redrawn; 0: the whole screen
   bool drewNothing = false;  // nothing had changed since the last drawing
+};
+
+class Picture;
+
+// Pictures drawn the same way frame after frame through a rescale or a
+// quarter turn: the software renderer would redo that work for every copy,
+// so the result is kept as a texture of its own and copied straight.
+class CopyCache {
+ public:
+  CopyCache() = default;
+  CopyCache(const CopyCache&) = delete;
+  CopyCache& operator=(const CopyCache&) = delete;
+  ~CopyCache() { clear(); }
+  // The region `src` of `source` drawn into a w x h box turned by quarter x 90
+  // degrees (the result is w x h, or h x w for odd quarters); null for a
+  // large one. The least used of many are dropped.
+  SDL_Texture* get(SDL_Renderer* r, const std::shared_ptr<Picture>& picture, SDL_Texture* source, const SDL_Rect& src,
+                   int w, int h, int quarter);
+  void clear();
+
+ private:
+  static constexpr std::size_t kEntries = 48;
+  static constexpr long kMaxPixels = 160 * 160;
+  struct Key {
+    const Picture* picture;
+    int x, y, w, h, dw, dh, quarter;
+    auto operator<=>(const Key&) const = default;
+  };
+  struct Entry {
+    std::weak_ptr<Picture> picture;
+    SDL_Texture* source = nullptr;
+    SDL_Texture* texture = nullptr;
+    long used = 0;
+  };
+  std::map<Key, Entry> entries_;
+  long clock_ = 0;
 };
 
 class Renderer {
@@ -93,6 +132,7 @@ class Renderer {
   Drawn describe(const DisplayObject& o, const Affine& m, double alpha, const Bounds* clip) const;
   void setClip(const Bounds* clip);
   void paint(Stage& stage, bool clear);
+  CopyCache copies_;
   bool partial_ = false;
   bool collecting_ = false;
   const PixelRect* paintRect_ = nullptr;  // the rectangle being redrawn
