@@ -171,6 +171,9 @@ int Engine::run() {
     log("Engine: run() needs the window back-end");
     return exitStatus();
   }
+#ifdef __EMSCRIPTEN__
+  return runInBrowser();
+#endif
   SdlEventPump pump(*this);
   injectSystem(SystemEvent{SystemEventType::Start});
   const double frameMs = 1000.0 / std::max(1, options_.frameRate);

@@ -92,6 +92,11 @@ class Engine {
 
  private:
   void openWindow();
+#ifdef __EMSCRIPTEN__
+  // In a browser the page drives the frames; run() hands over to this and
+  // never returns (engine/web/BrowserLoop.cpp).
+  int runInBrowser();
+#endif
   EngineOptions options_;
   std::unique_ptr<Clock> clock_;
   ManualClock* manualClock_ = nullptr;

@@ -50,7 +50,10 @@ std::shared_ptr<ScoreText> ScoreEffects::newPop(const BitmapFontOptions& font, l
   auto layer = layer_.lock();
   if (!layer || layer->isDestroyed()) return nullptr;
   auto pop = std::make_shared<ScoreText>(font);
-  pop->setText("+" + std::to_string(points));
+  // Built in place: GCC 12 at -O3 sees a false overlap in "+" + std::string.
+  std::string text = std::to_string(points);
+  text.insert(text.begin(), '+');
+  pop->setText(text);
   pop->setVisible(false);
   layer->insert(pop);
   return pop;

@@ -24,6 +24,15 @@ std::filesystem::path& documentsStorage() {
   return directory;
 }
 
+std::function<void()>& documentsChangedHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+void documentsChanged() {
+  if (documentsChangedHook()) documentsChangedHook()();
+}
+
 std::string reasonText(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
 // Writes all of `text` to `fd`, resuming after interrupts and short writes.
@@ -97,7 +106,8 @@ void runSave(SaveTask& task) {
   } else {
     result = {false, task.filename + ": not a plain file name"};
   }
-  if (!result.success) engine::log("utils: save failed, " + result.message);
+  if (result.success) documentsChanged();
+  else engine::log("utils: save failed, " + result.message);
   if (task.onComplete) task.onComplete(result);
   task.taskCallback();
 }
@@ -154,6 +164,8 @@ int nestingDepth(std::string_view text, int limit) {
 }
 
 }  // namespace
+
+void setDocumentsChangedHook(std::function<void()> hook) { documentsChangedHook() = std::move(hook); }
 
 void setDocumentsDirectory(std::filesystem::path directory) { documentsStorage() = std::move(directory); }
 
@@ -234,6 +246,7 @@ std::pair<bool, std::string> removeCache(const std::string& filename) {
   auto path = pathFor(filename);
   if (!path) return {false, filename + ": not a plain file name"};
   if (::unlink(path->c_str()) != 0) return {false, reasonText(path->string(), errno)};
+  documentsChanged();
   return {true, {}};
 }
 

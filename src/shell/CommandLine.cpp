@@ -2,6 +2,11 @@
 
 #include <charconv>
 #include <cmath>
+#ifdef __EMSCRIPTEN__
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#endif
 #include <sstream>
 
 namespace tintara {
@@ -11,8 +16,20 @@ bool parseNumber(const std::string& text, double& out) {
   if (text.empty()) return false;
   const char* begin = text.data();
   const char* end = begin + text.size();
+#ifdef __EMSCRIPTEN__
+  // The browser's C++ library has no from_chars for double; strtod in the "C"
+  // locale reads the same decimal forms once what from_chars refuses is refused
+  // here: leading space or '+', and hexadecimal.
+  if (std::isspace(static_cast<unsigned char>(text[0])) || text[0] == '+') return false;
+  if (text.find_first_of("xXpP") != std::string::npos) return false;
+  char* stop = nullptr;
+  errno = 0;
+  out = std::strtod(begin, &stop);
+  return errno == 0 && stop == end && std::isfinite(out);
+#else
   auto [ptr, ec] = std::from_chars(begin, end, out);
   return ec == std::errc() && ptr == end && std::isfinite(out);
+#endif
 }
 
 bool parseWhole(const std::string& text, long long lo, long long hi, long long& out) {

@@ -9,6 +9,10 @@
 
 #include "core/model/Random.h"
 #include "engine/Engine.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/Browser.h"
+#include "persistence/utils.h"
+#endif
 #include "shell/CommandLine.h"
 #include "shell/Scenes.h"
 #include "shell/ScriptRunner.h"
@@ -19,10 +23,16 @@ namespace tintara {
 namespace {
 
 std::filesystem::path defaultResourceDir(const char* argv0) {
+#ifdef __EMSCRIPTEN__
+  // No program file in a browser: the data package is mounted here.
+  (void)argv0;
+  return engine::web::kResourceFolder;
+#else
   std::error_code ec;
   auto exe = std::filesystem::canonical("/proc/self/exe", ec);
   if (ec) exe = std::filesystem::absolute(argv0, ec);
   return exe.parent_path() / "res";
+#endif
 }
 
 // A portrait size that fits the display: 9:16 within 90 % of its height.
@@ -87,6 +97,11 @@ int runMain(int argc, char** argv) {
   if (options.headless) eo.system.urlHandler = [](const std::string&) { return true; };
   if (options.seed) seedRandom(*options.seed);
 
+#ifdef __EMSCRIPTEN__
+  // Each finished save goes on to the browser's lasting store.
+  utils::setDocumentsChangedHook(engine::web::syncDocuments);
+#endif
+
   std::unique_ptr<engine::Engine> engine;
   try {
     engine = std::make_unique<engine::Engine>(eo);
@@ -118,7 +133,13 @@ int runMain(int argc, char** argv) {
       if (runner) {
         driver = engine->runtime().addEnterFrame([&](const engine::FrameEvent& e) {
           runner->onFrame(e.timeMs);
-          if (!runner->error().empty()) engine->requestExit(1);
+          if (!runner->error().empty()) {
+#ifdef __EMSCRIPTEN__
+            // A browser's run never comes back here to say why.
+            std::cerr << "tintara: " << runner->error() << '\n';
+#endif
+            engine->requestExit(1);
+          }
         });
       }
       status = engine->run();

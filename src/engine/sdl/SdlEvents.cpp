@@ -68,7 +68,8 @@ void SdlEventPump::handle(const SDL_Event& e) {
     case SDL_APP_WILLENTERBACKGROUND: suspend(); break;
     case SDL_APP_DIDENTERFOREGROUND: resume(); break;
     case SDL_WINDOWEVENT:
-      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) suspend();
+      // A hidden window (a browser tab in the background) stops like a minimised one.
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) suspend();
       if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) resume();
       break;
     case SDL_MOUSEBUTTONDOWN:

@@ -1,0 +1,23 @@
+# cmake -DRES=<res> -DSET=hd|sd -DSTAGE=<dir> -P StageData.cmake
+# Copies into STAGE every file of RES but those of the other art set (a path
+# with an "hd" or "sd" folder in it belongs to that set).
+if(NOT IS_DIRECTORY "${RES}")
+  message(FATAL_ERROR "no resources at ${RES}: build the native release first (make release)")
+endif()
+if(SET STREQUAL "hd")
+  set(other sd)
+else()
+  set(other hd)
+endif()
+file(REMOVE_RECURSE "${STAGE}")
+file(GLOB_RECURSE files RELATIVE "${RES}" "${RES}/*")
+set(count 0)
+foreach(f IN LISTS files)
+  if(f MATCHES "(^|/)${other}/")
+    continue()
+  endif()
+  get_filename_component(dir "${f}" DIRECTORY)
+  file(COPY "${RES}/${f}" DESTINATION "${STAGE}/${dir}")
+  math(EXPR count "${count} + 1")
+endforeach()
+message(STATUS "${SET}: ${count} files")

@@ -1,0 +1,17 @@
+# The browser build's platform, included by the top-level CMakeLists before
+# the layers are made. Only the game is built: no tools, tests or benchmarks.
+set(TINTARA_TESTS OFF CACHE BOOL "" FORCE)
+set(TINTARA_BENCH OFF CACHE BOOL "" FORCE)
+set(TINTARA_FUZZ OFF CACHE BOOL "" FORCE)
+set(TINTARA_SANITIZE OFF CACHE BOOL "" FORCE)
+
+# The desktop's network clients are replaced by src/engine/web/WebServices.cpp;
+# their libraries are named by the layer table, so they stay as empty targets.
+set(TINTARA_PLATFORM_EXCLUDE "/src/engine/services/HttpAnalyticsClient\\.cpp$" "/src/engine/services/TcpProbe\\.cpp$")
+add_library(OpenSSL::Crypto INTERFACE IMPORTED)
+add_library(CURL::libcurl INTERFACE IMPORTED)
+
+# C++ exceptions as JavaScript exceptions: the main loop leaves main() by a
+# JavaScript throw that must not run main's destructors (wasm exceptions would).
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
