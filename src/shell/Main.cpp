@@ -48,9 +48,8 @@ void fitToDisplay(int& width, int& height) {
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-}  // namespace
-
-int runMain(int argc, char** argv) {
+// The whole run; in a browser it returns only when the game did not start.
+int runGame(int argc, char** argv) {
   Options options;
   std::vector<script::Line> script;
   try {
@@ -154,6 +153,16 @@ int runMain(int argc, char** argv) {
     status = 1;
   }
   unbindApp();
+  return status;
+}
+
+}  // namespace
+
+int runMain(int argc, char** argv) {
+  const int status = runGame(argc, argv);
+#ifdef __EMSCRIPTEN__
+  engine::web::notifyExit(status);
+#endif
   return status;
 }
 

@@ -15,3 +15,14 @@ add_library(CURL::libcurl INTERFACE IMPORTED)
 # JavaScript throw that must not run main's destructors (wasm exceptions would).
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
+
+# The static SDL libraries name their targets <lib>::<lib>-static only, and
+# the font library's zlib is not among what they bring.
+find_package(ZLIB REQUIRED)
+foreach(lib SDL2_image SDL2_mixer SDL2_ttf)
+  if(NOT TARGET ${lib}::${lib} AND TARGET ${lib}::${lib}-static)
+    add_library(${lib}::${lib} INTERFACE IMPORTED)
+    target_link_libraries(${lib}::${lib} INTERFACE ${lib}::${lib}-static)
+  endif()
+endforeach()
+target_link_libraries(SDL2_ttf::SDL2_ttf INTERFACE ZLIB::ZLIB)

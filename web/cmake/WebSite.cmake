@@ -11,11 +11,12 @@ target_link_options(tintara PRIVATE
   "SHELL:-s INITIAL_MEMORY=64MB"
   "SHELL:-s FORCE_FILESYSTEM=1"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS]"
-  # SDL's audio resumes its context on the first gesture; dynCall drives its frames.
-  "SHELL:-s DEFAULT_LIBRARY_FUNCS_TO_INCLUDE=[$autoResumeAudioContext,$dynCall]"
+  # SDL's audio resumes its context on the first gesture; dynCall drives its
+  # frames. Read from a file: the names begin with "$", which no shell keeps.
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_src}/library-funcs.json"
   -lidbfs.js
   "SHELL:--pre-js ${web_src}/pre.js")
-set_property(TARGET tintara APPEND PROPERTY LINK_DEPENDS ${web_src}/pre.js)
+set_property(TARGET tintara APPEND PROPERTY LINK_DEPENDS ${web_src}/pre.js ${web_src}/library-funcs.json)
 
 set(packager /usr/share/emscripten/tools/file_packager.py)
 # Known when configured: make web builds the native resources first.
