@@ -50,9 +50,9 @@ std::shared_ptr<ScoreText> ScoreEffects::newPop(const BitmapFontOptions& font, l
   auto layer = layer_.lock();
   if (!layer || layer->isDestroyed()) return nullptr;
   auto pop = std::make_shared<ScoreText>(font);
-  // Built in place: GCC 12 at -O3 sees a false overlap in "+" + std::string.
-  std::string text = std::to_string(points);
-  text.insert(text.begin(), '+');
+  // Appended, not "+" + text: GCC 12 at -O3 warns falsely on that form (-Wrestrict).
+  std::string text(1, '+');
+  text += std::to_string(points);
   pop->setText(text);
   pop->setVisible(false);
   layer->insert(pop);

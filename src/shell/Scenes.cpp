@@ -1,6 +1,8 @@
 #include "shell/Scenes.h"
 
 #include "engine/Engine.h"
+#include "ingame/IngameScene.h"
+#include "shell/LoadingScene.h"
 #include "ui/ZephraUI.h"
 
 namespace tintara {
@@ -12,6 +14,9 @@ void initToolkit() {
 }
 
 // The scenes of the game register here by their class name as they are built.
-void registerScenes(engine::Engine&) {}
+void registerScenes(engine::Engine& engine) {
+  engine.composer().registerScene(kLoadingSceneName, [] { return std::make_shared<LoadingScene>(); });
+  engine.composer().registerScene(IngameScene::kName, IngameScene::make);
+}
 
 }  // namespace tintara
