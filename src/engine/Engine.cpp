@@ -20,6 +20,11 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     clock_ = std::move(manual);
     // Headless runs never start a browser; the System still records the link.
     if (!options_.system.urlHandler) options_.system.urlHandler = [](const std::string&) { return true; };
+  } else if (options_.fixedStep) {
+    auto manual = std::make_unique<ManualClock>();
+    manualClock_ = manual.get();
+    clock_ = std::move(manual);
+    openWindow();
   } else {
     auto system = std::make_unique<SystemClock>();
     systemClock_ = system.get();
@@ -187,6 +192,7 @@ int Engine::run() {
       next = clock_->nowMs();
       continue;
     }
+    if (manualClock_) manualClock_->advance(runtime_->frameMs());
     step();
     render();
     renderer_->present();

@@ -31,6 +31,9 @@ struct EngineOptions {
   SystemOptions system{};  // resource and documents directories, platform name...
   std::string windowTitle = "Tintara";
   bool forceSoftwareRenderer = false;
+  // Window back-end: a manual clock that each frame moves by one frame, so a
+  // script runs as it does headless whatever the frames cost.
+  bool fixedStep = false;
 };
 
 class Engine {

@@ -79,6 +79,8 @@ Options parseCommandLine(const std::vector<std::string>& args) {
       if (!isGameMode(o.playMode)) throw UsageError{"tintara: bad --play '" + o.playMode + "' (expected classic, super or frozen)"};
     } else if (a == "--debug") {
       o.debug = true;
+    } else if (a == "--fixed-step") {
+      o.fixedStep = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {
@@ -104,6 +106,8 @@ std::string usageText() {
          "  --seed N         seed of the random generator\n"
          "  --play MODE      start a game of that mode at once: classic, super or frozen\n"
          "  --debug          keep log output on\n"
+         "  --fixed-step     in a window, each frame moves the game's time by one frame, however\n"
+         "                   long it took: a script then runs as with --headless (browser tests)\n"
          "  --help           this text\n"
          "  --version        the version\n";
 }

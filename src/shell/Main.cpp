@@ -82,6 +82,7 @@ int runGame(int argc, char** argv) {
 
   engine::EngineOptions eo;
   eo.headless = options.headless;
+  eo.fixedStep = options.fixedStep && !options.headless;
   if (options.width) {
     eo.width = *options.width;
     eo.height = *options.height;

@@ -1,19 +1,25 @@
-# cmake -DRES=<res> -DSET=hd|sd -DSTAGE=<dir> -P StageData.cmake
-# Copies into STAGE every file of RES but those of the other art set (a path
-# with an "hd" or "sd" folder in it belongs to that set).
+# cmake -DRES=<res> -DSET=common|hd|sd -DSTAGE=<dir> -P StageData.cmake
+# Copies into STAGE the files of RES that belong to one data package: a path
+# with an "hd" or "sd" folder in it belongs to that art set, every other file
+# to the common package, and so do the few set files the game reads at any size.
+cmake_minimum_required(VERSION 3.25)
 if(NOT IS_DIRECTORY "${RES}")
   message(FATAL_ERROR "no resources at ${RES}: build the native release first (make release)")
 endif()
-if(SET STREQUAL "hd")
-  set(other sd)
-else()
-  set(other hd)
-endif()
+set(always "gfx/image/hd/mask_default.png")
 file(REMOVE_RECURSE "${STAGE}")
+file(MAKE_DIRECTORY "${STAGE}")
 file(GLOB_RECURSE files RELATIVE "${RES}" "${RES}/*")
 set(count 0)
 foreach(f IN LISTS files)
-  if(f MATCHES "(^|/)${other}/")
+  if(f IN_LIST always)
+    set(owner common)
+  elseif(f MATCHES "(^|/)(hd|sd)/")
+    set(owner ${CMAKE_MATCH_2})
+  else()
+    set(owner common)
+  endif()
+  if(NOT owner STREQUAL SET)
     continue()
   endif()
   get_filename_component(dir "${f}" DIRECTORY)

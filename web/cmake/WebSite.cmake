@@ -1,5 +1,6 @@
-# The site in build/web: the page, tintara.js and tintara.wasm, and one data
-# package per art set (hd, sd), each with every file the game reads in it.
+# The site in build/web: the page, tintara.js and tintara.wasm, and the data
+# packages: the common files, and the pictures of each art set (hd, sd), so
+# that a screen downloads only the set it draws.
 set(TINTARA_WEB_OUT ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the site is written")
 set(TINTARA_WEB_RES ${CMAKE_SOURCE_DIR}/build/release/res CACHE PATH "The generated resources (the native build's res)")
 set(web_src ${CMAKE_SOURCE_DIR}/web)
@@ -22,7 +23,7 @@ set(packager /usr/share/emscripten/tools/file_packager.py)
 # Known when configured: make web builds the native resources first.
 file(GLOB_RECURSE res_files CONFIGURE_DEPENDS ${TINTARA_WEB_RES}/*)
 set(data_outputs)
-foreach(set hd sd)
+foreach(set common hd sd)
   set(data ${TINTARA_WEB_OUT}/tintara-${set}.data)
   set(loader ${TINTARA_WEB_OUT}/tintara-${set}.js)
   add_custom_command(OUTPUT ${data} ${loader}

@@ -68,8 +68,13 @@ void SdlEventPump::handle(const SDL_Event& e) {
     case SDL_APP_WILLENTERBACKGROUND: suspend(); break;
     case SDL_APP_DIDENTERFOREGROUND: resume(); break;
     case SDL_WINDOWEVENT:
-      // A hidden window (a browser tab in the background) stops like a minimised one.
-      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED || e.window.event == SDL_WINDOWEVENT_HIDDEN) suspend();
+      if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) suspend();
+      // A hidden window (a browser tab in the background) stops like a minimised one;
+      // one shown again since (a new window shows itself) is not away.
+      if (e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+        SDL_Window* window = SDL_GetWindowFromID(e.window.windowID);
+        if (!window || (SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN)) suspend();
+      }
       if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) resume();
       break;
     case SDL_MOUSEBUTTONDOWN:

@@ -53,6 +53,7 @@ int Engine::runInBrowser() {
         try {
           l.pump.poll();
           if (!e.exitRequested() && !e.suspended_) {
+            if (e.manualClock_) e.manualClock_->advance(e.runtime_->frameMs());
             e.step();
             e.render();
             e.renderer_->present();
