@@ -160,6 +160,15 @@ async function openGame(browser, url, script, problems, label) {
   return { page, bytes, handover };
 }
 
+// The page's visibility as a browser reports a tab going to the background.
+async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+}
+
 async function readGameFile(page, name) {
   const data = await page.evaluate((n) => {
     const info = Module.FS.analyzePath(n);
@@ -264,6 +273,19 @@ async function main() {
         `${name} matches the native software renderer (${diff.sizes ?? `${(diff.share * 100).toFixed(2)} % of pixels differ, mean ${diff.mean.toFixed(2)}`})`);
     }
 
+    // A tab in the background stops the game as a minimised window does: no
+    // frame is stepped until it is back.
+    const framesAt = () => page.evaluate(() => Module.frames);
+    await setHidden(page, true);
+    const hiddenFrom = await framesAt();
+    await new Promise((r) => setTimeout(r, 1000));
+    const hiddenTo = await framesAt();
+    await setHidden(page, false);
+    await new Promise((r) => setTimeout(r, 300));
+    const shownTo = await framesAt();
+    check(hiddenTo - hiddenFrom <= 1 && shownTo > hiddenTo,
+      `a hidden tab steps no frames (${hiddenTo - hiddenFrom} in 1 s hidden, ${shownTo - hiddenTo} in 0.3 s back)`);
+
     // What the game saved reaches IndexedDB and is there after a reload.
     await page.waitForFunction(() => Module.documentsSyncs > 0 && !Module.documentsPending, { timeout: 10000 }).catch(() => {});
     const saved = await documents(page);
@@ -278,6 +300,18 @@ async function main() {
       check(reloaded[name] === text, `after a reload ${name} is as saved (${text.length} bytes)`);
     }
     await page.close();
+
+    // A small screen loads the common package and the small pictures only, and
+    // the game finds every file it reads there.
+    const small = await openGame(browser, url.replace(/size=[^&]*/, "size=320x480"), undefined, problems, "small screen");
+    await new Promise((r) => setTimeout(r, 4000));
+    const files = Object.keys(small.bytes.byFile);
+    check(files.includes("tintara-sd.data") && !files.includes("tintara-hd.data"),
+      `a 320x480 screen downloads the small set only (${files.filter((f) => f.endsWith(".data")).join(", ")})`);
+    check((await small.page.evaluate(() => Module.frames)) > 60, "the small screen's game runs");
+    figures.smallFirstFrameMs = Math.round(await small.page.evaluate(() => Module.firstFrameMs));
+    figures.smallDownload = { total: small.bytes.total, ...small.bytes.byFile };
+    await small.page.close();
   } finally {
     await browser.close();
     server.close();
