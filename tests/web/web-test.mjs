@@ -301,6 +301,25 @@ async function main() {
     }
     await page.close();
 
+    // A browser without WebAssembly or WebGL gets a plain message instead of a game.
+    for (const [lacking, takeAway] of [
+      ["WebAssembly", () => { delete window.WebAssembly; }],
+      ["WebGL", () => {
+        const plain = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+          return /webgl/.test(kind) ? null : plain.call(this, kind, ...rest);
+        };
+      }],
+    ]) {
+      const bare = await browser.newPage();
+      await bare.evaluateOnNewDocument(takeAway);
+      await bare.goto(url, { waitUntil: "load" });
+      const text = await bare.$eval("#message", (m) => m.textContent);
+      const started = await bare.evaluate(() => typeof window.Module !== "undefined");
+      check(text.includes(lacking) && !started, `without ${lacking}: "${text.slice(0, 60)}…"`);
+      await bare.close();
+    }
+
     // A small screen loads the common package and the small pictures only, and
     // the game finds every file it reads there.
     const small = await openGame(browser, url.replace(/size=[^&]*/, "size=320x480"), undefined, problems, "small screen");
