@@ -3,10 +3,10 @@
 #include <SDL.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
+#include <tuple>
 
+#include "base/FileReader.h"
 #include "core/model/Random.h"
 #include "engine/Engine.h"
 #ifdef __EMSCRIPTEN__
@@ -36,16 +36,14 @@ std::filesystem::path defaultResourceDir(const char* argv0) {
 #endif
 }
 
-// A portrait size that fits the display: 9:16 within 90 % of its height.
+// The window the game opens on this display.
 void fitToDisplay(int& width, int& height) {
   width = 540;
   height = 960;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
-    height = std::max(480, static_cast<int>(usable.h * 0.9));
-    width = height * 9 / 16;
-  }
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+    std::tie(width, height) = portraitFit(usable.w, usable.h);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -54,6 +52,21 @@ void waitForSaves(engine::Engine& engine) {
   for (int frame = 0; frame < 600 && !utils::saveQueue().empty(); ++frame) engine.step();
 }
 
+}  // namespace
+
+std::pair<int, int> portraitFit(int usableWidth, int usableHeight) {
+  // 9:16 within 90 % of the height, narrowed to 90 % of the width where the display is narrow.
+  int height = std::max(160, static_cast<int>(usableHeight * 0.9));
+  int width = height * 9 / 16;
+  if (width > usableWidth * 0.9) {
+    width = std::max(90, static_cast<int>(usableWidth * 0.9));
+    height = width * 16 / 9;
+  }
+  return {width, height};
+}
+
+namespace {
+
 // The whole run; in a browser it returns only when the game did not start.
 int runGame(int argc, char** argv) {
   Options options;
@@ -61,11 +74,9 @@ int runGame(int argc, char** argv) {
   try {
     options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!options.scriptPath.empty()) {
-      std::ifstream in(options.scriptPath, std::ios::binary);
-      if (!in) throw UsageError{"tintara: cannot read script '" + options.scriptPath + "'"};
-      std::stringstream text;
-      text << in.rdbuf();
-      script = parseScript(text.str(), options.scriptPath);
+      engine::FileRead file = engine::readFile(options.scriptPath, engine::FileKind::Script);
+      if (!file.ok()) throw UsageError{"tintara: cannot read script " + file.error};
+      script = parseScript(file.bytes, options.scriptPath);
     }
   } catch (const UsageError& e) {
     std::cerr << e.message << '\n';
@@ -116,9 +127,16 @@ int runGame(int argc, char** argv) {
     return 1;
   }
 
+  // Said whatever --debug says: the player would otherwise lose every save unawares.
+  if (const std::string& problem = engine->system().documentsProblem(); !problem.empty()) {
+    std::cerr << "tintara: warning: saved games and settings cannot be kept in "
+              << engine::quoteText(engine->system().documentsDirectory().string(), 200) << ": " << problem << '\n';
+  }
+
   int status = 0;
   try {
     auto state = startup(*engine, options.debug);
+    if (engine->system().documentsProblem().empty()) utils::sweepTemporaryFiles();
     registerScenes(*engine);
     setQuickPlayMode(options.playMode);
     if (!options.playMode.empty() && !engine->composer().hasScene(kFirstScene)) {

@@ -2,7 +2,9 @@
 
 #include "engine/Engine.h"
 #include "ingame/IngameScene.h"
+#include "shell/HelpScene.h"
 #include "shell/LoadingScene.h"
+#include "shell/MainmenuScene.h"
 #include "ui/ZephraUI.h"
 
 namespace tintara {
@@ -17,6 +19,8 @@ void initToolkit() {
 void registerScenes(engine::Engine& engine) {
   engine.composer().registerScene(kLoadingSceneName, [] { return std::make_shared<LoadingScene>(); });
   engine.composer().registerScene(IngameScene::kName, IngameScene::make);
+  engine.composer().registerScene("MainmenuScene", [] { return std::make_shared<MainmenuScene>(); });
+  engine.composer().registerScene("HelpScene", [] { return std::make_shared<HelpScene>(); });
 }
 
 }  // namespace tintara
