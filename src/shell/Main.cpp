@@ -172,6 +172,8 @@ int runGame(int argc, char** argv) {
           }
         });
       }
+      // The script starts before the first frame, as it does headless.
+      if (runner) runner->onFrame(engine->runtime().timeMs());
       status = engine->run();
     }
     // The last saves (the running game on exit) reach the disk before the process ends.

@@ -22,9 +22,10 @@ const [WIDTH, HEIGHT] = [720, 1280];
 const SEED = "7";
 const EXTRA_ARGS = [];
 // Screenshots: a pixel differs when a channel is off by more than this, and
-// no more than this share of the pixels may differ.
+// no more than this share of the pixels may differ (the two renderers round
+// sub-pixel edges differently: about 2 % of the pixels of a screen).
 const PIXEL_TOLERANCE = 48;
-const SHARE_TOLERANCE = 0.03;
+const SHARE_TOLERANCE = 0.04;
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "tintara-web-test-"));
 const failures = [];
@@ -285,6 +286,12 @@ async function main() {
     const shownTo = await framesAt();
     check(hiddenTo - hiddenFrom <= 1 && shownTo > hiddenTo,
       `a hidden tab steps no frames (${hiddenTo - hiddenFrom} in 1 s hidden, ${shownTo - hiddenTo} in 0.3 s back)`);
+
+    // The comparison tells screens apart: the menu is not the game.
+    {
+      const other = await comparePictures(page, await readGameFile(page, "/menu.png"), fs.readFileSync(path.join(native.dir, "game.png")));
+      check(other.share > 4 * SHARE_TOLERANCE, `the menu and the game differ in ${(other.share * 100).toFixed(1)} % of the pixels`);
+    }
 
     // What the game saved reaches IndexedDB and is there after a reload.
     await page.waitForFunction(() => Module.documentsSyncs > 0 && !Module.documentsPending, { timeout: 10000 }).catch(() => {});
