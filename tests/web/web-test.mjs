@@ -142,6 +142,18 @@ async function openGame(browser, url, script, problems, label) {
   const handover = await page.evaluateOnNewDocument((text, args) => {
     window.tintaraTest = { script: text, arguments: args };
   }, script, ["--seed", SEED, "--fixed-step", ...EXTRA_ARGS]);
+  // Headless chromium lets sound start without a gesture; browsers do not, so
+  // here a new audio context starts suspended, as theirs does, until resumed.
+  await page.evaluateOnNewDocument(() => {
+    const Plain = window.AudioContext;
+    if (!Plain) return;
+    window.AudioContext = window.webkitAudioContext = class extends Plain {
+      constructor(...options) {
+        super(...options);
+        this.suspend();
+      }
+    };
+  });
   const cdp = await page.createCDPSession();
   await cdp.send("Network.enable");
   await cdp.send("Network.setCacheDisabled", { cacheDisabled: true });
@@ -241,11 +253,15 @@ async function main() {
     figures.download = { total: bytes.total, ...bytes.byFile };
 
     // A real click outside the canvas: the sound may start from here on.
-    const before = await page.evaluate(() => Module.SDL2?.audioContext?.state ?? "none");
+    const before = await page.evaluate(async () => {
+      await new Promise((r) => setTimeout(r, 200));  // the suspend settles
+      return Module.SDL2?.audioContext?.state ?? "none";
+    });
     await page.mouse.click(3, 3);
     await page.waitForFunction(() => Module.SDL2?.audioContext?.state === "running", { timeout: 5000 }).catch(() => {});
     const after = await page.evaluate(() => Module.SDL2?.audioContext?.state ?? "none");
-    check(after === "running", `audio context running after the first click (before: ${before}, after: ${after})`);
+    check(before === "suspended" && after === "running",
+      `audio context running after the first click (before: ${before}, after: ${after})`);
 
     // The script plays on; the frame rate is read in the game's own frames.
     await page.waitForFunction(() => Module.FS.analyzePath("/game.json").exists, { timeout: 60000, polling: 100 });
