@@ -7,8 +7,6 @@
 #include <iostream>
 
 #include "engine/Engine.h"
-#include "engine/Log.h"
-#include "engine/audio/Audio.h"
 #include "engine/render/Renderer.h"
 #include "engine/sdl/SdlEvents.h"
 #include "engine/web/Browser.h"
