@@ -12,6 +12,7 @@
 #ifdef __EMSCRIPTEN__
 #include "engine/web/Browser.h"
 #endif
+#include "gameNetwork/GameNetworkFunction.h"
 #include "persistence/utils.h"
 #include "shell/CommandLine.h"
 #include "shell/QuickPlay.h"
@@ -136,6 +137,7 @@ int runGame(int argc, char** argv) {
   int status = 0;
   try {
     auto state = startup(*engine, options.debug);
+    GameNetworkFunction::setAwaitAnswers(options.headless);
     if (engine->system().documentsProblem().empty()) utils::sweepTemporaryFiles();
     registerScenes(*engine);
     setQuickPlayMode(options.playMode);
