@@ -83,6 +83,7 @@ TcpProbe::~TcpProbe() = default;
 
 // Unreachable at once: the game shows its offline answer.
 std::optional<bool> TcpProbe::poll() const { return false; }
+bool TcpProbe::wait() const { return false; }
 
 std::vector<sockaddr_storage> TcpProbe::systemResolver(const std::string&, int) { return {}; }
 
