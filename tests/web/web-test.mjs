@@ -343,6 +343,21 @@ async function main() {
       await bare.close();
     }
 
+    // A high-density screen: the page draws at its device pixels, 9:16, and
+    // shows the canvas at the window's size.
+    {
+      const dense = await browser.newPage();
+      watch(dense, "dense screen", problems);
+      await dense.setViewport({ width: 400, height: 800, deviceScaleFactor: 2 });
+      await dense.goto(url.replace(/\?size=[^&]*/, ""), { waitUntil: "load" });
+      await dense.waitForFunction(() => window.Module && Module.firstFrameMs !== undefined, { timeout: 30000 });
+      const box = await dense.$eval("#canvas", (c) => ({ w: c.width, h: c.height, cssW: c.getBoundingClientRect().width,
+        cssH: c.getBoundingClientRect().height }));
+      check(box.w === 800 && box.h === 1422 && Math.abs(box.cssW - 400) < 1 && Math.abs(box.cssH - 711) < 1,
+        `a 400x800 window at density 2 draws 800x1422 shown at 400x711 (${box.w}x${box.h} at ${box.cssW}x${box.cssH.toFixed(0)})`);
+      await dense.close();
+    }
+
     // A small screen loads the common package and the small pictures only, and
     // the game finds every file it reads there.
     const small = await openGame(browser, url.replace(/size=[^&]*/, "size=320x480"), undefined, problems, "small screen");
