@@ -103,8 +103,13 @@ void Engine::openWindow() {
     options_.width = w;
     options_.height = h;
   }
+  Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+#ifdef __EMSCRIPTEN__
+  // The page sizes the canvas on the screen; it draws at the screen's own density.
+  flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   window_ = SDL_CreateWindow(options_.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                             options_.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+                             options_.height, flags);
   if (!window_) {
     const std::string why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);

@@ -344,17 +344,31 @@ async function main() {
     }
 
     // A high-density screen: the page draws at its device pixels, 9:16, and
-    // shows the canvas at the window's size.
+    // shows the canvas at the window's size; a real click lands where it shows.
     {
       const dense = await browser.newPage();
       watch(dense, "dense screen", problems);
       await dense.setViewport({ width: 400, height: 800, deviceScaleFactor: 2 });
+      await dense.evaluateOnNewDocument(() => {
+        window.tintaraTest = { script: "wait 4000\ndump a.json\nwait 3000\ndump b.json\n", arguments: ["--fixed-step"] };
+      });
       await dense.goto(url.replace(/\?size=[^&]*/, ""), { waitUntil: "load" });
-      await dense.waitForFunction(() => window.Module && Module.firstFrameMs !== undefined, { timeout: 30000 });
-      const box = await dense.$eval("#canvas", (c) => ({ w: c.width, h: c.height, cssW: c.getBoundingClientRect().width,
-        cssH: c.getBoundingClientRect().height }));
+      await dense.waitForFunction(() => window.Module && Module.FS && Module.FS.analyzePath("/a.json").exists,
+        { timeout: 30000, polling: 50 });
+      const box = await dense.$eval("#canvas", (c) => {
+        const r = c.getBoundingClientRect();
+        return { w: c.width, h: c.height, left: r.left, top: r.top, cssW: r.width, cssH: r.height };
+      });
       check(box.w === 800 && box.h === 1422 && Math.abs(box.cssW - 400) < 1 && Math.abs(box.cssH - 711) < 1,
         `a 400x800 window at density 2 draws 800x1422 shown at 400x711 (${box.w}x${box.h} at ${box.cssW}x${box.cssH.toFixed(0)})`);
+      const menu = JSON.parse((await readGameFile(dense, "/a.json")).toString("utf8"));
+      const play = (menu.buttons || []).find((b) => /play/i.test(b.name));
+      if (check(play !== undefined, "the dense screen shows the menu's play button")) {
+        await dense.mouse.click(box.left + play.x * box.cssW / box.w, box.top + play.y * box.cssH / box.h);
+        await dense.waitForFunction(() => Module.FS.analyzePath("/b.json").exists, { timeout: 30000, polling: 50 });
+        const after = JSON.parse((await readGameFile(dense, "/b.json")).toString("utf8"));
+        check((after.popups || []).some((p) => /mode/i.test(p)), `a real click on play opens ${JSON.stringify(after.popups)}`);
+      }
       await dense.close();
     }
 

@@ -5,6 +5,16 @@ set(TINTARA_BENCH OFF CACHE BOOL "" FORCE)
 set(TINTARA_FUZZ OFF CACHE BOOL "" FORCE)
 set(TINTARA_SANITIZE OFF CACHE BOOL "" FORCE)
 
+# pkg-config sees only the web libraries' own files, never the host's.
+set(web_pkgconfig "")
+foreach(dir IN LISTS CMAKE_PREFIX_PATH)
+  list(APPEND web_pkgconfig "${dir}/lib/pkgconfig")
+endforeach()
+string(REPLACE ";" ":" web_pkgconfig "${web_pkgconfig}")
+set(ENV{PKG_CONFIG_LIBDIR} "${web_pkgconfig}")
+set(ENV{PKG_CONFIG_PATH} "")
+find_package(PkgConfig REQUIRED)
+
 # The desktop's network clients are replaced by src/engine/web/WebServices.cpp;
 # their libraries are named by the layer table, so they stay as empty targets.
 set(TINTARA_PLATFORM_EXCLUDE "/src/engine/services/HttpAnalyticsClient\\.cpp$" "/src/engine/services/TcpProbe\\.cpp$")
