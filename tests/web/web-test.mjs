@@ -372,6 +372,26 @@ async function main() {
       await dense.close();
     }
 
+    // On a slow line the bar shows how far the download is.
+    {
+      const slow = await browser.newPage();
+      watch(slow, "slow line", problems);
+      const cdp = await slow.createCDPSession();
+      await cdp.send("Network.enable");
+      await cdp.send("Network.setCacheDisabled", { cacheDisabled: true });
+      await cdp.send("Network.emulateNetworkConditions",
+        { offline: false, latency: 20, downloadThroughput: 2_000_000, uploadThroughput: 100_000 });
+      await slow.goto(url, { waitUntil: "domcontentloaded" });
+      const seen = new Set();
+      while (!(await slow.evaluate(() => window.Module?.firstFrameMs !== undefined))) {
+        seen.add(await slow.$eval("#fill", (f) => parseInt(f.style.width, 10) || 0));
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      const between = [...seen].filter((p) => p > 0 && p < 100).sort((a, b) => a - b);
+      check(between.length >= 2, `the progress bar moves during the download (${between.join(", ")} %)`);
+      await slow.close();
+    }
+
     // A small screen loads the common package and the small pictures only, and
     // the game finds every file it reads there.
     const small = await openGame(browser, url.replace(/size=[^&]*/, "size=320x480"), undefined, problems, "small screen");
