@@ -372,6 +372,18 @@ async function main() {
       await dense.close();
     }
 
+    // The game's exit ends the page's run with a word to the player.
+    {
+      const leaving = await browser.newPage();
+      watch(leaving, "exit", problems);
+      await leaving.evaluateOnNewDocument(() => { window.tintaraTest = { script: "wait 1500\nquit\n", arguments: [] }; });
+      await leaving.goto(url, { waitUntil: "load" });
+      await leaving.waitForFunction(() => window.Module?.exitStatus !== undefined, { timeout: 30000 });
+      const end = await leaving.evaluate(() => ({ status: Module.exitStatus, text: document.getElementById("message").textContent }));
+      check(end.status === 0 && /Thanks for playing/.test(end.text), `quitting ends the run with status ${end.status}: "${end.text}"`);
+      await leaving.close();
+    }
+
     // On a slow line the bar shows how far the download is.
     {
       const slow = await browser.newPage();
