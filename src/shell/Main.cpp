@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <tuple>
 
 #include "base/FileReader.h"
@@ -114,6 +115,8 @@ int runGame(int argc, char** argv) {
   if (!options.dataDir.empty()) eo.system.documentsDirectory = options.dataDir;
   if (options.headless) eo.system.urlHandler = [](const std::string&) { return true; };
   if (options.seed) seedRandom(*options.seed);
+  if (options.renderer == "software") eo.renderer = engine::RendererChoice::Software;
+  if (options.renderer == "accelerated") eo.renderer = engine::RendererChoice::Accelerated;
 
 #ifdef __EMSCRIPTEN__
   // Each finished save goes on to the browser's lasting store.
@@ -161,21 +164,23 @@ int runGame(int argc, char** argv) {
     if (options.headless) {
       status = runHeadless(*engine, *runner);
     } else {
-      engine::Subscription driver;
-      if (runner) {
-        driver = engine->runtime().addEnterFrame([&](const engine::FrameEvent& e) {
-          runner->onFrame(e.timeMs);
-          if (!runner->error().empty()) {
+      // The script wakes the loop only when it has something to do, so a
+      // script that waits measures an idle game.
+      std::function<void()> drive = [&] {
+        runner->onFrame(engine->runtime().timeMs());
+        if (!runner->error().empty()) {
 #ifdef __EMSCRIPTEN__
-            // A browser's run never comes back here to say why.
-            std::cerr << "tintara: " << runner->error() << '\n';
+          // A browser's run never comes back here to say why.
+          std::cerr << "tintara: " << runner->error() << '\n';
 #endif
-            engine->requestExit(1);
-          }
-        });
-      }
+          return engine->requestExit(1);
+        }
+        const double due = runner->nextDueMs();
+        if (due < std::numeric_limits<double>::infinity())
+          engine->timer().performWithDelay(std::max(0.0, due - engine->runtime().timeMs()), drive);
+      };
       // The script starts before the first frame, as it does headless.
-      if (runner) runner->onFrame(engine->runtime().timeMs());
+      if (runner) drive();
       status = engine->run();
     }
     // The last saves (the running game on exit) reach the disk before the process ends.

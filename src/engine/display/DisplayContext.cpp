@@ -31,7 +31,8 @@ std::string defaultFontFile() {
 }
 
 FontCache::FontCache() {
-  if (TTF_WasInit() || TTF_Init() == 0) {
+  // Counted: every cache takes its own, so a second engine's going leaves the first its fonts.
+  if (TTF_Init() == 0) {
     ttfReady_ = true;
   } else {
     log(std::string("Display: fonts unavailable: ") + TTF_GetError());

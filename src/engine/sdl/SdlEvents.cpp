@@ -90,6 +90,10 @@ void SdlEventPump::handle(const SDL_Event& e) {
         if (!window || (SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN)) suspend();
       }
       if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) resume();
+      // What the window showed may be gone: the next frame draws it all again.
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+        engine_.invalidate();
       break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;

@@ -17,13 +17,16 @@ bool openInNewTab(const std::string& url) {
   return true;
 }
 
-void notifyFrame(long frames) {
+void notifyFrame(long frames, bool drawn) {
   EM_ASM(
       {
         Module["frames"] = $0;
-        if ($0 == 1 && Module["onFirstFrame"]) Module["onFirstFrame"]();
+        if ($1 && !Module["drawn"]) {
+          Module["drawn"] = true;
+          if (Module["onFirstFrame"]) Module["onFirstFrame"]();
+        }
       },
-      frames);
+      frames, drawn ? 1 : 0);
 }
 
 void notifyExit(int status) {

@@ -18,8 +18,9 @@ void syncDocuments();
 // Opens the link in a new tab, never in the game's own.
 bool openInNewTab(const std::string& url);
 
-// Tells the page a frame was drawn (the first one ends its loading screen).
-void notifyFrame(long frames);
+// Tells the page a frame was stepped, and whether it was drawn (the first
+// drawn one ends the page's loading screen).
+void notifyFrame(long frames, bool drawn);
 
 // Tells the page the game has ended, with its status.
 void notifyExit(int status);

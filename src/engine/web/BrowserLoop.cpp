@@ -7,7 +7,6 @@
 #include <iostream>
 
 #include "engine/Engine.h"
-#include "engine/render/Renderer.h"
 #include "engine/sdl/SdlEvents.h"
 #include "engine/web/Browser.h"
 
@@ -52,10 +51,9 @@ int Engine::runInBrowser() {
           l.pump.poll();
           if (!e.exitRequested() && !e.suspended_) {
             if (e.manualClock_) e.manualClock_->advance(e.runtime_->frameMs());
-            e.step();
-            e.render();
-            e.renderer_->present();
-            web::notifyFrame(++l.frames);
+            // Drawn only when something drawn changed; the page shows what it has.
+            const bool drawn = e.frame();
+            web::notifyFrame(++l.frames, drawn);
           }
           if (e.exitRequested()) {
             e.injectSystem(SystemEvent{SystemEventType::Exit});
