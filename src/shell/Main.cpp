@@ -164,23 +164,37 @@ int runGame(int argc, char** argv) {
     if (options.headless) {
       status = runHeadless(*engine, *runner);
     } else {
+      // A failed script line ends the run.
+      auto failed = [&] {
+        if (runner->error().empty()) return false;
+#ifdef __EMSCRIPTEN__
+        // A browser's run never comes back here to say why.
+        std::cerr << "tintara: " << runner->error() << '\n';
+#endif
+        engine->requestExit(1);
+        return true;
+      };
       // The script wakes the loop only when it has something to do, so a
       // script that waits measures an idle game.
       std::function<void()> drive = [&] {
         runner->onFrame(engine->runtime().timeMs());
-        if (!runner->error().empty()) {
-#ifdef __EMSCRIPTEN__
-          // A browser's run never comes back here to say why.
-          std::cerr << "tintara: " << runner->error() << '\n';
-#endif
-          return engine->requestExit(1);
-        }
+        if (failed()) return;
         const double due = runner->nextDueMs();
         if (due < std::numeric_limits<double>::infinity())
           engine->timer().performWithDelay(std::max(0.0, due - engine->runtime().timeMs()), drive);
       };
-      // The script starts before the first frame, as it does headless.
-      if (runner) drive();
+      // With a fixed step the script runs after each frame and before the first,
+      // as it does headless, so the two runs match frame for frame.
+      engine::Subscription afterFrame;
+      if (runner && options.fixedStep) {
+        afterFrame = engine->runtime().addEnterFrame([&](const engine::FrameEvent& e) {
+          runner->onFrame(e.timeMs);
+          failed();
+        });
+        runner->onFrame(engine->runtime().timeMs());
+      } else if (runner) {
+        engine->timer().performWithDelay(0, drive);
+      }
       status = engine->run();
     }
     // The last saves (the running game on exit) reach the disk before the process ends.

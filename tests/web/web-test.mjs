@@ -22,10 +22,10 @@ const [WIDTH, HEIGHT] = [720, 1280];
 const SEED = "7";
 const EXTRA_ARGS = [];
 // Screenshots: a pixel differs when a channel is off by more than this, and
-// no more than this share of the pixels may differ (the two renderers round
-// sub-pixel edges differently: about 2 % of the pixels of a screen).
+// no more than this share of the pixels may differ (the two renderers differ
+// in a few edge pixels: about 0.01 % of a screen).
 const PIXEL_TOLERANCE = 48;
-const SHARE_TOLERANCE = 0.04;
+const SHARE_TOLERANCE = 0.005;
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "tintara-web-test-"));
 const failures = [];
