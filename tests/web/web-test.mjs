@@ -372,6 +372,25 @@ async function main() {
       await dense.close();
     }
 
+    // A link the game opens goes to a new tab, never the game's own.
+    {
+      const more = (native.dumps["menu.json"].buttons || []).find((b) => /more/i.test(b.name));
+      if (check(more !== undefined, "the menu has its more-games button")) {
+        const linking = await browser.newPage();
+        watch(linking, "link", problems);
+        await linking.evaluateOnNewDocument((script) => {
+          window.tintaraTest = { script, arguments: ["--fixed-step"] };
+          window.open = (...opened) => { window.tintaraOpened = opened; return null; };
+        }, `wait 4000\ntap ${more.x} ${more.y}\nwait 500\ndump link.json\n`);
+        await linking.goto(url, { waitUntil: "load" });
+        await linking.waitForFunction(() => window.Module?.FS?.analyzePath("/link.json").exists, { timeout: 30000, polling: 50 });
+        const opened = await linking.evaluate(() => window.tintaraOpened ?? null);
+        check(opened !== null && /^https?:\/\//.test(opened[0]) && opened[1] === "_blank" && /noopener/.test(opened[2] || ""),
+          `more games opens ${JSON.stringify(opened)}`);
+        await linking.close();
+      }
+    }
+
     // The game's exit ends the page's run with a word to the player.
     {
       const leaving = await browser.newPage();
