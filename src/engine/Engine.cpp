@@ -99,12 +99,14 @@ void Engine::openWindow() {
     options_.height = h;
   }
   window_ = SDL_CreateWindow(options_.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                             options_.height, SDL_WINDOW_SHOWN);
+                             options_.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
   if (!window_) {
     const std::string why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw std::runtime_error("Engine: can not open a window: " + why);
   }
+  // Resized, the window letterboxes the content (the renderer's logical size).
+  SDL_SetWindowMinimumSize(window_, std::max(1, options_.width / 4), std::max(1, options_.height / 4));
 }
 
 void Engine::step() { runtime_->step(); }

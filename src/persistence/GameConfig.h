@@ -14,6 +14,12 @@ struct GameConfig {
   // A file written under one pair reads as modified under any other.
   std::string checkSaltLead = "Tn7q#a";
   std::string checkSaltTrail = "r2!Kx";
+  // The maker's other games: the store's search by the publisher, per platform and
+  // store, and the web page a desktop opens. Only http(s) links are opened.
+  std::string moreGamesGooglePlay = "https://play.example.com/store/search?q=pub:Quillon";
+  std::string moreGamesAmazon = "https://appstore.example.com/s?search=Quillon";
+  std::string moreGamesAppStore = "https://apps.example.com/search?term=Quillon";
+  std::string moreGamesDesktop = "https://store.example.com/publisher/Quillon";
   // The analytics property; the test id is this followed by "-test".
   std::string analyticsTrackingId = "UA-00000000-1";
 

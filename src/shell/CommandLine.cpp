@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "persistence/GameDataManager.h"
+
 namespace tintara {
 namespace {
 
@@ -55,6 +57,9 @@ Options parseCommandLine(const std::vector<std::string>& args) {
       long long s = 0;
       if (!parseWhole(v, 0, 0xFFFFFFFFLL, s)) throw UsageError{"tintara: bad --seed '" + v + "' (expected 0 to 4294967295)"};
       o.seed = static_cast<std::uint32_t>(s);
+    } else if (a == "--play") {
+      o.playMode = needValue(args, i);
+      if (!isGameMode(o.playMode)) throw UsageError{"tintara: bad --play '" + o.playMode + "' (expected classic, super or frozen)"};
     } else if (a == "--debug") {
       o.debug = true;
     } else if (a == "--help" || a == "-h") {
@@ -80,6 +85,7 @@ std::string usageText() {
          "  --data-dir DIR   where saved games and settings live\n"
          "  --res DIR        the generated resources (default: res/ next to the binary)\n"
          "  --seed N         seed of the random generator\n"
+         "  --play MODE      start a game of that mode at once: classic, super or frozen\n"
          "  --debug          keep log output on\n"
          "  --help           this text\n"
          "  --version        the version\n";

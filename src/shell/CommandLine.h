@@ -17,6 +17,7 @@ struct Options {
   std::string resDir;         // empty: res/ next to the binary
   std::optional<std::uint32_t> seed;
   bool debug = false;
+  std::string playMode;       // --play MODE: straight into a game of that mode; empty: the menu
   bool help = false;
   bool version = false;
 };

@@ -9,7 +9,9 @@
 
 #include "core/model/Random.h"
 #include "engine/Engine.h"
+#include "persistence/utils.h"
 #include "shell/CommandLine.h"
+#include "shell/QuickPlay.h"
 #include "shell/Scenes.h"
 #include "shell/ScriptRunner.h"
 #include "shell/Startup.h"
@@ -36,6 +38,11 @@ void fitToDisplay(int& width, int& height) {
     width = height * 9 / 16;
   }
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// The save queue writes each file as its turn comes; frames go on until it is empty.
+void waitForSaves(engine::Engine& engine) {
+  for (int frame = 0; frame < 600 && !utils::saveQueue().empty(); ++frame) engine.step();
 }
 
 }  // namespace
@@ -99,13 +106,19 @@ int runMain(int argc, char** argv) {
   try {
     auto state = startup(*engine, options.debug);
     registerScenes(*engine);
-    if (!engine->composer().hasScene(kFirstScene)) {
+    setQuickPlayMode(options.playMode);
+    if (!options.playMode.empty() && !engine->composer().hasScene(kFirstScene)) {
+      // No loading scene to pass through: load what a game needs here.
+      loadGameResources();
+      gotoNextSceneAfterLoading(*engine);
+    } else if (!engine->composer().hasScene(kFirstScene)) {
       std::cerr << "tintara: started, but there is no scene \"" << kFirstScene
                 << "\" to go to yet; nothing to show, exiting\n";
       unbindApp();
       return 1;
+    } else {
+      engine->composer().gotoScene(kFirstScene);
     }
-    engine->composer().gotoScene(kFirstScene);
 
     std::unique_ptr<ScriptRunner> runner;
     if (!options.scriptPath.empty()) {
@@ -123,6 +136,8 @@ int runMain(int argc, char** argv) {
       }
       status = engine->run();
     }
+    // The last saves (the running game on exit) reach the disk before the process ends.
+    waitForSaves(*engine);
     if (runner && !runner->error().empty()) {
       std::cerr << "tintara: " << runner->error() << '\n';
       status = 1;

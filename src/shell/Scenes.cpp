@@ -1,6 +1,9 @@
 #include "shell/Scenes.h"
 
 #include "engine/Engine.h"
+#include "ingame/IngameScene.h"
+#include "shell/HelpScene.h"
+#include "shell/MainmenuScene.h"
 #include "ui/ZephraUI.h"
 
 namespace tintara {
@@ -12,6 +15,10 @@ void initToolkit() {
 }
 
 // The scenes of the game register here by their class name as they are built.
-void registerScenes(engine::Engine&) {}
+void registerScenes(engine::Engine& engine) {
+  engine.composer().registerScene(IngameScene::kName, IngameScene::make);
+  engine.composer().registerScene("MainmenuScene", [] { return std::make_shared<MainmenuScene>(); });
+  engine.composer().registerScene("HelpScene", [] { return std::make_shared<HelpScene>(); });
+}
 
 }  // namespace tintara

@@ -4,10 +4,39 @@
 #include <fstream>
 
 #include "engine/Engine.h"
+#include "ui/ScreenInventory.h"
 
 namespace tintara {
 namespace {
 constexpr int kScriptTouchId = 1;
+}
+
+engine::Json dumpScreen(engine::Engine& engine) {
+  auto& composer = engine.composer();
+  engine::Json out = engine::Json::object();
+  if (auto scene = composer.currentScene()) {
+    engine::Json own = scene->dumpState();
+    if (own.is_object()) out.update(own);
+  }
+  // The generic part wins: a scene cannot misreport what is on the screen.
+  out["scene"] = composer.currentSceneName();
+  out["popups"] = popupsOnScreen(engine.stage());
+  out["buttons"] = reachableButtons(engine.stage());
+  // An alert of the system stands above everything and takes every touch: only its buttons can be tapped.
+  if (engine.alerts().isShowing()) {
+    out["popups"].push_back("Alert");
+    engine::Json buttons = engine::Json::array();
+    int index = 0;
+    for (const engine::Bounds& b : engine.alerts().buttonBounds()) {
+      buttons.push_back({{"name", "alertButton" + std::to_string(++index)},
+                         {"x", (b.xMin + b.xMax) / 2},
+                         {"y", (b.yMin + b.yMax) / 2},
+                         {"width", b.width()},
+                         {"height", b.height()}});
+    }
+    out["buttons"] = std::move(buttons);
+  }
+  return out;
 }
 
 ScriptRunner::ScriptRunner(engine::Engine& engine, std::vector<script::Line> lines, std::string fileName)
@@ -61,13 +90,8 @@ void ScriptRunner::run(const script::Command& command, double nowMs) {
         } else if constexpr (std::is_same_v<T, script::Screenshot>) {
           if (!engine_.screenshot(c.path)) error_ = fileName_ + ": could not write screenshot " + c.path;
         } else if constexpr (std::is_same_v<T, script::Dump>) {
-          engine::Json out = engine::Json::object();
-          auto& composer = engine_.composer();
-          out["scene"] = composer.currentSceneName();
-          auto scene = composer.currentScene();
-          out["state"] = scene ? scene->dumpState() : engine::Json::object();
           std::ofstream file(c.path, std::ios::binary | std::ios::trunc);
-          file << out.dump(2) << '\n';
+          file << dumpScreen(engine_).dump(2) << '\n';
           if (!file) error_ = fileName_ + ": could not write dump " + c.path;
         } else if constexpr (std::is_same_v<T, script::Quit>) {
           engine_.requestExit(0);
@@ -79,14 +103,20 @@ void ScriptRunner::run(const script::Command& command, double nowMs) {
 
 int runHeadless(engine::Engine& engine, ScriptRunner& runner) {
   engine::ManualClock& clock = *engine.manualClock();
+  int status = -1;
   while (!engine.exitRequested()) {
     runner.onFrame(clock.nowMs());
-    if (!runner.error().empty()) return 1;
+    if (!runner.error().empty()) {
+      status = 1;
+      break;
+    }
     if (runner.finished()) break;
     clock.advance(engine.runtime().frameMs());
     engine.step();
   }
-  return engine.exitStatus();
+  // The application closes as the window's does: the running game hears of it.
+  engine.injectSystem(engine::SystemEvent{engine::SystemEventType::Exit});
+  return status >= 0 ? status : engine.exitStatus();
 }
 
 }  // namespace tintara

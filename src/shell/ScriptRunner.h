@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Events.h"
 #include "shell/CommandLine.h"
 
 namespace engine {
@@ -35,6 +36,11 @@ class ScriptRunner {
   double lastFrameMs_ = 0;
   std::string error_;
 };
+
+// What "dump" writes: `scene` (the current scene's name), `popups` and `buttons`
+// (what is on the screen and what a touch can reach), and the current scene's
+// own dumpState() fields at the top level.
+engine::Json dumpScreen(engine::Engine& engine);
 
 // Runs the script on a headless engine's manual clock, a frame at a time, until it
 // ends, fails or the game asks to exit. Returns the exit status (1 when it failed).

@@ -51,6 +51,14 @@ TEST(CommandLine, BadOptionsNameTheCulprit) {
   }
 }
 
+TEST(CommandLine, PlayTakesOneOfTheThreeModes) {
+  for (const char* mode : {"classic", "super", "frozen"}) EXPECT_EQ(parse({"--play", mode}).playMode, mode);
+  EXPECT_EQ(parse({}).playMode, "");
+  for (std::vector<std::string> bad : {std::vector<std::string>{"--play"}, {"--play", "Classic"}, {"--play", ""}}) {
+    EXPECT_THROW(parse(bad), UsageError) << (bad.size() > 1 ? bad[1] : "no value");
+  }
+}
+
 TEST(Script, ParsesEveryCommand) {
   auto lines = parseScript(
       "# a comment\n"

@@ -7,6 +7,10 @@
 #include <sstream>
 
 #include "engine/HeadlessEngine.h"
+#include "engine/display/Shapes.h"
+#include "ui/ActionButton.h"
+#include "ui/Globals.h"
+#include "ui/Popup.h"
 
 namespace tintara {
 namespace {
@@ -67,8 +71,9 @@ TEST_F(ScriptRun, ScreenshotAndDumpWriteTheirFiles) {
   std::stringstream text;
   text << in.rdbuf();
   auto dumped = engine::Json::parse(text.str());
-  EXPECT_TRUE(dumped.contains("scene"));
-  EXPECT_TRUE(dumped["state"].is_object());
+  EXPECT_EQ(dumped["scene"], "");
+  EXPECT_EQ(dumped["popups"], engine::Json::array());
+  EXPECT_EQ(dumped["buttons"], engine::Json::array());
 }
 
 TEST_F(ScriptRun, QuitStopsBeforeTheRestAndAFailedScreenshotFails) {
@@ -79,6 +84,61 @@ TEST_F(ScriptRun, QuitStopsBeforeTheRestAndAFailedScreenshotFails) {
   ScriptRunner runner(other.engine(), parseScript("screenshot /nonexistent-dir/x.png\n", "s"), "s");
   EXPECT_EQ(runHeadless(other.engine(), runner), 1);
   EXPECT_NE(runner.error().find("/nonexistent-dir/x.png"), std::string::npos);
+}
+
+// A scene with a few buttons: one plain, one hidden, one disabled, one under a
+// shown popup's backdrop once the popup is up; the scene reports its own fields.
+class ButtonsScene : public engine::Scene {
+ public:
+  void onCreate(const engine::SceneEvent&) override {
+    auto button = [this](const std::string& name, double x, double y) {
+      auto box = [] { return std::make_shared<engine::Rect>(app().display().context(), 100, 40); };
+      auto b = std::make_shared<ActionButton>(WidgetParams{{"normal", box()}, {"disabled", box()}});
+      b->setName(name);
+      view().insert(b);
+      b->setPosition(x, y);
+      return b;
+    };
+    button("btnPlay", 100, 100);
+    button("", 100, 200);
+    button("btnHidden", 100, 300)->setVisible(false);
+    button("btnOff", 100, 400)->setEnabled(false);
+  }
+  engine::Json dumpState() const override { return {{"level", 3}, {"scene", "not me"}, {"buttons", 0}}; }
+};
+
+TEST(ScriptDump, ListsReachableButtonsAndPopupsWithTheScenesOwnFields) {
+  engine::HeadlessEngine h(320, 480);
+  bindApp(h.engine());
+  h->composer().registerScene("ButtonsScene", [] { return std::make_shared<ButtonsScene>(); });
+  h->composer().gotoScene("ButtonsScene");
+  engine::Json dump = dumpScreen(h.engine());
+  EXPECT_EQ(dump["scene"], "ButtonsScene") << "the generic part wins over the scene's fields";
+  EXPECT_EQ(dump["level"], 3);
+  EXPECT_EQ(dump["popups"], engine::Json::array());
+  const engine::Json expected = engine::Json::parse(R"([
+      {"name": "btnPlay", "x": 100.0, "y": 100.0, "width": 100.0, "height": 40.0},
+      {"name": "ActionButton", "x": 100.0, "y": 200.0, "width": 100.0, "height": 40.0}])");
+  EXPECT_EQ(dump["buttons"], expected);
+
+  // A popup's backdrop covers the whole screen: nothing below it can be tapped.
+  auto popup = Popup::create<Popup>();
+  popup->setContent(std::make_shared<engine::Rect>(app().display().context(), 50, 50));
+  popup->show();
+  h.advance(600);
+  dump = dumpScreen(h.engine());
+  EXPECT_EQ(dump["popups"], engine::Json::array({"Popup"}));
+  EXPECT_EQ(dump["buttons"], engine::Json::array());
+  popup->removeSelf();
+
+  // A system alert: its buttons, first to last, and nothing else.
+  h->alerts().show("Rate", "Now?", {"Yes", "Later"});
+  dump = dumpScreen(h.engine());
+  EXPECT_EQ(dump["popups"], engine::Json::array({"Alert"}));
+  ASSERT_EQ(dump["buttons"].size(), 2u);
+  EXPECT_EQ(dump["buttons"][1]["name"], "alertButton2");
+  h->composer().removeAll();
+  unbindApp();
 }
 
 }  // namespace

@@ -239,11 +239,38 @@ SDL_Surface* Renderer::readPixels() {
   if (target_) {
     SDL_SetSurfaceBlendMode(target_, SDL_BLENDMODE_NONE);
     SDL_BlitSurface(target_, nullptr, s, nullptr);
-  } else if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) != 0) {
+  } else if (!readWindow(s)) {
     SDL_FreeSurface(s);
     return nullptr;
   }
   return s;
+}
+
+bool Renderer::readWindow(SDL_Surface* out) {
+  // A resized window shows the content letterboxed at the window's size: read the
+  // whole output, then bring the content area back to the content size.
+  int ow = 0, oh = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0 || ow <= 0 || oh <= 0) return false;
+  if (ow == width_ && oh == height_)
+    return SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, out->pixels, out->pitch) == 0;
+  SDL_Surface* whole = SDL_CreateRGBSurfaceWithFormat(0, ow, oh, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!whole) return false;
+  int lw = 0, lh = 0;
+  SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+  SDL_RenderSetLogicalSize(renderer_, 0, 0);
+  SDL_RenderSetViewport(renderer_, nullptr);
+  SDL_RenderSetScale(renderer_, 1, 1);
+  bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, whole->pixels, whole->pitch) == 0;
+  if (lw > 0 && lh > 0) SDL_RenderSetLogicalSize(renderer_, lw, lh);
+  if (ok) {
+    const double scale = std::min(static_cast<double>(ow) / width_, static_cast<double>(oh) / height_);
+    const int vw = static_cast<int>(width_ * scale), vh = static_cast<int>(height_ * scale);
+    SDL_Rect area{(ow - vw) / 2, (oh - vh) / 2, vw, vh};
+    SDL_SetSurfaceBlendMode(whole, SDL_BLENDMODE_NONE);
+    ok = SDL_BlitScaled(whole, &area, out, nullptr) == 0;
+  }
+  SDL_FreeSurface(whole);
+  return ok;
 }
 
 bool Renderer::saveScreenshot(const std::string& path) {

@@ -51,6 +51,7 @@ class Renderer {
   const std::shared_ptr<RendererToken>& token() const { return token_; }
 
  private:
+  bool readWindow(SDL_Surface* out);
   void draw(const DisplayObject& object, const Affine& parentTransform, double parentAlpha, const Bounds* clip);
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* target_ = nullptr;  // off-screen surface, when we own one

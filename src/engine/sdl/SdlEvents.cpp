@@ -58,8 +58,22 @@ void SdlEventPump::resume() {
   engine_.injectSystem(SystemEvent{SystemEventType::Resume});
 }
 
-void SdlEventPump::handle(const SDL_Event& e) {
+Point SdlEventPump::fingerToContent(std::uint32_t windowId, float x, float y) const {
+  // Fingers come as shares of the window; a resized window letterboxes the
+  // content, so they go through the renderer's logical mapping like the mouse.
   const double W = engine_.contentWidth(), H = engine_.contentHeight();
+  Renderer* renderer = engine_.renderer();
+  SDL_Window* window = SDL_GetWindowFromID(windowId);
+  if (!window && renderer) window = SDL_RenderGetWindow(renderer->sdl());
+  if (!renderer || !window) return {x * W, y * H};
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(window, &ww, &wh);
+  float lx = 0, ly = 0;
+  SDL_RenderWindowToLogical(renderer->sdl(), static_cast<int>(x * ww), static_cast<int>(y * wh), &lx, &ly);
+  return {lx, ly};
+}
+
+void SdlEventPump::handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_QUIT:
     case SDL_APP_TERMINATING:
@@ -94,7 +108,8 @@ void SdlEventPump::handle(const SDL_Event& e) {
       const auto finger = static_cast<std::int64_t>(e.tfinger.fingerId);
       if (phase != TouchPhase::Began && !fingers_.count(finger)) break;
       const int id = touchId(finger);
-      touch(phase, e.tfinger.x * W, e.tfinger.y * H, id);
+      const Point at = fingerToContent(e.tfinger.windowID, e.tfinger.x, e.tfinger.y);
+      touch(phase, at.x, at.y, id);
       if (phase == TouchPhase::Ended) fingers_.erase(finger);
       break;
     }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/Events.h"
+#include "engine/Geometry.h"
 
 union SDL_Event;
 
@@ -23,6 +24,7 @@ class SdlEventPump {
  private:
   int touchId(std::int64_t finger);
   void touch(TouchPhase phase, double x, double y, int id);
+  Point fingerToContent(std::uint32_t windowId, float x, float y) const;
   void suspend();
   void resume();
   Engine& engine_;

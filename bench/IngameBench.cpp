@@ -1,0 +1,163 @@
+// The whole in-game scene at 720 x 1280 on the generated resources:
+//   BM_IngameFrameFullBoard/logic: one frame with a full board, three score pops
+//     and a banner always in flight, the timer bar and the clock running (nothing drawn);
+//   BM_IngameFrameFullBoard/drawn: the same frame drawn by the software renderer;
+//   BM_SaveGame: the saved-game record of that full board encoded and written.
+// Budgets: logic 0.5 ms a frame; logic and software drawing 8 ms.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/model/Random.h"
+#include "engine/Engine.h"
+#include "engine/HeadlessEngine.h"
+#include "ingame/IngameScene.h"
+#include "ingame/Notification.h"
+#include "persistence/GameDataManager.h"
+#include "persistence/ScoreManager.h"
+#include "persistence/SettingManager.h"
+#include "persistence/utils.h"
+#include "ui/Device.h"
+#include "ui/Globals.h"
+#include "ui/SoundManager.h"
+#include "ui/TextureManager.h"
+#include "ui/Toast.h"
+#include "ui/ZephraUI.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace tintara;
+
+fs::path generatedRes() {
+  if (const char* env = std::getenv("TINTARA_BENCH_RES")) return env;
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path("res") : exe.parent_path().parent_path() / "res";
+}
+
+fs::path freshFolder() {
+  std::string pattern = (fs::temp_directory_path() / "tintara-bench-XXXXXX").string();
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  return ::mkdtemp(buffer.data()) ? fs::path(buffer.data()) : fs::temp_directory_path();
+}
+
+engine::EngineOptions options(const fs::path& documents) {
+  engine::EngineOptions o;
+  o.system.resourceDirectory = generatedRes();
+  o.system.documentsDirectory = documents;
+  return o;
+}
+
+// The scene in "super" with every column one below the top and no group anywhere.
+class FullBoardScene {
+ public:
+  FullBoardScene() : documents_(freshFolder()), h(720, 1280, options(documents_)) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    bindApp(h.engine());
+    installColorConvention(h.engine());
+    device().getInfo(720, 1280, "Linux");
+    utils::setDocumentsDirectory(documents_);
+    seedRandom(7);
+    ZephraUI::reset();
+    TextureManager::reset();
+    SoundManager::reset();
+    ZephraUI::addSupportedResolutions({"iPhone4", "iPhone"});
+    ZephraUI::loadWidgetDefinitions({"ActionButton", "ActionZoomButton", "ToggleButton"});
+    for (const char* atlas : {"mainmenuTexture", "imageTexture", "ingameTexture", "ingameNoelTexture"})
+      TextureManager::loadAtlas(atlas, true);
+    createTouchBlocker();
+    enableTouch(true);
+    h->composer().registerScene(IngameScene::kName, IngameScene::make);
+    h->composer().gotoScene(IngameScene::kName, {"", 0, {{"mode", "super"}}});
+    scene = std::dynamic_pointer_cast<IngameScene>(h->composer().currentScene());
+    GameBoard& board = *scene->gameBoard;
+    engine::Json snapshot = engine::Json::object();
+    for (int r = 1; r < board.numRows; ++r) {
+      for (int c = 1; c <= board.numColumns; ++c) {
+        snapshot[std::to_string((r - 1) * board.numColumns + c)] = {
+            {"color", std::string(1, "rgbop"[(r + 2 * c) % 5])}, {"row", r}, {"column", c}};
+      }
+    }
+    // A fresh board in place of the opening rows, resumed full as a saved game is.
+    scene->endGame();
+    scene->createGameboard();
+    SavedGame game;
+    game.mode = "super";
+    game.boardData = snapshot;
+    scene->startGame(game);
+    h.advance(500);
+    scene->onSlow();
+    // The rows never come: the board stays full, not over.
+    scene->timerBar->setSpeed(1e-9);
+  }
+  ~FullBoardScene() {
+    scene.reset();
+    h->composer().removeAll();
+    Toast::reset();
+    Notification::reset();
+    ZephraUI::reset();
+    TextureManager::reset();
+    SoundManager::reset();
+    unbindApp();
+    device() = Device{};
+    std::error_code ignored;
+    fs::remove_all(documents_, ignored);
+  }
+
+  // Pops for the three parts and a combo banner, started again as the last ones land.
+  void keepEffectsFlying(int frame) {
+    if (frame % 45 != 0) return;
+    engine::Event score;
+    score.name = "onScore";
+    score.fields = {{"normal", 90}, {"bonus", 40}, {"combo", 30}, {"total", 100}, {"x", 300}, {"y", 900}};
+    scene->gameBoard->dispatchEvent(score);
+    engine::Event banner;
+    banner.name = "scoreEffect";
+    banner.fields = {{"type", "combo"}, {"id", 3}, {"x", 300}, {"y", 500}};
+    scene->gameBoard->dispatchEvent(banner);
+  }
+
+  fs::path documents_;
+  engine::HeadlessEngine h;
+  std::shared_ptr<IngameScene> scene;
+};
+
+void frames(benchmark::State& state, bool drawn) {
+  FullBoardScene f;
+  if (drawn) f.h->render();  // the off-screen surface and the textures
+  int frame = 0;
+  for (auto _ : state) {
+    f.keepEffectsFlying(frame++);
+    f.h.frames(1);
+    if (drawn) f.h->render();
+  }
+  int cells = 0;
+  f.scene->gameBoard->colorBoard.visitCells([&](const CellPtr&) { ++cells; });
+  state.counters["cells"] = cells;
+  if (f.scene->gameBoard->isOver) state.SkipWithError("the board ended the game");
+}
+
+void BM_IngameFrameFullBoard(benchmark::State& state) {
+  const bool drawn = state.range(0) != 0;
+  state.SetLabel(drawn ? "drawn" : "logic");
+  frames(state, drawn);
+}
+BENCHMARK(BM_IngameFrameFullBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_SaveGame(benchmark::State& state) {
+  FullBoardScene f;
+  const fs::path file = f.documents_ / GameDataManager::fileName("super");
+  for (auto _ : state) {
+    f.scene->saveGame();
+  }
+  state.counters["bytes"] = static_cast<double>(fs::file_size(file));
+}
+BENCHMARK(BM_SaveGame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,830 @@
+#include "ingame/IngameScene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "gameNetwork/Analytics.h"
+#include "gameNetwork/FacebookManager.h"
+#include "gameNetwork/GameNetworkFunction.h"
+#include "ingame/Levels.h"
+#include "ingame/MenuIngame.h"
+#include "ingame/NextColorCell.h"
+#include "ingame/Notification.h"
+#include "ingame/PopupBonus.h"
+#include "ingame/PopupResult.h"
+#include "ingame/RateReminder.h"
+#include "ingame/ScoreEffect.h"
+#include "ingame/ScoreEffects.h"
+#include "ingame/ScoreFonts.h"
+#include "ingame/ScoreText.h"
+#include "ingame/ScoreView.h"
+#include "persistence/Queue.h"
+#include "persistence/ScoreManager.h"
+#include "persistence/SettingManager.h"
+#include "ui/ActionButton.h"
+#include "ui/Device.h"
+#include "ui/Globals.h"
+#include "ui/SoundManager.h"
+#include "ui/TextureManager.h"
+#include "ui/Toast.h"
+#include "ui/Widget.h"
+#include "ui/ZephraUI.h"
+
+namespace tintara {
+namespace {
+
+double ds() { return device().deviceScale; }
+
+// Local x that puts the object's left (or right) edge at `edge` in its parent's coordinates.
+void placeLeft(engine::DisplayObject& o, double edge) {
+  o.setX(edge - o.localBox().xMin * o.xScale());
+}
+void placeCentreY(engine::DisplayObject& o, double y) {
+  const engine::Bounds b = o.localBox();
+  o.setY(y - (b.yMin + b.yMax) / 2 * o.yScale());
+}
+// By content bounds: the object's bounds centred on a content point.
+void centreOn(engine::DisplayObject& o, double x, double y) {
+  const engine::Bounds b = o.contentBounds();
+  o.translate(x - (b.xMin + b.xMax) / 2, y - (b.yMin + b.yMax) / 2);
+}
+double contentWidthOf(const engine::DisplayObject& o) { return o.contentBounds().width(); }
+
+// A point placeholder of the layout in content coordinates (a missing one is an error in the layout).
+engine::Point pointOf(const LayoutGroup& gui, const std::string& name) {
+  auto p = gui.point(name);
+  if (!p) throw std::runtime_error("IngameScene: layout point " + name + " is missing");
+  return gui.localToContent(p->x, p->y);
+}
+
+constexpr double kLevelFlipMs = 300;
+constexpr double kSwapMs = 200;
+constexpr double kClockBackDelayMs = 1000;
+constexpr double kBonusPopDelayMs = 200;
+constexpr double kComboPopDelayMs = 400;
+
+}  // namespace
+
+IngameScene::IngameScene() = default;
+IngameScene::~IngameScene() = default;
+
+Queue& IngameScene::bonusHelpQueue() {
+  static Queue queue;
+  return queue;
+}
+
+void IngameScene::resetModuleState() {
+  auto& queue = bonusHelpQueue();
+  while (!queue.empty()) queue.removeTask(queue.queuedTasks().front());
+}
+
+std::function<void()> IngameScene::guarded(std::function<void()> fn) {
+  return [w = weak(), fn = std::move(fn)] {
+    auto self = w.lock();
+    if (self && !self->isLeft && fn) fn();
+  };
+}
+
+engine::TimerHandle IngameScene::delay(double ms, std::function<void()> fn) {
+  prune();
+  // Owned by the view: the call goes with it, whatever the records say.
+  auto handle = app().timer().performWithDelay(std::shared_ptr<engine::DisplayObject>(viewPtr()), ms, guarded(std::move(fn)));
+  timers.push_back(handle);
+  return handle;
+}
+
+engine::TweenHandle IngameScene::tween(engine::DisplayObject& target, engine::TweenParams params) {
+  prune();
+  if (params.onComplete) {
+    params.onComplete = [w = weak(), fn = std::move(params.onComplete)](engine::DisplayObject& target) {
+      auto self = w.lock();
+      if (self && !self->isLeft) fn(target);
+    };
+  }
+  auto handle = app().transition().to(target, std::move(params));
+  transitions.push_back(handle);
+  return handle;
+}
+
+// Finished calls and tweens leave the records, so that a long game does not grow them.
+void IngameScene::prune() {
+  if (timers.size() > 64) std::erase_if(timers, [](const engine::TimerHandle& h) { return !h.active(); });
+  if (transitions.size() > 64) std::erase_if(transitions, [](const engine::TweenHandle& h) { return !h.active(); });
+}
+
+void IngameScene::cancelPending() {
+  for (auto& t : timers) t.cancel();
+  for (auto& t : transitions) t.cancel();
+  timers.clear();
+  transitions.clear();
+}
+
+// --- creation -------------------------------------------------------------------
+
+void IngameScene::onCreate(const engine::SceneEvent& event) {
+  timers.clear();
+  transitions.clear();
+  gameMode = "super";
+  if (event.params.is_object()) {
+    if (auto it = event.params.find("mode"); it != event.params.end() && it->is_string()) gameMode = it->get<std::string>();
+  }
+  if (!isGameMode(gameMode)) {
+    engine::log("IngameScene: unknown mode " + gameMode + ", playing super");
+    gameMode = "super";
+  }
+  buildLayout();
+  buildLevelAndScore();
+  buildPauseMenu();
+  buildNextColor();
+  buildTimerBar();
+  createGameboard();
+  buildResultPopup();
+}
+
+void IngameScene::buildLayout() {
+  gui = ZephraUI::loadGUI({"IngameScene", {"IngameScene_hd", "IngameScene_sd"}});
+  view().insert(gui);
+  const double s = ds();
+  auto top = gui->get("bg_top");
+  auto bottom = gui->get("bg_bottom");
+  auto left = gui->get("bg_left");
+  auto right = gui->get("bg_right");
+  boardParams.top = top->contentBounds().yMax - 11 * s;
+  boardParams.bottom = bottom->contentBounds().yMin + 11 * s;
+  const double sideHeight = left->contentBounds().height();
+  if (sideHeight > 0) {
+    const double factor = (boardParams.bottom - boardParams.top + 10 * s) / sideHeight;
+    for (auto& side : {left, right}) {
+      side->setYScale(side->yScale() * factor);
+      Widget::align(*side, Edges::topLeft(boardParams.top - 5 * s, side->contentBounds().xMin));
+    }
+  }
+  boardParams.left = left->contentBounds().xMax;
+  boardParams.right = right->contentBounds().xMin;
+  btnPause = gui->get<ActionButton>("btnPause");
+  btnPause->addEventListener("performAction", [w = weak()](const engine::Event&) {
+    if (auto self = w.lock(); self && !self->isLeft) self->showPauseMenu("user");
+  });
+}
+
+void IngameScene::buildLevelAndScore() {
+  const double s = ds();
+  pLevel = gui->get("next_bg")->contentBounds().xMax;
+  levelY_ = pointOf(*gui, "pLevel").y;
+  pLevelX_ = pointOf(*gui, "pLevel").x;
+  auto makeDisplay = [&](const std::string& sprite, std::shared_ptr<ScoreText>& number, double gap) {
+    auto group = app().display().newGroup(&view());
+    auto label = TextureManager::getSprite(sprite);
+    group->insert(label);
+    number = std::make_shared<ScoreText>(ScoreFonts::smallScore());
+    group->insert(number);
+    number->setText("1");
+    placeLeft(*number, label->localBox().xMax * label->xScale() + label->x() + gap * s);
+    placeCentreY(*number, label->y());
+    return group;
+  };
+  levelView = makeDisplay("level.png", levelNumber, 20);
+  levelView->setName("levelView");
+  clockView = makeDisplay("slowtime.png", clockNumber, 10);
+  clockView->setName("clockView");
+  level = 1;
+  slowTime = 0;
+  resetLevelView();
+
+  const engine::Point scorePoint = pointOf(*gui, "pScore");
+  scoreView = std::make_shared<ScoreView>(scorePoint.x, scorePoint.y);
+  view().insert(scoreView);
+  scoreView->setName("scoreView");
+  setScore(0);
+}
+
+void IngameScene::buildPauseMenu() {
+  menuIngame = Popup::create<MenuIngame>();
+  // Named, so that a script finds them.
+  menuIngame->btnResume()->setName("btnResume");
+  menuIngame->btnMainmenu()->setName("btnMainmenu");
+  menuIngame->addEventListener("onResume", [w = weak()](const engine::Event&) {
+    if (auto self = w.lock(); self && !self->isLeft) self->onResume();
+  });
+  menuIngame->addEventListener("onQuit", [w = weak()](const engine::Event&) {
+    auto self = w.lock();
+    if (!self || self->isLeft) return;
+    self->saveGame();
+    self->endGame();
+    self->onQuit();
+  });
+}
+
+void IngameScene::buildNextColor() {
+  nextColor = std::make_shared<NextColorCell>();
+  view().insert(nextColor);
+  const engine::Point p = pointOf(*gui, "pNext");
+  centreOn(*nextColor, p.x, p.y);
+  nextColor->setColor("r");
+  nextColor->setCount(0);
+  nextColor->addEventListener("onChangeColor", [w = weak()](const engine::Event&) {
+    auto self = w.lock();
+    if (self && !self->isLeft && self->gameBoard) self->gameBoard->selectNextColor();
+  });
+}
+
+void IngameScene::buildTimerBar() {
+  timerBar = TimerBar::create();
+  view().insert(timerBar);
+  const engine::Point p = pointOf(*gui, "pBar");
+  centreOn(*timerBar, p.x, p.y);
+  timerBar->setColor("r");
+  timerBar->setProgress(0.5);
+  timerBar->addEventListener("onTick", [w = weak()](const engine::Event&) {
+    auto self = w.lock();
+    if (self && !self->isLeft && self->gameBoard && !self->gameBoard->isOver) self->gameBoard->createRandomCells();
+  });
+}
+
+void IngameScene::createGameboard() {
+  gameBoard = GameBoard::create(boardParams);
+  gameBoard->setEnableBonus(gameMode == "super");
+  gameBoard->setEnableNoel(gameMode == "frozen");
+  levelView->setVisible(true);
+  view().insert(gameBoard);
+  if (auto rect = gui->rect("pBoard")) {
+    const engine::Point at = gui->localToContent(rect->x, rect->y);
+    Widget::align(*gameBoard, Edges::topLeft(at.y, at.x));
+  } else {
+    Widget::align(*gameBoard, Edges::topLeft(boardParams.top, boardParams.left));
+  }
+  gameBoard->updatePosition();
+  gameBoard->toBack();
+  wireBoard();
+  gameBoard->initTouchReceiver();
+}
+
+void IngameScene::wireBoard() {
+  auto on = [this](const char* name, std::function<void(IngameScene&, const engine::Event&)> fn) {
+    gameBoard->addEventListener(name, [w = weak(), fn = std::move(fn)](const engine::Event& e) {
+      auto self = w.lock();
+      if (self && !self->isLeft) fn(*self, e);
+    });
+  };
+  on("gameOver", [](IngameScene& s, const engine::Event& e) { s.gameOver(e.fields.value("score", 0)); });
+  on("onScore", [](IngameScene& s, const engine::Event& e) {
+    s.popsFor(e.fields);
+    s.checkLevel(e.fields.value("total", 0LL));
+  });
+  on("nextColor", [](IngameScene& s, const engine::Event& e) {
+    s.nextColor->setColor(e.fields.value("color", std::string("r")));
+    s.nextColor->setCount(e.fields.value("count", 0));
+    if (s.slowTime == 0) s.timerBar->setColor(s.gameBoard->currentColor);
+  });
+  on("onPause", [](IngameScene& s, const engine::Event&) { s.timerBar->pause(); });
+  on("onResume", [](IngameScene& s, const engine::Event&) {
+    // A bonus removal ends with "onResume"; the bar stays still while the scene is paused.
+    if (!s.pauseReason && s.playing) s.timerBar->resume();
+  });
+  on("onSlow", [](IngameScene& s, const engine::Event&) { s.onSlow(); });
+  on("playSpark", [](IngameScene& s, const engine::Event& e) { s.playSpark(e.fields.value("y", 0.0)); });
+  // The board's own pause ends with its own resume; a pause the player or a
+  // help popup made meanwhile is theirs to end.
+  on("startGetBonus", [](IngameScene& s, const engine::Event&) {
+    if (s.pauseReason) return;
+    s.onPause();
+    s.boardPaused_ = true;
+  });
+  on("getBonus", [](IngameScene& s, const engine::Event& e) {
+    if (std::exchange(s.boardPaused_, false)) s.onResume();
+    s.getBonus(e.fields.value("color", std::string()));
+  });
+  on("scoreEffect", [](IngameScene& s, const engine::Event& e) { s.showComboEffect(e.fields); });
+}
+
+void IngameScene::buildResultPopup() {
+  popupResult = Popup::create<PopupResult>();
+  popupResult->addEventListener("onRetry", [w = weak()](const engine::Event&) {
+    auto self = w.lock();
+    if (!self || self->isLeft) return;
+    self->showResult = false;
+    self->resetGame();
+    SoundManager::playBackgroundMusic("bgmingame");
+  });
+  popupResult->addEventListener("onQuit", [w = weak()](const engine::Event&) {
+    auto self = w.lock();
+    if (!self || self->isLeft) return;
+    self->endGame();
+    self->onQuit();
+  });
+  popupResult->addEventListener("onShare", [w = weak()](const engine::Event&) {
+    if (auto self = w.lock(); self && !self->isLeft) self->onShare();
+  });
+}
+
+// --- entering and leaving ----------------------------------------------------------
+
+void IngameScene::onShow(const engine::SceneEvent& event) {
+  if (event.phase != engine::ScenePhase::Did) return;
+  SoundManager::playBackgroundMusic("bgmingame");
+  playing = false;
+  loadGame();
+  enterTime = app().runtime().timeMs();
+  Analytics::logEvent("PlayIngame", "Start", gameMode);
+}
+
+void IngameScene::onHide(const engine::SceneEvent& event) {
+  if (event.phase == engine::ScenePhase::Will) {
+    playTime = (app().runtime().timeMs() - enterTime) / 1000.0;
+    Analytics::logEvent("PlayIngame", "End", gameMode, playTime);
+    return;
+  }
+  // Left: nothing that was pending acts any more, and the next visit builds afresh.
+  isLeft = true;
+  cancelPending();
+  endEffects();
+  dropSlowTimer();
+  if (timerBar) timerBar->pause();
+  app().composer().removeScene(kName);
+  SettingManager::instance().save();
+}
+
+void IngameScene::onDestroy(const engine::SceneEvent&) {
+  isLeft = true;
+  cancelPending();
+  endEffects();
+  dropSlowTimer();
+  // The popups live on the stage, outside the view: they go with the scene.
+  if (popupBonus) popupBonus->removeSelf();
+  popupBonus.reset();
+  if (helpTaskDone_) std::exchange(helpTaskDone_, nullptr)();
+  for (engine::DisplayObject* popup :
+       {static_cast<engine::DisplayObject*>(menuIngame.get()), static_cast<engine::DisplayObject*>(popupResult.get())}) {
+    if (popup) popup->removeSelf();
+  }
+  menuIngame.reset();
+  popupResult.reset();
+}
+
+void IngameScene::goBackMain() {
+  app().composer().gotoScene("MainmenuScene", {"fade", 200, {{"from", kName}}});
+}
+
+void IngameScene::onQuit() { goBackMain(); }
+
+// --- the game ------------------------------------------------------------------------
+
+void IngameScene::loadGame() {
+  const GameDataManager::Result result = GameDataManager::instance().getData(gameMode);
+  if (result.modified) {
+    NotificationOptions notice;
+    notice.tittle = "Warning!";
+    notice.message = "Saved data has been modified, do you want to start new game? ";
+    notice.acceptAction = guarded([this] { startGame(); });
+    notice.cancelAction = guarded([this] { goBackMain(); });
+    Notification::show(std::move(notice));
+    return;
+  }
+  startGame(result.record ? readSavedGame(*result.record) : std::nullopt);
+}
+
+void IngameScene::startGame(const std::optional<SavedGame>& record) {
+  ++gameId_;
+  if (!effects) newEffects();
+  slowTime = 0;
+  pauseReason.reset();
+  boardPaused_ = false;
+  std::string color = "r";
+  int startScore = 0;
+  int startLevel = 1;
+  double progress = 1;
+  int slow = 0;
+  if (record) {
+    gameBoard->initGameBoard(record->boardData);
+    startScore = record->score;
+    startLevel = std::max(1, record->level);
+    progress = std::clamp(record->progress, 0.0, 1.0);
+    if (gameBoard->guideLines.count(record->color)) color = record->color;
+    // A saved slow time is only ever resumed in a mode that has clock cells.
+    slow = gameMode == "classic" ? 0 : std::clamp(record->slowTime, 0, levels::kSlowTimeSeconds);
+    gameBoard->setScore(startScore);
+  } else {
+    gameBoard->createRandomCells();
+    gameBoard->createSelectiveCells();
+    gameBoard->setScore(0);
+  }
+  level = startLevel;
+  clockView->setVisible(false);
+  setLevel(level);
+  timerBar->setSpeed(levels::speedFactor(level));
+  timerBar->setSpeedScale(1);
+  timerBar->setProgress(progress);
+  if (slow > 0) {
+    onSlow(slow);
+  } else {
+    timerBar->setColor(color);
+  }
+  gameBoard->changeColor(color);
+  nextColor->setColor(gameBoard->nextColor);
+  nextColor->setCount(0);
+  setScore(gameBoard->score);
+  timerBar->pause();
+  timerBar->start();
+  playing = true;
+}
+
+void IngameScene::onPause(std::optional<std::string> reason) {
+  if (pauseReason) return;
+  if (gameBoard) gameBoard->stopUpdate();
+  timerBar->pause();
+  if (slowTimer && slowTimer->state() == "running") slowTimer->pause();
+  pauseReason = reason.value_or("unknow");
+}
+
+void IngameScene::onResume() {
+  if (!pauseReason) return;
+  if (gameBoard) gameBoard->startUpdate();
+  if (playing) timerBar->resume();
+  if (slowTimer && slowTimer->state() == "paused") slowTimer->resume();
+  pauseReason.reset();
+}
+
+void IngameScene::showPauseMenu(std::optional<std::string> reason) {
+  if (showResult || !playing || menuIngame->locked() || menuIngame->isVisible()) return;
+  // The menu's resume ends the pause from now on, also one the board started.
+  boardPaused_ = false;
+  onPause(std::move(reason));
+  menuIngame->show();
+}
+
+std::optional<bool> IngameScene::onKeyEvent() {
+  if (!isLeft) showPauseMenu();
+  return true;
+}
+
+std::optional<bool> IngameScene::onSystemEvent(const engine::SystemEvent& event) {
+  if (isLeft) return false;
+  if (event.type == engine::SystemEventType::Suspend) {
+    // The player comes back to a paused game and resumes it on purpose.
+    if (playing && !showResult) {
+      // An open bonus help already holds the game; the menu would only cover it.
+      if (!popupBonus) showPauseMenu();
+      saveGame();
+    }
+  } else if (event.type == engine::SystemEventType::Exit) {
+    if (playing && !showResult) saveGame();
+    SettingManager::instance().save();
+  }
+  return false;
+}
+
+void IngameScene::saveGame() {
+  // A game that is over (or gone) has nothing to resume.
+  if (!gameBoard || gameBoard->isOver || showResult) return;
+  SavedGame game;
+  game.mode = gameMode;
+  game.level = level;
+  game.score = gameBoard->score;
+  game.progress = timerBar->getProgress();
+  game.boardData = gameBoard->colorBoard.getData();
+  game.slowTime = slowTime;
+  game.color = gameBoard->currentColor;
+  GameDataManager::instance().saveData(makeSavedGameRecord(game));
+}
+
+void IngameScene::gameOver(int finalScore) {
+  timerBar->stop();
+  playing = false;
+  if (slowTimer) {
+    dropSlowTimer();
+    slowTime = 0;
+    timerBar->setSpeedScale(1);
+    hideClock();
+  }
+  const long long best = ScoreManager::instance().checkNewHighScore(gameMode, finalScore).previousBest;
+  showResult = true;
+  GameDataManager::instance().removeData(gameMode);
+  const bool remind = RateReminder::addPlayCount(1);
+  SoundManager::playBackgroundMusic("bgmgameover");
+  if (remind) {
+    RateReminder::showReminder(guarded([this, finalScore, best] { openResult(finalScore, best); }));
+  } else {
+    openResult(finalScore, best);
+  }
+}
+
+void IngameScene::openResult(long long finalScore, long long best) { popupResult->show({finalScore, best}); }
+
+void IngameScene::onShare() {
+  GameNetworkFunction::checkConnection(false, [w = weak()](bool reachable) {
+    auto self = w.lock();
+    if (!reachable || !self || self->isLeft || !self->popupResult) return;
+    FacebookManager::shareScore(static_cast<double>(self->popupResult->total_score()), self->gameMode, [](const LoginResult& result) {
+      if (!result.success && result.message) Toast::show({*result.message, std::vector<double>{255, 10, 10}, {}, {}});
+    });
+  });
+}
+
+void IngameScene::endGame() {
+  dropSlowTimer();
+  // What the old game left in flight (pops, the level flip, the clock's return) ends with it.
+  cancelPending();
+  endEffects();
+  if (gameBoard) {
+    gameBoard->pause();
+    gameBoard->removeSelf();
+    gameBoard.reset();
+  }
+}
+
+void IngameScene::resetGame() {
+  endGame();
+  createGameboard();
+  resetLevelView();
+  startGame();
+}
+
+void IngameScene::getBonus(const std::string& color) {
+  if (color.empty() || PopupBonus::isHidden(color)) return;
+  bonusHelpQueue().addTask(
+      [w = weak(), color](const std::shared_ptr<TaskArgs>& args) {
+        auto self = w.lock();
+        if (!self || self->isLeft) {
+          args->taskCallback();
+          return;
+        }
+        self->showBonusHelp(color, *args);
+      },
+      nullptr, "bonusHelp " + color);
+}
+
+void IngameScene::showBonusHelp(const std::string& color, TaskArgs& task) {
+  auto done = task.taskCallback;
+  // The player may have hidden this colour's help while it was waiting.
+  if (!playing || PopupBonus::isHidden(color)) {
+    done();
+    return;
+  }
+  popupBonus = Popup::create<PopupBonus>(color);
+  helpTaskDone_ = done;
+  const bool pauses = !pauseReason;
+  onPause();
+  popupBonus->addEventListener("onClose", [w = weak(), pauses](const engine::Event&) {
+    auto self = w.lock();
+    if (!self) return;
+    self->popupBonus.reset();
+    if (!self->isLeft && pauses) self->onResume();
+    if (self->helpTaskDone_) std::exchange(self->helpTaskDone_, nullptr)();
+  });
+  popupBonus->show();
+}
+
+// --- the score display and its pops ----------------------------------------------
+
+void IngameScene::setScore(long long value) { scoreView->setScore(value); }
+
+void IngameScene::addScore(long long points) { scoreView->addScore(points); }
+
+long long IngameScene::score() const { return scoreView ? scoreView->value() : 0; }
+
+void IngameScene::newEffects() {
+  endEffects();
+  popLayer = app().display().newGroup(&view());
+  popLayer->setName("pops");
+  effects = std::make_unique<ScoreEffects>(popLayer, scoreView);
+}
+
+// The pops, banners and sparks of a game end with it.
+void IngameScene::endEffects() {
+  if (effects) effects->cancelAll();
+  effects.reset();
+  if (popLayer) popLayer->removeSelf();
+  popLayer.reset();
+}
+
+void IngameScene::popsFor(const engine::Json& fields) {
+  if (!effects || !gameBoard) return;
+  // The board gives its own coordinates; the pops fly on the screen.
+  const engine::Point at = gameBoard->localToContent(fields.value("x", 0.0), fields.value("y", 0.0));
+  effects->onScore(fields.value("normal", 0LL), fields.value("bonus", 0LL), fields.value("combo", 0LL), at.x, at.y);
+}
+
+void IngameScene::showComboEffect(const engine::Json& fields) {
+  if (!effects) return;
+  const std::string type = fields.value("type", std::string("combo"));
+  std::string id;
+  if (fields.contains("id")) id = fields["id"].is_string() ? fields["id"].get<std::string>() : fields["id"].dump();
+  effects->showComboEffect(id, type, fields.value("y", 0.0) + (gameBoard ? gameBoard->y() : 0));
+}
+
+void IngameScene::playSpark(double y) {
+  if (effects) effects->playSpark(y + (gameBoard ? gameBoard->y() : 0));
+}
+
+// --- levels, the clock and slow time -----------------------------------------------
+
+void IngameScene::checkLevel(long long total) {
+  const int next = levels::levelAfterScore(level, total);
+  if (next == level) return;
+  level = next;
+  showLevel(level);
+  timerBar->setSpeed(levels::speedFactor(level));
+}
+
+void IngameScene::setLevel(int value) {
+  levelNumber->setText(std::to_string(value));
+  auto label = levelView->child(0);
+  placeLeft(*levelNumber, label->x() + label->localBox().xMax * label->xScale() + 20 * ds());
+}
+
+void IngameScene::updateClock(const std::string& text) {
+  clockNumber->setText(text);
+  auto label = clockView->child(0);
+  placeLeft(*clockNumber, label->x() + label->localBox().xMax * label->xScale() + 10 * ds());
+  Widget::align(*clockView, Edges::fromMap({{"left", pLevelX_}}));
+}
+
+void IngameScene::resetLevelView() {
+  levelView->setVisible(true);
+  levelView->setAlpha(1);
+  levelView->setScale(1);
+  clockView->setVisible(false);
+  setLevel(1);
+  Widget::align(*levelView, Edges::fromMap({{"left", pLevel}}));
+  placeCentreY(*levelView, levelY_);
+  placeCentreY(*clockView, levelY_);
+}
+
+void IngameScene::showLevel(int value) {
+  levelView->setVisible(true);
+  SoundManager::playSound("level_up");
+  if (!effects) return;
+  effects->showLevelUp(guarded([this, value, game = gameId_] {
+                  if (game != gameId_) return;
+                  hideClock();
+                  tween(*levelView, {.time = kLevelFlipMs,
+                                     .transition = engine::easing::inOutQuad,
+                                     .xScale = 0.01,
+                                     .yScale = 2.0,
+                                     .onComplete = [this, value] {
+                                       setLevel(value);
+                                       tween(*levelView, {.time = kLevelFlipMs,
+                                                          .transition = engine::easing::inOutQuad,
+                                                          .xScale = 1.0,
+                                                          .yScale = 1.0,
+                                                          .onComplete = [this] {
+                                                            if (slowTime > 1) delay(kClockBackDelayMs, [this] {
+                                                                if (slowTime > 1) showClock();
+                                                              });
+                                                          }});
+                                     }});
+                }));
+}
+
+void IngameScene::showClock() {
+  // The seconds actually left (a resumed game may have fewer than a full slow time).
+  updateClock(std::to_string(slowTime > 0 ? slowTime : levels::kSlowTimeSeconds));
+  Widget::align(*clockView, Edges::fromMap({{"left", pLevel}}));
+  const double home = clockView->x();
+  clockView->setVisible(false);
+  levelView->setVisible(true);
+  levelView->setAlpha(1);
+  Widget::align(*clockView, Edges::fromMap({{"right", pLevel}}));
+  const double width = contentWidthOf(*clockView);
+  tween(*levelView, {.time = kSwapMs,
+                     .transition = engine::easing::inQuad,
+                     .x = levelView->x() + width,
+                     .alpha = 0.01,
+                     .onComplete = [this, home] {
+                       levelView->setVisible(false);
+                       clockView->setVisible(true);
+                       clockView->setAlpha(0.01);
+                       tween(*clockView, {.time = kSwapMs, .transition = engine::easing::outQuad, .x = home, .alpha = 1.0});
+                     }});
+}
+
+void IngameScene::hideClock() {
+  Widget::align(*levelView, Edges::fromMap({{"left", pLevel}}));
+  const double home = levelView->x();
+  levelView->setVisible(false);
+  Widget::align(*levelView, Edges::fromMap({{"right", pLevel}}));
+  if (!clockView->isVisible()) {
+    // Nothing to swap out: the level simply comes back home.
+    levelView->setX(home);
+    levelView->setVisible(true);
+    levelView->setAlpha(1);
+    return;
+  }
+  clockView->setAlpha(1);
+  const double width = contentWidthOf(*levelView);
+  tween(*clockView, {.time = kSwapMs,
+                     .transition = engine::easing::inQuad,
+                     .x = clockView->x() + width,
+                     .alpha = 0.01,
+                     .onComplete = [this, home] {
+                       clockView->setVisible(false);
+                       levelView->setVisible(true);
+                       levelView->setAlpha(0.01);
+                       tween(*levelView, {.time = kSwapMs, .transition = engine::easing::outQuad, .x = home, .alpha = 1.0});
+                     }});
+}
+
+void IngameScene::onSlow(int seconds) {
+  if (gameMode == "classic") return;
+  timerBar->setSpeedScale(levels::kSlowSpeedScale);
+  // A second clock while one runs: the new countdown replaces the old one, and
+  // the clock already on its way in (or shown) stays.
+  const bool running = slowTimer != nullptr;
+  dropSlowTimer();
+  slowTime = seconds;
+  if (running) {
+    updateClock(std::to_string(slowTime));
+  } else {
+    showClock();
+  }
+  timerBar->setColor("x");
+  startSlowTimer(seconds);
+}
+
+void IngameScene::startSlowTimer(int seconds) {
+  slowTimer = std::make_unique<MyTimer>(MyTimerParams{"slowTimer", seconds * 1000.0, 0});
+  slowTimer->addEventListener("onTick", [w = weak()](const engine::Event& e) {
+    auto self = w.lock();
+    if (!self || self->isLeft) return;
+    self->slowTime = e.fields.value("remainTime", 0);
+    self->updateClock(std::to_string(self->slowTime));
+  });
+  slowTimer->addEventListener("onComplete", [w = weak()](const engine::Event&) {
+    auto self = w.lock();
+    if (!self || self->isLeft) return;
+    // Dropped after the dispatch has returned.
+    self->delay(0, [self = self.get()] { self->endSlowTime(); });
+  });
+  slowTimer->start();
+  if (pauseReason) slowTimer->pause();
+}
+
+void IngameScene::endSlowTime() {
+  if (!slowTimer) return;
+  hideClock();
+  slowTime = 0;
+  timerBar->setSpeedScale(1);
+  if (gameBoard) {
+    timerBar->setColor(gameBoard->currentColor);
+    gameBoard->setComboBonus(false);
+  }
+  slowTimer.reset();
+  if (gameBoard) gameBoard->resetCombo();
+}
+
+void IngameScene::dropSlowTimer() { slowTimer.reset(); }
+
+// --- the state a script reads ---------------------------------------------------------
+
+engine::Json IngameScene::dumpState() const {
+  engine::Json out = engine::Json::object();
+  out["mode"] = gameMode;
+  out["playing"] = playing;
+  out["pauseReason"] = pauseReason ? engine::Json(*pauseReason) : engine::Json(nullptr);
+  out["level"] = level;
+  out["slowTime"] = slowTime;
+  out["score"] = {{"board", gameBoard ? gameBoard->score : 0}, {"displayed", score()}};
+  engine::Json board = nullptr;
+  if (gameBoard) {
+    board = engine::Json::object();
+    board["color"] = gameBoard->currentColor;
+    board["next"] = gameBoard->nextColor;
+    board["forced"] = gameBoard->forcedCount;
+    board["chain"] = gameBoard->chainCombo;
+    board["isOver"] = gameBoard->isOver;
+    engine::Json columns = engine::Json::array();
+    for (int c = 1; c <= gameBoard->numColumns; ++c) {
+      columns.push_back(std::round(gameBoard->localToContent(gameBoard->boardToScreen(1, c).x, 0).x * 10) / 10);
+    }
+    board["columns"] = std::move(columns);
+    // The foot row, where only a travelling shot passes.
+    board["aimY"] =
+        std::round(gameBoard->localToContent(0, gameBoard->boardToScreen(gameBoard->numRows, 1).y).y * 10) / 10;
+    engine::Json grid = engine::Json::array();
+    for (int r = 1; r <= gameBoard->numRows; ++r) {
+      engine::Json row = engine::Json::array();
+      for (int c = 1; c <= gameBoard->numColumns; ++c) {
+        const CellPtr& cell = gameBoard->colorBoard.get(r, c);
+        if (!cell) {
+          row.push_back(nullptr);
+          continue;
+        }
+        row.push_back({{"color", cell->color},
+                       {"bonus", cell->bonus ? engine::Json(*cell->bonus) : engine::Json(nullptr)},
+                       {"ice", cell->isBlocked ? engine::Json(*cell->isBlocked) : engine::Json(nullptr)}});
+      }
+      grid.push_back(std::move(row));
+    }
+    board["grid"] = std::move(grid);
+  }
+  out["board"] = std::move(board);
+  out["timerBar"] = {{"progress", std::round(timerBar->getProgress() * 1000) / 1000},
+                     {"speed", timerBar->getSpeed()},
+                     {"speedScale", timerBar->getSpeedScale()},
+                     {"color", timerBar->activeBar()->displayState()}};
+  return out;
+}
+
+}  // namespace tintara

@@ -1,0 +1,160 @@
+#pragma once
+// The screen on which a game is played: the board in its frame, the row timer
+// bar, the next-colour cell, the level and slow-time clock displays, the score
+// display with its flying pops, the pause menu, the bonus help popups and the
+// result popup. Entered with the parameter `mode` ("classic", "super",
+// "frozen"; "super" when absent); resumes the mode's saved game, saves it when
+// the player leaves through the pause menu (and when the system suspends or
+// closes the application), deletes it at game over. Built afresh on each
+// visit and discarded when left; every delayed call and tween it starts is
+// recorded and cancelled then.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/GameBoard.h"
+#include "core/MyTimer.h"
+#include "core/TimerBar.h"
+#include "engine/anim/Timer.h"
+#include "engine/anim/Transition.h"
+#include "engine/scene/Scene.h"
+#include "persistence/GameDataManager.h"
+#include "ui/LayoutGroup.h"
+
+namespace tintara {
+
+class ActionButton;
+class MenuIngame;
+class NextColorCell;
+class PopupBonus;
+class PopupResult;
+class ScoreEffects;
+class ScoreText;
+class ScoreView;
+struct TaskArgs;
+
+class IngameScene : public engine::Scene, public std::enable_shared_from_this<IngameScene> {
+ public:
+  static constexpr const char* kName = "IngameScene";
+  static std::shared_ptr<engine::Scene> make() { return std::make_shared<IngameScene>(); }
+  IngameScene();
+  ~IngameScene() override;
+
+  void onCreate(const engine::SceneEvent& event) override;
+  void onShow(const engine::SceneEvent& event) override;
+  void onHide(const engine::SceneEvent& event) override;
+  void onDestroy(const engine::SceneEvent& event) override;
+  std::optional<bool> onKeyEvent() override;
+  std::optional<bool> onSystemEvent(const engine::SystemEvent& event) override;
+  engine::Json dumpState() const override;
+
+  // The game.
+  void createGameboard();
+  void loadGame();
+  void startGame(const std::optional<SavedGame>& record = std::nullopt);
+  void onPause(std::optional<std::string> reason = std::nullopt);
+  void onResume();
+  void saveGame();
+  void gameOver(int finalScore);
+  void endGame();
+  void resetGame();
+  void onQuit();
+  void goBackMain();
+  void getBonus(const std::string& color);
+  void showBonusHelp(const std::string& color, TaskArgs& task);
+  // The pause button and the back key: pause and show the pause menu.
+  void showPauseMenu(std::optional<std::string> reason = std::nullopt);
+
+  // The score display and its pops.
+  void setScore(long long value);
+  void addScore(long long points);
+  // The score as displayed; it lags behind the board's while pops fly.
+  long long score() const;
+  void showComboEffect(const engine::Json& fields);
+  void playSpark(double y);
+
+  // Levels, the clock and slow time.
+  void checkLevel(long long total);
+  void setLevel(int value);
+  void showLevel(int value);
+  void updateClock(const std::string& text);
+  void showClock();
+  void hideClock();
+  void resetLevelView();
+  void onSlow(int seconds = 15);
+
+  // A delayed call and a tween the scene records, so that leaving cancels them.
+  engine::TimerHandle delay(double ms, std::function<void()> fn);
+  engine::TweenHandle tween(engine::DisplayObject& target, engine::TweenParams params);
+
+  // State (the names of the rules).
+  std::string gameMode = "super";
+  std::shared_ptr<LayoutGroup> gui;
+  BoardArea boardParams;
+  std::shared_ptr<GameBoard> gameBoard;
+  std::shared_ptr<TimerBar> timerBar;
+  std::shared_ptr<NextColorCell> nextColor;
+  std::shared_ptr<MenuIngame> menuIngame;
+  std::shared_ptr<PopupResult> popupResult;
+  std::shared_ptr<PopupBonus> popupBonus;  // the bonus help on screen, if any
+  std::shared_ptr<ActionButton> btnPause;
+  int level = 1;
+  int slowTime = 0;
+  std::unique_ptr<MyTimer> slowTimer;
+  std::shared_ptr<engine::Group> levelView;
+  std::shared_ptr<engine::Group> clockView;
+  std::shared_ptr<ScoreView> scoreView;
+  std::shared_ptr<ScoreText> levelNumber;
+  std::shared_ptr<ScoreText> clockNumber;
+  // The pops, banners and sparks of the current game, and the layer its pops fly in.
+  std::unique_ptr<ScoreEffects> effects;
+  std::shared_ptr<engine::Group> popLayer;
+  double pLevel = 0;  // x of the anchor: the right edge of next_bg
+  bool playing = false;
+  bool showResult = false;
+  std::optional<std::string> pauseReason;
+  double enterTime = 0;
+  double playTime = 0;
+  std::vector<engine::TimerHandle> timers;
+  std::vector<engine::TweenHandle> transitions;
+  // The visit is over: nothing that was pending may act on the scene any more.
+  bool isLeft = false;
+
+  // The bonus-help queue, module-wide: one help popup at a time.
+  static class Queue& bonusHelpQueue();
+  static void resetModuleState();
+
+ private:
+  std::weak_ptr<IngameScene> weak() { return weak_from_this(); }
+  // fn runs only while the scene's visit lasts.
+  std::function<void()> guarded(std::function<void()> fn);
+  void buildLayout();
+  void buildLevelAndScore();
+  void buildPauseMenu();
+  void buildNextColor();
+  void buildTimerBar();
+  void buildResultPopup();
+  void wireBoard();
+  void startSlowTimer(int seconds);
+  void dropSlowTimer();
+  void endSlowTime();
+  void popsFor(const engine::Json& fields);
+  void newEffects();
+  void endEffects();
+  void openResult(long long finalScore, long long best);
+  void onShare();
+  void cancelPending();
+  void prune();
+  // The pause is the board's (its bonus collection), ended by its "getBonus".
+  bool boardPaused_ = false;
+  // The running bonus-help task, ended when the scene goes.
+  std::function<void()> helpTaskDone_;
+  // Counts the games of the visit; a banner's late callback for an old game does nothing.
+  int gameId_ = 0;
+  double pLevelX_ = 0;
+  double levelY_ = 0;
+};
+
+}  // namespace tintara

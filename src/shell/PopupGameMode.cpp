@@ -1,0 +1,71 @@
+#include "shell/PopupGameMode.h"
+
+#include "engine/Engine.h"
+#include "ui/Device.h"
+#include "ui/Globals.h"
+#include "ui/ZephraUI.h"
+
+namespace tintara {
+namespace {
+PopupParams flying() {
+  PopupParams params;
+  params.type = "fly";
+  return params;
+}
+}  // namespace
+
+std::shared_ptr<PopupGameMode> PopupGameMode::create() {
+  auto popup = Popup::create<PopupGameMode>();
+  popup->wire();
+  return popup;
+}
+
+PopupGameMode::PopupGameMode() : HidablePopup(flying()) {
+  gui_ = ZephraUI::loadGUI({"PopupGameMode", {"PopupGameMode_hd", "PopupGameMode_sd"}});
+
+  WidgetParams params;
+  params.set("normal", DisplayObjectPtr(app().display().newImage(
+                           nullptr, "gfx/image/" + device().resolutionType + "/frozen_mode_btn_normal.png")));
+  frozen_ = std::make_shared<ActionZoomButton>(params);
+  frozen_->setName("btnFrozen");
+  gui_->insert(frozen_);
+  const auto holder = gui_->rect("frozenHolder");
+  if (!holder) throw std::runtime_error("ZephraUI: layout object frozenHolder is missing or of another kind");
+  Widget::putInPlaceholder(*frozen_, holder->x, holder->y);
+
+  // The background's centre is the content's origin.
+  const engine::Bounds bg = gui_->get("bg")->contentBounds();
+  auto content = std::make_shared<engine::Group>(app().display().context());
+  content->insert(gui_);
+  gui_->translate(-bg.width() / 2, -bg.height() / 2);
+  setContent(content);
+}
+
+std::shared_ptr<engine::DisplayObject> PopupGameMode::modeButton(const std::string& mode) const {
+  if (mode == "classic") return gui_->get("btnClassic");
+  if (mode == "super") return gui_->get("btnSuper");
+  if (mode == "frozen") return frozen_;
+  return nullptr;
+}
+
+void PopupGameMode::wire() {
+  std::weak_ptr<PopupGameMode> weak = std::static_pointer_cast<PopupGameMode>(shared_from_this());
+  for (const char* mode : {"classic", "super", "frozen"}) {
+    modeButton(mode)->addEventListener("performAction", [weak, mode = std::string(mode)](const engine::Event&) {
+      if (auto self = weak.lock()) self->select(mode);
+    });
+  }
+}
+
+void PopupGameMode::select(const std::string& mode) {
+  std::weak_ptr<PopupGameMode> weak = std::static_pointer_cast<PopupGameMode>(shared_from_this());
+  hide([weak, mode] {
+    auto self = weak.lock();
+    if (!self || self->isDestroyed()) return;
+    engine::Event e = widgetEvent("onSelected", self.get());
+    e.fields["mode"] = mode;
+    self->dispatchEvent(std::move(e));
+  });
+}
+
+}  // namespace tintara

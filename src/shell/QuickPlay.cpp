@@ -1,0 +1,48 @@
+#include "shell/QuickPlay.h"
+
+#include "engine/Engine.h"
+#include "persistence/GameDataManager.h"
+#include "persistence/ScoreManager.h"
+#include "persistence/SettingManager.h"
+#include "ui/SoundManager.h"
+#include "ui/TextureManager.h"
+
+namespace tintara {
+namespace {
+std::string& modeSlot() {
+  static std::string mode;
+  return mode;
+}
+}  // namespace
+
+void setQuickPlayMode(std::string mode) { modeSlot() = std::move(mode); }
+const std::string& quickPlayMode() { return modeSlot(); }
+
+SceneTarget nextSceneAfterLoading() {
+  if (!quickPlayMode().empty()) {
+    return {"IngameScene", {"", 0, {{"mode", quickPlayMode()}}}};
+  }
+  return {"MainmenuScene", {"", 0, {{"start", true}}}};
+}
+
+void gotoNextSceneAfterLoading(engine::Engine& engine) {
+  SceneTarget target = nextSceneAfterLoading();
+  engine.composer().gotoScene(target.name, std::move(target.options));
+}
+
+void loadGameResources() {
+  for (const char* atlas : {"mainmenuTexture", "imageTexture", "ingameTexture", "ingameNoelTexture"}) {
+    TextureManager::loadAtlas(atlas, true);
+  }
+  for (const char* stream : {"bgmgameover", "bgmingame", "bgmmainmenu"}) SoundManager::addStream(stream);
+  for (const char* sound : {"bonus_appear", "bonus_tap", "click", "clink", "gameover", "level_up", "match_1",
+                            "match_2", "newrow", "prisea", "shot", "uiclick", "stampdown"}) {
+    SoundManager::addSound(sound);
+  }
+  GameDataManager::instance().loadDatas();
+  SettingManager::instance().initPlay();
+  SettingManager::instance().loadSetting();
+  ScoreManager::instance().checkLocalData();
+}
+
+}  // namespace tintara
