@@ -653,7 +653,8 @@ void IngameScene::resetLevelView() {
 }
 
 void IngameScene::showLevel(int value) {
-  levelView->setVisible(true);
+  // While the clock stands in its place the level comes back through the swap below.
+  if (!clockView->isVisible()) levelView->setVisible(true);
   SoundManager::playSound("level_up");
   if (!effects) return;
   effects->showLevelUp(guarded([this, value, game = gameId_] {

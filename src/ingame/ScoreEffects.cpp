@@ -50,8 +50,8 @@ std::shared_ptr<ScoreText> ScoreEffects::newPop(const BitmapFontOptions& font, l
   auto layer = layer_.lock();
   if (!layer || layer->isDestroyed()) return nullptr;
   auto pop = std::make_shared<ScoreText>(font);
-  // Appending avoids a false -Wrestrict of GCC 12 on "+" + std::string at -O3.
-  std::string text = "+";
+  // Appended, not "+" + text: GCC 12 at -O3 warns falsely on that form (-Wrestrict).
+  std::string text(1, '+');
   text += std::to_string(points);
   pop->setText(text);
   pop->setVisible(false);
