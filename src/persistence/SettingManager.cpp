@@ -24,6 +24,7 @@ void SettingManager::loadSetting() {
     settings_ = std::move(*loaded.value);
   else
     settings_ = {{"music", true}, {"sound", true}};
+  loaded_ = true;
   save();
 }
 

@@ -23,6 +23,8 @@ class SettingManager {
   // Reads the settings; text that is not a JSON object gives music and sound on, a
   // missing file an empty map. The settings are written back at once.
   void loadSetting();
+  // The settings have been read (the loading step has run).
+  bool isLoaded() const { return loaded_; }
 
   // The stored value; when absent (or stored as null), the default, which is also kept
   // in memory (not written) unless it is null or false.
@@ -41,6 +43,7 @@ class SettingManager {
  private:
   nlohmann::json settings_ = nlohmann::json::object();
   bool firstRun_ = false;
+  bool loaded_ = false;
 };
 
 }  // namespace tintara

@@ -34,11 +34,12 @@ namespace script {
 struct Wait { double ms; };
 struct Tap { double x, y; };
 struct Drag { double x1, y1, x2, y2, ms; };
-struct Key { std::string name; };
+struct Key { std::string name; };  // "back" for "escape"
+struct Pad { std::string button; };  // "a", "left", ...; "added" / "removed" plug one in or out
 struct Screenshot { std::string path; };
 struct Dump { std::string path; };
 struct Quit {};
-using Command = std::variant<Wait, Tap, Drag, Key, Screenshot, Dump, Quit>;
+using Command = std::variant<Wait, Tap, Drag, Key, Pad, Screenshot, Dump, Quit>;
 struct Line {
   int number;
   Command command;

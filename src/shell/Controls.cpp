@@ -1,0 +1,286 @@
+#include "shell/Controls.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Engine.h"
+#include "engine/Log.h"
+#include "ingame/IngameScene.h"
+#include "ingame/PlayControls.h"
+#include "persistence/SettingManager.h"
+#include "shell/HelpScene.h"
+#include "ui/Focus.h"
+#include "ui/ScreenInventory.h"
+
+namespace tintara {
+namespace {
+
+Controls* activeControls = nullptr;
+
+constexpr double kHelpScrollMs = 150;
+// Up and Down scroll the help pages by a quarter of the board.
+constexpr double kHelpLine = 0.25;
+
+bool repeats(Controls::Action a) {
+  using A = Controls::Action;
+  return a == A::Left || a == A::Right || a == A::Up || a == A::Down || a == A::Next;
+}
+
+}  // namespace
+
+Controls::Action Controls::actionOf(const engine::KeyEvent& e) {
+  const std::string& k = e.keyName;
+  if (k == "enter" && e.alt) return Action::Fullscreen;
+  if (k == "f11") return Action::Fullscreen;
+  if (k == "left" || k == "a" || k == "pad_left") return Action::Left;
+  if (k == "right" || k == "d" || k == "pad_right") return Action::Right;
+  if (k == "up" || k == "pad_up") return Action::Up;
+  if (k == "down" || k == "pad_down") return Action::Down;
+  if (k == "enter" || k == "pad_a") return Action::Confirm;
+  if (k == "space") return Action::Shoot;
+  if (k == "tab" || k == "pad_x") return Action::NextColor;
+  if (k == "b" || k == "pad_y") return Action::Highlight;
+  if (k == "p" || k == "pad_start") return Action::Pause;
+  if (k == "back" || k == "pad_b" || k == "pad_back") return Action::Back;
+  if (k == "pageup") return Action::PageUp;
+  if (k == "pagedown") return Action::PageDown;
+  return Action::None;
+}
+
+std::unique_ptr<Controls> Controls::install(engine::Engine& engine) {
+  auto controls = std::make_unique<Controls>(engine);
+  Controls* c = controls.get();
+  c->keys_ = engine.runtime().addKeyListener([c](const engine::KeyEvent& e) { return c->onKey(e); });
+  c->system_ = engine.runtime().addSystemListener([c](const engine::SystemEvent& e) { return c->onSystem(e); });
+  c->frame_ = engine.runtime().addEnterFrame([c](const engine::FrameEvent& e) { c->onFrame(e.timeMs); });
+  return controls;
+}
+
+Controls* Controls::active() { return activeControls; }
+
+Controls::Controls(engine::Engine& engine) : engine_(engine) {
+  activeControls = this;
+  Focus::instance().reset();
+}
+
+Controls::~Controls() {
+  if (activeControls == this) activeControls = nullptr;
+  play_.reset();
+}
+
+PlayControls* Controls::play() {
+  auto scene = std::dynamic_pointer_cast<IngameScene>(engine_.composer().currentScene());
+  if (!scene || scene->isLeft) {
+    play_.reset();
+    return nullptr;
+  }
+  if (!play_ || play_->scene() != scene.get()) play_ = std::make_unique<PlayControls>(scene);
+  return play_.get();
+}
+
+Controls::Mode Controls::mode() {
+  if (engine_.alerts().isShowing()) return Mode::Alert;
+  auto scene = engine_.composer().currentScene();
+  if (auto ingame = std::dynamic_pointer_cast<IngameScene>(scene); ingame && PlayControls::inPlay(*ingame))
+    return Mode::Play;
+  if (auto help = std::dynamic_pointer_cast<HelpScene>(scene);
+      help && !help->locked() && popupsOnScreen(engine_.stage()).empty())
+    return Mode::Help;
+  return Mode::Menu;
+}
+
+void Controls::toggleFullscreen() {
+  const bool on = !engine_.isFullscreen();
+  engine_.setFullscreen(on);
+  SettingManager::instance().set("fullscreen", engine_.isFullscreen(), true);
+}
+
+void Controls::scrollHelp(double pages) {
+  auto help = std::dynamic_pointer_cast<HelpScene>(engine_.composer().currentScene());
+  if (!help || help->locked() || !help->listView()) return;
+  NewList& list = *help->listView();
+  const double page = list.alignBottom() - list.alignTop();
+  const engine::Bounds rows = list.listItems().contentBounds();
+  // Positive pages move on through the help: the rows go up, never leaving a gap at either end.
+  double delta = -pages * page;
+  delta = std::max(delta, list.alignBottom() - rows.yMax);
+  delta = std::min(delta, list.alignTop() - rows.yMin);
+  if (std::abs(delta) < 0.5) return;
+  list.stop();
+  const double from = list.listItems().y();
+  list.listItems().setY(from + delta);
+  list.scrollFrom(from, kHelpScrollMs);
+}
+
+void Controls::pauseGame() {
+  auto scene = std::dynamic_pointer_cast<IngameScene>(engine_.composer().currentScene());
+  // As when the system suspends the game: an open bonus help already holds it.
+  if (!scene || scene->isLeft || !scene->playing || scene->showResult || scene->popupBonus) return;
+  scene->showPauseMenu();
+}
+
+void Controls::releaseHeld() {
+  heldKey_.clear();
+  heldAction_ = Action::None;
+  Focus::instance().cancelPress();
+}
+
+void Controls::step(Action action, Mode m) {
+  Focus& focus = Focus::instance();
+  if (m == Mode::Play) {
+    if (PlayControls* p = play()) {
+      if (action == Action::Left) p->aim(-1);
+      if (action == Action::Right) p->aim(1);
+    }
+    return;
+  }
+  if (m == Mode::Help && (action == Action::Up || action == Action::Down)) {
+    scrollHelp(action == Action::Up ? -kHelpLine : kHelpLine);
+    return;
+  }
+  switch (action) {
+    case Action::Left: focus.moveBy(-1); break;
+    case Action::Right:
+    case Action::Next: focus.moveBy(1); break;
+    case Action::Up: focus.moveRow(-1); break;
+    case Action::Down: focus.moveRow(1); break;
+    default: break;
+  }
+}
+
+void Controls::hold(const std::string& key, Action action) {
+  heldKey_ = key;
+  heldAction_ = action;
+  nextRepeat_ = engine_.runtime().timeMs() + kRepeatDelayMs;
+}
+
+bool Controls::onPlayDown(const engine::KeyEvent& e, Action action) {
+  PlayControls* p = play();
+  if (!p) return false;
+  switch (action) {
+    case Action::Left:
+    case Action::Right:
+      hold(e.keyName, action);
+      step(action, Mode::Play);
+      return true;
+    case Action::Up:
+    case Action::Shoot: p->shoot(); return true;
+    case Action::Confirm:
+      if (!p->tapHighlight()) p->shoot();
+      return true;
+    case Action::NextColor: p->tapNextColor(); return true;
+    case Action::Highlight: p->cycleHighlight(); return true;
+    case Action::Pause: p->pause(); return true;
+    default: return action != Action::None;
+  }
+}
+
+bool Controls::onDown(const engine::KeyEvent& e, Action action) {
+  const Mode m = mode();
+  if (m == Mode::Alert) return true;  // only the back key answers an alert
+  if (m == Mode::Play) return onPlayDown(e, action);
+  Focus::instance().setRingVisible(true);
+  // Tab moves the focus on where there is no next colour to tap.
+  if (action == Action::NextColor) action = Action::Next;
+  if (repeats(action)) {
+    hold(e.keyName, action);
+    step(action, m);
+    return true;
+  }
+  switch (action) {
+    case Action::PageUp: scrollHelp(-1); return true;
+    case Action::PageDown: scrollHelp(1); return true;
+    case Action::Confirm:
+    case Action::Shoot: Focus::instance().pressDown(); return true;
+    default: return action != Action::None;
+  }
+}
+
+bool Controls::onUp(const engine::KeyEvent& e, Action action) {
+  if (e.keyName == heldKey_) {
+    heldKey_.clear();
+    heldAction_ = Action::None;
+  }
+  if ((action == Action::Confirm || action == Action::Shoot) && Focus::instance().isPressing()) {
+    Focus::instance().pressUp();
+    return true;
+  }
+  return action != Action::None && mode() != Mode::Alert;
+}
+
+bool Controls::onKey(const engine::KeyEvent& e) {
+  const Action action = actionOf(e);
+  if (action == Action::None) return false;
+  if (action == Action::Fullscreen) {
+    if (e.phase == "down") toggleFullscreen();
+    return true;
+  }
+  if (action == Action::Back) {
+    // The controller's back buttons are the back key.
+    if (e.keyName != "back") return engine_.injectKey(engine::KeyEvent{"back", e.phase});
+    if (e.phase == "down" && mode() == Mode::Play) {
+      if (PlayControls* p = play(); p && p->dropHighlight()) {
+        swallowBackUp_ = true;
+        return true;
+      }
+    }
+    if (e.phase == "up" && swallowBackUp_) {
+      swallowBackUp_ = false;
+      return true;
+    }
+    // Every other back key goes on to the back-key router.
+    return false;
+  }
+  if (e.phase == "down") return onDown(e, action);
+  if (e.phase == "up") return onUp(e, action);
+  return false;
+}
+
+bool Controls::onSystem(const engine::SystemEvent& e) {
+  switch (e.type) {
+    case engine::SystemEventType::FocusLost:
+      // Keys held while the window goes are never released to it.
+      releaseHeld();
+      pauseGame();
+      break;
+    case engine::SystemEventType::ControllerRemoved:
+      releaseHeld();
+      pauseGame();
+      break;
+    case engine::SystemEventType::Suspend: releaseHeld(); break;
+    default: break;
+  }
+  // The scenes hear of it as well.
+  return false;
+}
+
+void Controls::onFrame(double nowMs) {
+  SettingManager& settings = SettingManager::instance();
+  if (!fullscreenApplied_ && settings.isLoaded()) {
+    fullscreenApplied_ = true;
+    if (settings.getFlag("fullscreen", false) != engine_.isFullscreen())
+      engine_.setFullscreen(settings.getFlag("fullscreen", false));
+  }
+  const Mode m = mode();
+  if (heldAction_ != Action::None && nowMs >= nextRepeat_) {
+    nextRepeat_ = std::max(nextRepeat_ + kRepeatMs, nowMs - kRepeatMs);
+    step(heldAction_, m);
+  }
+  if (PlayControls* p = play()) p->update();
+  if (m != Mode::Play && play_) play_->dropHighlight();
+  Focus::instance().update(m == Mode::Menu || m == Mode::Help);
+}
+
+engine::Json Controls::dumpFields() {
+  engine::Json out = engine::Json::object();
+  const Mode m = mode();
+  const std::string name = m == Mode::Menu || m == Mode::Help ? Focus::instance().currentName() : std::string();
+  out["focus"] = name.empty() ? engine::Json(nullptr) : engine::Json(name);
+  if (PlayControls* p = play()) {
+    auto at = p->highlighted();
+    out["highlight"] = at ? engine::Json{{"row", at->first}, {"column", at->second}} : engine::Json(nullptr);
+  }
+  return out;
+}
+
+}  // namespace tintara

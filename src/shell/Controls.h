@@ -1,0 +1,88 @@
+#pragma once
+// Desktop controls: the keyboard and game controllers. In play (the in-game
+// scene with nothing over it) keys aim, shoot, tap the next colour, highlight
+// the bonus and clock cells and pause; everywhere else the arrows move the
+// focus among the buttons a touch can reach and Enter or Space presses the
+// focused one. Escape (and the controller's B) stays the back key. F11 and
+// Alt+Enter switch fullscreen; losing the window's focus, or the controller,
+// during play pauses the game with its pause menu.
+//
+// Keys arrive before the back-key router, so that Escape can drop a highlight
+// first; every other back key goes on to the router untouched.
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Events.h"
+#include "engine/Subscription.h"
+
+namespace engine {
+class Engine;
+}
+
+namespace tintara {
+
+class PlayControls;
+
+class Controls {
+ public:
+  // Held keys repeat after this delay, at this interval.
+  static constexpr double kRepeatDelayMs = 300;
+  static constexpr double kRepeatMs = 90;
+
+  enum class Action {
+    None, Left, Right, Up, Down, Confirm, Shoot, NextColor, Highlight, Pause, Back, PageUp, PageDown, Fullscreen, Next
+  };
+  // The action of a key or controller button, as keys name them ("enter", "pad_a").
+  static Action actionOf(const engine::KeyEvent& event);
+
+  // Subscribes to the engine's keys, system events and frames. The key listener
+  // must be added before the back-key router's.
+  static std::unique_ptr<Controls> install(engine::Engine& engine);
+  // The controls start-up installed, or null.
+  static Controls* active();
+
+  explicit Controls(engine::Engine& engine);
+  ~Controls();
+  Controls(const Controls&) = delete;
+  Controls& operator=(const Controls&) = delete;
+
+  bool onKey(const engine::KeyEvent& event);
+  bool onSystem(const engine::SystemEvent& event);
+  void onFrame(double nowMs);
+
+  // What a script's dump adds: `focus` (the button Enter presses, or null) and,
+  // in play, `highlight` ({row, column} or null).
+  engine::Json dumpFields();
+
+  // The in-game scene's controls while it is shown, else null.
+  PlayControls* play();
+  void toggleFullscreen();
+
+ private:
+  enum class Mode { Play, Help, Menu, Alert };
+  Mode mode();
+  // One step of an action that repeats while held.
+  void step(Action action, Mode mode);
+  bool onDown(const engine::KeyEvent& event, Action action);
+  bool onPlayDown(const engine::KeyEvent& event, Action action);
+  void hold(const std::string& key, Action action);
+  bool onUp(const engine::KeyEvent& event, Action action);
+  void releaseHeld();
+  void pauseGame();
+  void scrollHelp(double pages);
+
+  engine::Engine& engine_;
+  std::unique_ptr<PlayControls> play_;
+  std::string heldKey_;
+  Action heldAction_ = Action::None;
+  double nextRepeat_ = 0;
+  // A back key that dropped the highlight: its release is swallowed too.
+  bool swallowBackUp_ = false;
+  bool fullscreenApplied_ = false;
+  engine::Subscription keys_;
+  engine::Subscription frame_;
+  engine::Subscription system_;
+};
+
+}  // namespace tintara
