@@ -64,9 +64,7 @@ void PlayControls::aim(int step) {
   auto scene = scene_.lock();
   if (!scene || !scene->gameBoard) return;
   GameBoard& board = *scene->gameBoard;
-  // The first press shows the guide where it stands; the next ones move it.
-  const bool shown = board.currentGuideLine && board.currentGuideLine->isVisible();
-  board.showGuideAt(board.guideColumn() + (shown ? step : 0));
+  board.showGuideAt(board.guideColumn() + step);
 }
 
 bool PlayControls::shoot() {

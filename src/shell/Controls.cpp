@@ -180,6 +180,10 @@ bool Controls::onDown(const engine::KeyEvent& e, Action action) {
   if (m == Mode::Alert) return true;  // only the back key answers an alert
   if (m == Mode::Play) return onPlayDown(e, action);
   Focus::instance().setRingVisible(true);
+  // The ring is where the focus is before the next frame is drawn.
+  struct Follow {
+    ~Follow() { Focus::instance().update(true); }
+  } follow;
   // Tab moves the focus on where there is no next colour to tap.
   if (action == Action::NextColor) action = Action::Next;
   if (repeats(action)) {

@@ -222,7 +222,7 @@ std::shared_ptr<engine::Group> makeFocusRing(engine::Group& parent) {
   auto ring = display.newGroup(&parent);
   const double s = std::max(0.5, device().deviceScale);
   // Outside in: a dark band, then the bright one.
-  const std::pair<engine::Color, double> bands[] = {{{0.1, 0.1, 0.15, 0.85}, 8 * s}, {{1.0, 0.85, 0.2, 1.0}, 4 * s}};
+  const std::pair<engine::Color, double> bands[] = {{{0.05, 0.05, 0.1, 0.9}, 12 * s}, {{1.0, 0.85, 0.2, 1.0}, 6 * s}};
   for (const auto& [color, width] : bands) {
     auto rect = display.newRect(ring.get(), 0, 0, 10, 10);
     rect->setFillColor(engine::Color{0, 0, 0, 0});
