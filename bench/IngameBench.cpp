@@ -132,11 +132,15 @@ void frames(benchmark::State& state, bool drawn) {
   FullBoardScene f;
   if (drawn) f.h->render();  // the off-screen surface and the textures
   int frame = 0;
+  double flying = 0;
   for (auto _ : state) {
     f.keepEffectsFlying(frame++);
     f.h.frames(1);
     if (drawn) f.h->render();
+    flying += static_cast<double>(f.h->transition().activeCount());
   }
+  // What was moving in an average frame, so that a frame that does nothing shows.
+  state.counters["tweens"] = frame ? flying / frame : 0;
   int cells = 0;
   f.scene->gameBoard->colorBoard.visitCells([&](const CellPtr&) { ++cells; });
   state.counters["cells"] = cells;

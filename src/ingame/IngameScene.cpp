@@ -15,7 +15,6 @@
 #include "ingame/PopupBonus.h"
 #include "ingame/PopupResult.h"
 #include "ingame/RateReminder.h"
-#include "ingame/ScoreEffect.h"
 #include "ingame/ScoreEffects.h"
 #include "ingame/ScoreFonts.h"
 #include "ingame/ScoreText.h"
@@ -62,8 +61,6 @@ engine::Point pointOf(const LayoutGroup& gui, const std::string& name) {
 constexpr double kLevelFlipMs = 300;
 constexpr double kSwapMs = 200;
 constexpr double kClockBackDelayMs = 1000;
-constexpr double kBonusPopDelayMs = 200;
-constexpr double kComboPopDelayMs = 400;
 
 }  // namespace
 

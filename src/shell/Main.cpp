@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <tuple>
 
 #include "core/model/Random.h"
 #include "engine/Engine.h"
@@ -27,16 +28,14 @@ std::filesystem::path defaultResourceDir(const char* argv0) {
   return exe.parent_path() / "res";
 }
 
-// A portrait size that fits the display: 9:16 within 90 % of its height.
+// The window the game opens on this display.
 void fitToDisplay(int& width, int& height) {
   width = 540;
   height = 960;
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
   SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.h > 0) {
-    height = std::max(480, static_cast<int>(usable.h * 0.9));
-    width = height * 9 / 16;
-  }
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
+    std::tie(width, height) = portraitFit(usable.w, usable.h);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -46,6 +45,17 @@ void waitForSaves(engine::Engine& engine) {
 }
 
 }  // namespace
+
+std::pair<int, int> portraitFit(int usableWidth, int usableHeight) {
+  // 9:16 within 90 % of the height, narrowed to 90 % of the width where the display is narrow.
+  int height = std::max(160, static_cast<int>(usableHeight * 0.9));
+  int width = height * 9 / 16;
+  if (width > usableWidth * 0.9) {
+    width = std::max(90, static_cast<int>(usableWidth * 0.9));
+    height = width * 16 / 9;
+  }
+  return {width, height};
+}
 
 int runMain(int argc, char** argv) {
   Options options;

@@ -102,11 +102,14 @@ void MainmenuScene::onShow(const engine::SceneEvent& event) {
 void MainmenuScene::onHide(const engine::SceneEvent& event) {
   entered_ = false;
   if (event.phase != engine::ScenePhase::Did) return;
-  if (settingChanged_) {
-    settingChanged_ = false;
-    SettingManager::instance().save();
-  }
+  saveChangedSettings();
   bg_->stop();
+}
+
+void MainmenuScene::saveChangedSettings() {
+  if (!settingChanged_) return;
+  settingChanged_ = false;
+  SettingManager::instance().save();
 }
 
 void MainmenuScene::onDestroy(const engine::SceneEvent&) {
@@ -123,10 +126,15 @@ std::optional<bool> MainmenuScene::onKeyEvent() {
 
 std::optional<bool> MainmenuScene::onSystemEvent(const engine::SystemEvent& event) {
   engine::log("MainmenuScene: system event " + std::string(event.name()));
+  // A switch toggled on the menu must not be lost when the application goes
+  // from here (the window closed, or the phone sends it away).
+  if (event.type == engine::SystemEventType::Exit || event.type == engine::SystemEventType::Suspend)
+    saveChangedSettings();
   return false;
 }
 
 void MainmenuScene::onExit() {
+  saveChangedSettings();
   // A player's quit is a normal end; the save queue is drained before the process ends.
   app().requestExit(0);
 }
@@ -139,7 +147,8 @@ void MainmenuScene::onSelectMode(const std::string& mode) {
 void MainmenuScene::showLeaderboard() {
   const bool connected = GameNetworkFunction::isConnect();
   Analytics::logEvent("Show Leaderboard", connected ? "Connected" : "Not Connected", kLabel);
-  if (connected) {
+  // Without the store's service (the desktop) the boards are the local records.
+  if (connected || !GameNetworkFunction::isAvailable()) {
     GameNetworkFunction::showAllLeaderboard();
     return;
   }

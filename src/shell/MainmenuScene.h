@@ -44,6 +44,8 @@ class MainmenuScene : public engine::Scene {
   void openMoreGames();
   void onSoundToggle();
   void onMusicToggle();
+  // Writes the settings when a switch was changed since they were last written.
+  void saveChangedSettings();
   std::shared_ptr<LiveWallpaper> bg_;
   std::shared_ptr<LayoutGroup> gui_;
   std::shared_ptr<PopupGameMode> popupGameMode_;

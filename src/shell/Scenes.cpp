@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "ingame/IngameScene.h"
 #include "shell/HelpScene.h"
+#include "shell/LoadingScene.h"
 #include "shell/MainmenuScene.h"
 #include "ui/ZephraUI.h"
 
@@ -16,6 +17,7 @@ void initToolkit() {
 
 // The scenes of the game register here by their class name as they are built.
 void registerScenes(engine::Engine& engine) {
+  engine.composer().registerScene(kLoadingSceneName, [] { return std::make_shared<LoadingScene>(); });
   engine.composer().registerScene(IngameScene::kName, IngameScene::make);
   engine.composer().registerScene("MainmenuScene", [] { return std::make_shared<MainmenuScene>(); });
   engine.composer().registerScene("HelpScene", [] { return std::make_shared<HelpScene>(); });

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "assets/LayoutTestSupport.h"
+#include "engine/skeleton/SkeletonData.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -371,18 +372,17 @@ TEST(ArtLoose, BackgroundGridLinesLieUnderEveryStreakLane) {
 TEST(ArtLoose, LogoRegionsHaveTheirPicturesAtTheirSizes) {
     fs::path skeleton = sourceDir() / "res" / "skeleton" / "logo_quillon_skeleton.json";
     if (!fs::exists(skeleton)) GTEST_SKIP() << "no logo skeleton at " << skeleton;
-    json data = readJson(skeleton);
+    const auto data = engine::skeleton::loadSkeletonData(skeleton.string());
     int regions = 0;
-    for (const auto& [skin, slots] : data["skins"].items())
-        for (const auto& [slot, attachments] : slots.items())
-            for (const auto& [name, region] : attachments.items()) {
-                SCOPED_TRACE(skin + "/" + slot + "/" + name);
+    for (const auto& skin : data->skins)
+        for (const auto& [key, region] : skin.attachments) {
+                SCOPED_TRACE(skin.name + "/" + data->slots[static_cast<std::size_t>(key.first)].name + "/" + key.second);
                 ++regions;
-                SurfacePtr hd = load(resDir() / "gfx/image/hd" / (name + ".png"));
-                SurfacePtr sd = load(resDir() / "gfx/image/sd" / (name + ".png"));
+                SurfacePtr hd = load(resDir() / "gfx/image/hd" / (region.path + ".png"));
+                SurfacePtr sd = load(resDir() / "gfx/image/sd" / (region.path + ".png"));
                 ASSERT_TRUE(hd && sd) << IMG_GetError();
-                EXPECT_EQ(hd->w, region["width"].get<int>());
-                EXPECT_EQ(hd->h, region["height"].get<int>());
+                EXPECT_EQ(hd->w, static_cast<int>(region.width));
+                EXPECT_EQ(hd->h, static_cast<int>(region.height));
                 EXPECT_EQ(sd->w, (hd->w + 1) / 2);
                 EXPECT_EQ(sd->h, (hd->h + 1) / 2);
             }

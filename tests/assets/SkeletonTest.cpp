@@ -1,6 +1,7 @@
-// Checks of the logo skeleton: its structure as res/skeleton/README.md describes it, its
-// animation's keys, and what the animation shows when its poses are worked out by the
-// documented rules (the name "Quillon" written, readable, inside the logo's box).
+// Checks of the logo skeleton: it reads as the editors' JSON skeleton format (the runtime
+// refuses anything that hangs loose), and what its animation shows when the runtime
+// poses it (the name "Quillon" written, readable, inside the logo's box), and that its
+// pictures are documented and drawn at their sizes.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -9,18 +10,17 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "assets/LayoutTestSupport.h"
-#include "engine/anim/Easing.h"
+#include "engine/skeleton/Skeleton.h"
+#include "engine/skeleton/SkeletonData.h"
 
 namespace fs = std::filesystem;
 using json = nlohmann::json;
@@ -30,8 +30,10 @@ namespace {
 using tintara::assettest::resDir;
 using tintara::assettest::sourceDir;
 
+fs::path logoFile() { return resDir() / "skeleton" / "logo_quillon_skeleton.json"; }
+
 json readSkeleton() {
-  std::ifstream in(resDir() / "skeleton" / "logo_quillon_skeleton.json");
+  std::ifstream in(logoFile());
   if (!in) {
     ADD_FAILURE() << "no logo skeleton in " << resDir();
     return json::object();
@@ -39,251 +41,124 @@ json readSkeleton() {
   return json::parse(in);
 }
 
-// 2 x 3 affine transform of screen-like coordinates (y down, angles clockwise).
-struct Affine {
-  double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;  // x' = a x + c y + tx, y' = b x + d y + ty
-  static Affine local(double x, double y, double degrees, double sx, double sy) {
-    const double r = degrees * M_PI / 180, cs = std::cos(r), sn = std::sin(r);
-    return {cs * sx, sn * sx, -sn * sy, cs * sy, x, y};
-  }
-  Affine operator*(const Affine& o) const {
-    return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.tx + c * o.ty + tx,
-            b * o.tx + d * o.ty + ty};
-  }
-  std::array<double, 2> apply(double x, double y) const { return {a * x + c * y + tx, b * x + d * y + ty}; }
-  double scaleX() const { return std::hypot(a, b); }
-  double scaleY() const { return std::hypot(c, d); }
-};
-
-// The value of a timeline at time t, by the documented rules (curves, holding before the
-// first key and after the last).
-std::vector<double> sample(const json& keys, double t, const std::vector<std::string>& members) {
-  auto valuesOf = [&](const json& k) {
-    std::vector<double> v;
-    if (members.size() == 1 && members[0] == "color") {
-      for (const json& c : k["color"]) v.push_back(c.get<double>());
-    } else {
-      for (const std::string& m : members) v.push_back(k.value(m, 0.0));
-    }
-    return v;
-  };
-  if (t <= keys.front()["time"].get<double>()) return valuesOf(keys.front());
-  if (t >= keys.back()["time"].get<double>()) return valuesOf(keys.back());
-  size_t i = 0;
-  while (keys[i + 1]["time"].get<double>() <= t) ++i;
-  const double t0 = keys[i]["time"].get<double>(), t1 = keys[i + 1]["time"].get<double>();
-  const std::string curve = keys[i].value("curve", "linear");
-  double p = (t - t0) / (t1 - t0);
-  p = curve == "stepped" ? 0 : engine::easing::byName(curve)(p);
-  std::vector<double> a = valuesOf(keys[i]), b = valuesOf(keys[i + 1]);
-  for (size_t j = 0; j < a.size(); ++j) a[j] += (b[j] - a[j]) * p;
-  return a;
+std::shared_ptr<const engine::skeleton::SkeletonData> logoData() {
+  static const auto data = engine::skeleton::loadSkeletonData(logoFile().string());
+  return data;
 }
 
 struct SlotPose {
   std::string attachment;  // "" for none
-  double alpha = 255;
-  std::array<std::array<double, 2>, 4> corners{};  // of the region on screen, when shown
-  Affine world;
+  double alpha = 1;
+  std::array<engine::Point, 4> corners{};  // of the picture on screen (y down), when shown
+  double xScale = 1, yScale = 1, rotation = 0;
 };
 
-// Every slot's pose at time t of the animation.
-std::map<std::string, SlotPose> poseAt(const json& sk, double t) {
-  const json& anim = sk["animations"]["animation"];
-  std::map<std::string, Affine> world;
-  for (const json& bone : sk["bones"]) {
-    const std::string name = bone["name"].get<std::string>();
-    double x = bone.value("x", 0.0), y = bone.value("y", 0.0), rot = bone.value("rotation", 0.0);
-    double sx = bone.value("scaleX", 1.0), sy = bone.value("scaleY", 1.0);
-    if (anim.contains("bones") && anim["bones"].contains(name)) {
-      const json& tl = anim["bones"][name];
-      if (tl.contains("translate")) {
-        const auto v = sample(tl["translate"], t, {"x", "y"});
-        x = v[0], y = v[1];
-      }
-      if (tl.contains("rotate")) rot = sample(tl["rotate"], t, {"angle"})[0];
-      if (tl.contains("scale")) {
-        const auto v = sample(tl["scale"], t, {"x", "y"});
-        sx = v[0], sy = v[1];
-      }
-    }
-    const Affine local = Affine::local(x, y, rot, sx, sy);
-    world[name] = bone.contains("parent") ? world[bone["parent"].get<std::string>()] * local : local;
-  }
+// Every slot's pose at time t of the animation, as the runtime poses it, in screen coordinates.
+std::map<std::string, SlotPose> poseAt(double t) {
+  engine::skeleton::Skeleton sk(logoData());
+  sk.data().findAnimation("animation")->apply(sk, t);
+  sk.updateWorldTransform();
   std::map<std::string, SlotPose> poses;
-  for (const json& slot : sk["slots"]) {
-    const std::string name = slot["name"].get<std::string>();
+  for (const auto& slot : sk.slots()) {
     SlotPose pose;
-    pose.attachment = slot.value("attachment", "");
-    if (slot.contains("color")) pose.alpha = slot["color"][3].get<double>();
-    if (anim.contains("slots") && anim["slots"].contains(name)) {
-      const json& tl = anim["slots"][name];
-      if (tl.contains("color")) pose.alpha = sample(tl["color"], t, {"color"})[3];
-      if (tl.contains("attachment"))
-        for (const json& k : tl["attachment"])
-          if (k["time"].get<double>() <= t) pose.attachment = k["name"].is_null() ? "" : k["name"].get<std::string>();
-    }
-    pose.world = world[slot["bone"].get<std::string>()];
-    if (!pose.attachment.empty()) {
-      const json& r = sk["skins"]["default"][name][pose.attachment];
-      const Affine m = pose.world * Affine::local(r.value("x", 0.0), r.value("y", 0.0), r.value("rotation", 0.0),
-                                                  r.value("scaleX", 1.0), r.value("scaleY", 1.0));
-      const double w = r["width"].get<double>() / 2, h = r["height"].get<double>() / 2;
+    pose.alpha = slot.color.a;
+    if (slot.attachment) {
+      pose.attachment = slot.attachment->name;
+      const engine::Affine m = engine::skeleton::flipY(engine::skeleton::regionWorld(sk, slot));
+      const double w = slot.attachment->width / 2, h = slot.attachment->height / 2;
       pose.corners = {m.apply(-w, -h), m.apply(w, -h), m.apply(w, h), m.apply(-w, h)};
+      const auto d = engine::skeleton::displayPose(sk, slot);
+      pose.xScale = d.xScale, pose.yScale = d.yScale, pose.rotation = d.rotation;
     }
-    poses[name] = pose;
+    poses[slot.data->name] = pose;
   }
   return poses;
 }
 
-TEST(LogoSkeleton, BonesSlotsAndRegionsHangTogether) {
+TEST(LogoSkeleton, ReadsAsTheEditorsFormatWithItsDefaultSkinAndAnimation) {
   const json sk = readSkeleton();
-  ASSERT_TRUE(sk.contains("skeleton") && sk.contains("bones") && sk.contains("slots") && sk.contains("skins"));
-  EXPECT_EQ(sk["skeleton"].value("name", ""), "logo_quillon_skeleton");
-  std::set<std::string> bones;
-  for (const json& bone : sk["bones"]) {
-    const std::string name = bone.value("name", "");
-    SCOPED_TRACE(name);
-    if (bones.empty()) {
-      EXPECT_FALSE(bone.contains("parent")) << "the first bone is the root";
-    } else {
-      ASSERT_TRUE(bone.contains("parent")) << "only the root has no parent";
-      EXPECT_EQ(bones.count(bone["parent"].get<std::string>()), 1u) << "a parent comes before its children";
-    }
-    EXPECT_TRUE(bones.insert(name).second) << "bone named twice";
+  std::shared_ptr<const engine::skeleton::SkeletonData> read;
+  ASSERT_NO_THROW(read = logoData());  // the runtime names any bone, slot or attachment that hangs loose
+  const auto& data = *read;
+  ASSERT_GE(data.defaultSkin, 0);
+  EXPECT_TRUE(sk["skins"].is_array()) << "skins in the editors' current list form";
+  EXPECT_EQ(data.name, "logo_quillon_skeleton");
+  const auto* anim = data.findAnimation("animation");
+  ASSERT_NE(anim, nullptr);
+  EXPECT_GE(anim->duration, 2.0);
+  EXPECT_LE(anim->duration, 3.0);
+  // Every slot has pictures in the default skin.
+  const auto& skin = data.skins[static_cast<std::size_t>(data.defaultSkin)];
+  for (std::size_t i = 0; i < data.slots.size(); ++i) {
+    const bool any = std::any_of(skin.attachments.begin(), skin.attachments.end(),
+                                 [&](const auto& entry) { return entry.first.first == static_cast<int>(i); });
+    EXPECT_TRUE(any) << data.slots[i].name << " has no attachments";
   }
-  ASSERT_TRUE(sk["skins"].contains("default"));
-  const json& skin = sk["skins"]["default"];
-  std::set<std::string> slots;
-  for (const json& slot : sk["slots"]) {
-    const std::string name = slot.value("name", "");
-    SCOPED_TRACE(name);
-    EXPECT_TRUE(slots.insert(name).second) << "slot named twice";
-    EXPECT_EQ(bones.count(slot.value("bone", "")), 1u);
-    ASSERT_TRUE(skin.contains(name)) << "a slot without attachments";
-    if (slot.contains("attachment")) {
-      EXPECT_TRUE(skin[name].contains(slot["attachment"].get<std::string>()));
-    }
-    if (slot.contains("color")) {
-      ASSERT_EQ(slot["color"].size(), 4u);
-      for (const json& c : slot["color"]) EXPECT_TRUE(c.get<double>() >= 0 && c.get<double>() <= 255);
-    }
-  }
-  for (const auto& [slot, regions] : skin.items()) {
-    EXPECT_EQ(slots.count(slot), 1u) << "skin entry for no slot: " << slot;
-    for (const auto& [name, region] : regions.items()) {
-      EXPECT_GT(region.value("width", 0.0), 0) << name;
-      EXPECT_GT(region.value("height", 0.0), 0) << name;
-    }
-  }
-}
-
-TEST(LogoSkeleton, AnimationKeysAreOrderedAndUseEveryKindOfTimeline) {
-  const json sk = readSkeleton();
-  ASSERT_TRUE(sk.contains("animations") && sk["animations"].contains("animation"));
-  const json& anim = sk["animations"]["animation"];
-  const double duration = anim.value("duration", 0.0);
-  EXPECT_GE(duration, 2.0);
-  EXPECT_LE(duration, 3.0);
-  std::set<std::string> bones, slots, kinds;
-  for (const json& b : sk["bones"]) bones.insert(b["name"].get<std::string>());
-  for (const json& s : sk["slots"]) slots.insert(s["name"].get<std::string>());
-  auto checkKeys = [&](const std::string& owner, const std::string& kind, const json& keys) {
-    SCOPED_TRACE(owner + " " + kind);
-    ASSERT_TRUE(keys.is_array() && !keys.empty());
-    kinds.insert(kind);
-    double last = -1;
-    for (const json& k : keys) {
-      const double t = k.value("time", -1.0);
-      EXPECT_GT(t, last) << "keys out of order";
-      EXPECT_GE(t, 0);
-      EXPECT_LE(t, duration);
-      last = t;
-      const std::string curve = k.value("curve", "linear");
-      EXPECT_TRUE(curve == "stepped" || engine::easing::has(curve)) << curve;
-    }
-  };
-  const std::map<std::string, std::vector<std::string>> memberOf = {
-      {"rotate", {"angle"}}, {"translate", {"x", "y"}}, {"scale", {"x", "y"}}};
-  for (const auto& [bone, timelines] : anim["bones"].items()) {
-    EXPECT_EQ(bones.count(bone), 1u) << bone;
-    for (const auto& [kind, keys] : timelines.items()) {
-      ASSERT_EQ(memberOf.count(kind), 1u) << "unknown bone timeline " << kind;
-      checkKeys(bone, kind, keys);
-      for (const json& k : keys)
-        for (const std::string& m : memberOf.at(kind)) EXPECT_TRUE(k.contains(m) && k[m].is_number()) << bone << " " << m;
-    }
-  }
-  for (const auto& [slot, timelines] : anim["slots"].items()) {
-    ASSERT_EQ(slots.count(slot), 1u) << slot;
-    for (const auto& [kind, keys] : timelines.items()) {
-      ASSERT_TRUE(kind == "color" || kind == "attachment") << "unknown slot timeline " << kind;
-      checkKeys(slot, kind, keys);
-      for (const json& k : keys) {
-        if (kind == "color") {
-          EXPECT_TRUE(k.contains("color") && k["color"].size() == 4) << slot;
-        } else {
-          ASSERT_TRUE(k.contains("name")) << slot;
-          EXPECT_TRUE(k["name"].is_null() || sk["skins"]["default"][slot].contains(k["name"].get<std::string>()))
-              << slot << " switches to an attachment it does not have";
-        }
-      }
-    }
-  }
-  EXPECT_EQ(kinds, (std::set<std::string>{"attachment", "color", "rotate", "scale", "translate"}));
+  // The animation uses every kind of timeline the loading screen plays.
+  std::set<std::string> kinds;
+  for (const char* section : {"bones", "slots"})
+    for (const auto& [owner, timelines] : sk["animations"]["animation"][section].items())
+      for (const auto& [kind, keys] : timelines.items()) kinds.insert(kind);
+  EXPECT_EQ(kinds, (std::set<std::string>{"attachment", "rgba", "rotate", "scale", "translate"}));
 }
 
 TEST(LogoSkeleton, AnimationWritesTheMakersNameInsideTheLogoBox) {
-  const json sk = readSkeleton();
-  const double duration = sk["animations"]["animation"].value("duration", 0.0);
-  ASSERT_GT(duration, 0);
+  const auto& data = *logoData();
+  const double duration = data.findAnimation("animation")->duration;
   std::vector<std::string> letterSlots;
-  for (const json& s : sk["slots"])
-    if (s["name"].get<std::string>().rfind("letter", 0) == 0) letterSlots.push_back(s["name"].get<std::string>());
+  for (const auto& s : data.slots)
+    if (s.name.rfind("letter", 0) == 0) letterSlots.push_back(s.name);
+  ASSERT_EQ(letterSlots.size(), 7u);
 
-  // At the start nothing of the name shows yet.
-  const auto first = poseAt(sk, 0);
+  // At the start nothing of the name shows yet, and the quill comes in from the left.
+  const auto first = poseAt(0);
   for (const std::string& s : letterSlots) EXPECT_EQ(first.at(s).alpha, 0) << s;
+  EXPECT_LT(first.at("quill").corners[0].x, -200);
 
   // At the end the letters, read left to right, spell the name, upright and at full size.
-  const auto last = poseAt(sk, duration);
+  const auto last = poseAt(duration);
   std::vector<std::pair<double, std::string>> row;
   for (const std::string& s : letterSlots) {
     const SlotPose& p = last.at(s);
     SCOPED_TRACE(s);
-    EXPECT_EQ(p.alpha, 255);
-    EXPECT_NEAR(p.world.scaleX(), 1, 1e-9);
-    EXPECT_NEAR(p.world.scaleY(), 1, 1e-9);
-    EXPECT_NEAR(p.corners[0][1], p.corners[1][1], 1e-9) << "a letter is tilted";
-    row.emplace_back(p.corners[0][0], p.attachment);
+    EXPECT_EQ(p.alpha, 1);
+    EXPECT_NEAR(p.xScale, 1, 1e-9);
+    EXPECT_NEAR(p.yScale, 1, 1e-9);
+    EXPECT_NEAR(p.rotation, 0, 1e-9);
+    EXPECT_LT(p.corners[0].y, p.corners[2].y) << "a letter stands on its head";
+    row.emplace_back(p.corners[0].x, p.attachment);
   }
   std::sort(row.begin(), row.end());
   std::string spelled;
-  for (size_t i = 0; i < row.size(); ++i) {
+  for (std::size_t i = 0; i < row.size(); ++i) {
     spelled += row[i].second.substr(std::string("logo_quillon_").size());
     if (i > 0) {
       EXPECT_GE(row[i].first, row[i - 1].first + 20) << "letters overlap";
     }
   }
   EXPECT_EQ(spelled, "quillon");
-  // The ink drop has become the dot of the "i", right above it.
+  // The ink drop has become the dot of the "i", right above it; the underline lies below the name.
   ASSERT_EQ(last.at("ink").attachment, "logo_quillon_ink_dot");
   const SlotPose& i = last.at("letter3");
-  const double dotX = (last.at("ink").corners[0][0] + last.at("ink").corners[2][0]) / 2;
-  EXPECT_NEAR(dotX, (i.corners[0][0] + i.corners[2][0]) / 2, 1);
-  EXPECT_LT(last.at("ink").corners[2][1], i.corners[0][1] + 40) << "the dot is not at the top of the i";
+  const double dotX = (last.at("ink").corners[0].x + last.at("ink").corners[2].x) / 2;
+  EXPECT_NEAR(dotX, (i.corners[0].x + i.corners[2].x) / 2, 1);
+  EXPECT_LT(last.at("ink").corners[2].y, i.corners[0].y + 40) << "the dot is not at the top of the i";
+  EXPECT_GT(last.at("underline").corners[0].y, i.corners[0].y + 60) << "the underline is not under the name";
 
-  // Every picture that shows, at every frame of the run, lies inside the logo's box.
-  const double halfW = sk["skeleton"].value("width", 0.0) / 2, halfH = sk["skeleton"].value("height", 0.0) / 2;
+  // Every picture that shows, at every frame of the run, lies inside the logo's box,
+  // which is centred on the origin.
+  const double halfW = data.width / 2, halfH = data.height / 2;
+  EXPECT_EQ(data.x, -halfW);
+  EXPECT_EQ(data.y, -halfH);
   double reachX = 0, reachY = 0;
   std::string widest, tallest;
   for (int frame = 0; frame <= static_cast<int>(duration * 60); ++frame) {
     const double t = frame / 60.0;
-    for (const auto& [slot, p] : poseAt(sk, t)) {
+    for (const auto& [slot, p] : poseAt(t)) {
       if (p.attachment.empty() || p.alpha <= 0) continue;
       for (const auto& c : p.corners) {
-        if (std::fabs(c[0]) > reachX) reachX = std::fabs(c[0]), widest = slot + " at " + std::to_string(t) + " s";
-        if (std::fabs(c[1]) > reachY) reachY = std::fabs(c[1]), tallest = slot + " at " + std::to_string(t) + " s";
+        if (std::fabs(c.x) > reachX) reachX = std::fabs(c.x), widest = slot + " at " + std::to_string(t) + " s";
+        if (std::fabs(c.y) > reachY) reachY = std::fabs(c.y), tallest = slot + " at " + std::to_string(t) + " s";
       }
     }
   }
@@ -302,7 +177,7 @@ std::optional<std::array<std::uint32_t, 2>> pngSize(const fs::path& p) {
 
 // The README's table of images and the pictures in gfx/image/hd agree with the regions.
 TEST(LogoSkeleton, EveryAttachmentImageIsDocumentedAndDrawnAtItsSize) {
-  const json sk = readSkeleton();
+  const auto& data = *logoData();
   std::ifstream readme(sourceDir() / "res" / "skeleton" / "README.md");
   ASSERT_TRUE(readme);
   std::map<std::string, std::string> documented;  // image -> "W x H"
@@ -317,15 +192,15 @@ TEST(LogoSkeleton, EveryAttachmentImageIsDocumentedAndDrawnAtItsSize) {
     documented[line.substr(3, close - 3)] = size;
   }
   std::set<std::string> used;
-  for (const auto& [slot, regions] : sk["skins"]["default"].items()) {
-    for (const auto& [name, region] : regions.items()) {
-      SCOPED_TRACE(name);
-      used.insert(name);
-      const int w = region["width"].get<int>(), h = region["height"].get<int>();
-      ASSERT_EQ(documented.count(name), 1u) << "not in the README's table of images";
-      EXPECT_EQ(documented[name], std::to_string(w) + " x " + std::to_string(h));
-      const auto size = pngSize(resDir() / "gfx" / "image" / "hd" / (name + ".png"));
-      ASSERT_TRUE(size) << "no picture gfx/image/hd/" << name << ".png";
+  for (const auto& skin : data.skins) {
+    for (const auto& [key, region] : skin.attachments) {
+      SCOPED_TRACE(region.path);
+      used.insert(region.path);
+      const int w = static_cast<int>(region.width), h = static_cast<int>(region.height);
+      ASSERT_EQ(documented.count(region.path), 1u) << "not in the README's table of images";
+      EXPECT_EQ(documented[region.path], std::to_string(w) + " x " + std::to_string(h));
+      const auto size = pngSize(resDir() / "gfx" / "image" / "hd" / (region.path + ".png"));
+      ASSERT_TRUE(size) << "no picture gfx/image/hd/" << region.path << ".png";
       EXPECT_EQ((*size)[0], static_cast<std::uint32_t>(w));
       EXPECT_EQ((*size)[1], static_cast<std::uint32_t>(h));
     }

@@ -175,6 +175,15 @@ TEST_F(IngameSceneTest, AShotToGameOverThenResultRetryAndQuit) {
     EXPECT_EQ(e.menu->params.back().value("from", ""), "IngameScene");
     EXPECT_FALSE(e.hasSaveFile(mode));
     EXPECT_FALSE(e.scene());
+
+    // The next visit of the mode starts afresh: the ended game was not kept.
+    GameDataManager::instance() = GameDataManager{};
+    auto fresh = e.enter(mode);
+    EXPECT_EQ(fresh->level, 1);
+    EXPECT_EQ(fresh->gameBoard->score, 0);
+    EXPECT_EQ(fresh->gameBoard->colorBoard.getBoardHeight(), 2);
+    e.h->composer().gotoScene("MainmenuScene");
+    e.h.advance(50);
   }
 }
 
@@ -317,6 +326,23 @@ TEST_F(IngameSceneTest, SuspendSavesAndPausesAndAFreshSceneResumesTheSameGame) {
   EXPECT_EQ(gridOf(*again->gameBoard), grid);
   EXPECT_EQ(again->gameBoard->currentColor, color);
   EXPECT_TRUE(again->playing);
+}
+
+TEST_F(IngameSceneTest, SuspendDuringABonusHelpSavesAndLeavesTheHelpInCharge) {
+  auto s = e.enter("super");
+  s->gameBoard->dispatchEvent(boardEvent("getBonus", {{"color", "o"}}));
+  e.h.advance(500);
+  ASSERT_TRUE(s->popupBonus);
+  e.h.system(engine::SystemEventType::Suspend);
+  e.h.system(engine::SystemEventType::Resume);
+  e.h.advance(600);
+  EXPECT_TRUE(e.hasSaveFile("super"));
+  EXPECT_FALSE(s->menuIngame->isVisible()) << "no menu over the help";
+  EXPECT_EQ(s->timerBar->state(), "stopped");
+  s->popupBonus->close();
+  e.h.advance(500);
+  EXPECT_FALSE(s->pauseReason);
+  EXPECT_EQ(s->timerBar->state(), "running");
 }
 
 TEST_F(IngameSceneTest, ExitSavesTheRunningGameButAGameThatIsOverIsNotSaved) {

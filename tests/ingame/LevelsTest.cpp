@@ -51,6 +51,22 @@ TEST_F(LevelsTest, AJumpPastSeveralThresholdsGainsOneLevelPerEvent) {
   EXPECT_EQ(s->levelNumber->getText(), "5") << "the display ends on the last level";
 }
 
+TEST_F(LevelsTest, AResumedGameCountsOnFromItsSavedLevel) {
+  SavedGame game;
+  game.mode = "classic";
+  game.level = 4;
+  game.score = 2500;
+  game.boardData = scenetest::drawnBoard({"rgbo"}, 7);
+  e.writeSave(game);
+  auto s = e.enter("classic");
+  EXPECT_EQ(s->level, 4);
+  EXPECT_DOUBLE_EQ(s->timerBar->getSpeed(), 1.6);
+  scoreEvent(*s, 2800);
+  EXPECT_EQ(s->level, 4) << "threshold(4) is 2900, not threshold(1)";
+  scoreEvent(*s, 2900);
+  EXPECT_EQ(s->level, 5);
+}
+
 TEST_F(LevelsTest, ALevelUpDuringSlowTimeSwapsTheClockOutAndBackAfterTheFlip) {
   auto s = e.enter("super");
   s->onSlow();

@@ -138,6 +138,38 @@ TEST_F(MenuTest, ToggledSwitchesAreWrittenOnceWhenTheMenuIsLeft) {
   EXPECT_EQ(g.readFile("setting"), "marker");
 }
 
+TEST_F(MenuTest, ASwitchToggledBeforeLeavingTheApplicationIsKept) {
+  enum class Leave { QuitPopupOk, WindowClosed, Background };
+  const std::pair<Leave, const char*> cases[] = {
+      {Leave::Background, "sent to the background"},
+      {Leave::WindowClosed, "window closed"},
+      {Leave::QuitPopupOk, "quit popup OK"},
+  };
+  enterMenu();
+  bool music = true;
+  for (const auto& [how, name] : cases) {
+    SCOPED_TRACE(name);
+    tap("btnBgm");
+    music = !music;
+    switch (how) {
+      case Leave::QuitPopupOk:
+        g.h.pressBack();
+        g.h.advance(400);
+        ASSERT_TRUE(g.tapCentre(*menu().popupQuitgame()->gui()->get("btnOK")));
+        g.h.advance(600);
+        EXPECT_TRUE(g.h->exitRequested());
+        break;
+      case Leave::WindowClosed: g.h.system(engine::SystemEventType::Exit); break;
+      case Leave::Background:
+        g.h.system(engine::SystemEventType::Suspend);
+        g.h.system(engine::SystemEventType::Resume);
+        break;
+    }
+    const auto written = nlohmann::json::parse(g.readFile("setting"));
+    EXPECT_EQ(written.value("music", !music), music);
+  }
+}
+
 TEST_F(MenuTest, BackKeyOpensTheQuitPopupAndASecondOneClosesIt) {
   enterMenu();
   EXPECT_TRUE(g.h.pressBack());
@@ -296,6 +328,14 @@ TEST_F(MenuOnAndroid, LeaderboardButtonSignsInFirstThenShowsTheBoards) {
   EXPECT_EQ(g.analytics().back().action, "Connected");
   EXPECT_EQ(games->shownLeaderboards.size(), 2u);
   EXPECT_EQ(games->loads.size(), 3u) << "signed in: straight to the boards";
+}
+
+TEST_F(MenuTest, LeaderboardButtonOnTheDesktopShowsTheLocalRecords) {
+  enterMenu();
+  tap("btnHighscores");
+  g.h.advance(600);
+  EXPECT_EQ(g.analytics().back().action, "Not Connected");
+  EXPECT_EQ(popupsOnScreen(g.h->stage()), nlohmann::json::array({"PopupRecords"}));
 }
 
 TEST_F(MenuTest, HelpButtonFadesToTheHelpScene) {

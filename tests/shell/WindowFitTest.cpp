@@ -9,6 +9,7 @@
 
 #include "engine/Engine.h"
 #include "engine/sdl/SdlEvents.h"
+#include "shell/Main.h"
 
 namespace {
 
@@ -103,6 +104,24 @@ TEST(WindowFit, ResizedWindowLetterboxesTouchesAndScreenshots) {
   EXPECT_EQ(pixel(5, 80), 0xFF0000u);
   EXPECT_EQ(pixel(85, 80), 0x0000FFu);
   SDL_FreeSurface(s);
+}
+
+TEST(WindowFit, OpensPortraitWithinTheDisplay) {
+  const struct {
+    int w, h;
+  } displays[] = {{1920, 1080}, {1280, 1024}, {1080, 1920}, {800, 600}, {400, 1200}, {200, 150}};
+  for (const auto& d : displays) {
+    const auto [w, h] = tintara::portraitFit(d.w, d.h);
+    SCOPED_TRACE(std::to_string(d.w) + "x" + std::to_string(d.h) + " -> " + std::to_string(w) + "x" + std::to_string(h));
+    EXPECT_GT(h, w);
+    EXPECT_NEAR(static_cast<double>(w) / h, 9.0 / 16, 0.01);
+    if (d.w >= 180 && d.h >= 320) {
+      EXPECT_LE(w, d.w);
+      EXPECT_LE(h, d.h);
+    }
+  }
+  // Tall enough to play on a common desktop screen.
+  EXPECT_EQ(tintara::portraitFit(1920, 1080).second, 972);
 }
 
 }  // namespace
