@@ -31,6 +31,9 @@ class SettingManager {
   nlohmann::json get(const std::string& key, const nlohmann::json& fallback = nullptr);
   // The same for a flag; a stored value that is not a boolean reads as the default.
   bool getFlag(const std::string& key, bool fallback);
+  // A whole number kept within [low, high]: a stored number outside is clamped
+  // (rounded to the nearest whole), any other stored value reads as the default.
+  long long getNumber(const std::string& key, long long fallback, long long low, long long high);
 
   // Stores the value in memory; writes the file only when `saveNow` is set.
   void set(const std::string& key, nlohmann::json value, bool saveNow = false);
