@@ -75,6 +75,7 @@ void Focus::reset() {
   stageRoot_.reset();
   focused_.reset();
   history_.clear();
+  defaults_.clear();
   ring_.reset();
   ringVisible_ = false;
   pressing_.reset();
@@ -104,6 +105,12 @@ std::shared_ptr<engine::DisplayObject> Focus::current() {
       return b;
     }
   }
+  for (const auto& d : defaults_) {
+    if (auto b = d.lock(); reachable(b)) {
+      focusOn(b);
+      return b;
+    }
+  }
   focused_ = buttons.front();
   remember(buttons.front());
   return buttons.front();
@@ -120,6 +127,12 @@ void Focus::focusOn(const std::shared_ptr<engine::DisplayObject>& button) {
   if (!button) return;
   focused_ = button;
   remember(button);
+}
+
+void Focus::setDefault(const std::shared_ptr<engine::DisplayObject>& button) {
+  bind();
+  std::erase_if(defaults_, [](const std::weak_ptr<engine::DisplayObject>& w) { return w.expired(); });
+  if (button) defaults_.push_back(button);
 }
 
 void Focus::moveBy(int step) {

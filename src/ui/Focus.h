@@ -36,7 +36,8 @@ class Focus {
 
   // The focused button: kept while it is reachable; otherwise the one focused
   // before it that is reachable again (a closed popup gives the focus back),
-  // else the first. Null when no button can be reached.
+  // else the screen's default button if it is reachable, else the first.
+  // Null when no button can be reached.
   std::shared_ptr<engine::DisplayObject> current();
   // The layout name (else class name) of current(), or empty.
   std::string currentName();
@@ -46,6 +47,9 @@ class Focus {
   void moveBy(int step);
   void moveRow(int step);
   void focusOn(const std::shared_ptr<engine::DisplayObject>& button);
+  // Where the focus starts on a screen whose first button in screen order is a
+  // corner icon (the menu starts on Play, not on the settings).
+  void setDefault(const std::shared_ptr<engine::DisplayObject>& button);
 
   // Key down: a touch goes down at the focused button's centre; key up: it is
   // released there. False when nothing is focused (or nothing was pressed).
@@ -73,6 +77,7 @@ class Focus {
   std::weak_ptr<engine::Group> stageRoot_;
   std::weak_ptr<engine::DisplayObject> focused_;
   std::vector<std::weak_ptr<engine::DisplayObject>> history_;
+  std::vector<std::weak_ptr<engine::DisplayObject>> defaults_;
   std::weak_ptr<engine::Group> ring_;
   bool ringVisible_ = false;
   std::optional<engine::Point> pressing_;

@@ -3,6 +3,7 @@
 // popup closes, the ring, and the help pages on Up/Down and Page Up/Down.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "engine/audio/Audio.h"
@@ -32,54 +33,59 @@ struct Screen {
   const char* name;
   std::function<void(ControlsGame&)> open;
   std::vector<std::string> order;
+  std::string first;  // where the focus starts, when not on the first in order
 };
 
 TEST(Focus, EachScreenAndPopupInScreenOrderNeverReachingACoveredButton) {
-  const std::vector<std::string> menuButtons = {"btnPlay",       "btnHelp", "btnHighscores", "btnMoregame",
-                                                "btnSfx",        "btnBgm"};
+  // The settings icon in the top corner comes first in screen order; the menu starts on Play.
+  const std::vector<std::string> menuButtons = {"btnSettings", "btnPlay", "btnHelp", "btnHighscores",
+                                                "btnMoregame", "btnSfx",  "btnBgm"};
   const std::vector<Screen> screens = {
-      {"main menu", [](ControlsGame& g) { g.enterMenu(); }, menuButtons},
+      {"main menu", [](ControlsGame& g) { g.enterMenu(); }, menuButtons, "btnPlay"},
       {"mode popup",
        [](ControlsGame& g) {
          g.enterMenu();
          menuOf(g).popupGameMode()->show();
          g.h().advance(500);
        },
-       {"btnClassic", "btnSuper", "btnFrozen"}},
+       {"btnClassic", "btnSuper", "btnFrozen"}, ""},
       {"quit popup",
        [](ControlsGame& g) {
          g.enterMenu();
          g.h().pressBack();
          g.h().advance(500);
        },
-       {"btnOK", "btnCancel"}},
+       {"btnOK", "btnCancel"}, ""},
       {"help",
        [](ControlsGame& g) {
          g.enterMenu();
          g.h()->composer().gotoScene("HelpScene", {.effect = "fade", .time = 200});
          g.h().advance(300);
        },
-       {"btnExit"}},
+       {"btnExit"}, ""},
       {"pause menu",
        [](ControlsGame& g) {
          auto s = g.play("classic");
          s->showPauseMenu("user");
          g.h().advance(600);
        },
-       {"btnResume", "btnMainmenu"}},
+       {"btnResume", "btnMainmenu"}, ""},
   };
   for (const Screen& screen : screens) {
     SCOPED_TRACE(screen.name);
     ControlsGame game;
     screen.open(game);
     EXPECT_EQ(namesOf(Focus::focusable(game.h()->stage())), screen.order);
-    EXPECT_EQ(game.focus(), screen.order.front()) << "the focus starts on the first button";
-    // Right walks the order and wraps; Left walks it back.
-    std::vector<std::string> forward(screen.order.begin() + 1, screen.order.end());
-    forward.push_back(screen.order.front());
-    EXPECT_EQ(game.focusWalk("right", static_cast<int>(screen.order.size())), forward);
-    std::vector<std::string> backward(screen.order.rbegin(), screen.order.rend());
-    EXPECT_EQ(game.focusWalk("left", static_cast<int>(screen.order.size())), backward);
+    const std::string first = screen.first.empty() ? screen.order.front() : screen.first;
+    EXPECT_EQ(game.focus(), first) << "where the focus starts";
+    // Right walks the order from there and wraps; Left walks it back.
+    const auto n = static_cast<long>(screen.order.size());
+    const long start = std::find(screen.order.begin(), screen.order.end(), first) - screen.order.begin();
+    std::vector<std::string> forward, backward;
+    for (long i = 1; i <= n; ++i) forward.push_back(screen.order[static_cast<std::size_t>((start + i) % n)]);
+    for (long i = n - 1; i >= 0; --i) backward.push_back(screen.order[static_cast<std::size_t>((start + i) % n)]);
+    EXPECT_EQ(game.focusWalk("right", static_cast<int>(n)), forward);
+    EXPECT_EQ(game.focusWalk("left", static_cast<int>(n)), backward);
   }
 }
 
@@ -87,9 +93,10 @@ TEST(Focus, UpAndDownGoToTheNearestButtonOfTheNextRow) {
   ControlsGame game;
   game.enterMenu();
   EXPECT_EQ(game.focusWalk("down", 5),
-            (std::vector<std::string>{"btnHelp", "btnHighscores", "btnMoregame", "btnSfx", "btnPlay"}));
-  EXPECT_EQ(game.focusWalk("up", 1), (std::vector<std::string>{"btnSfx"})) << "up from the top wraps to the bottom row";
-  EXPECT_EQ(game.focusWalk("right", 1), (std::vector<std::string>{"btnBgm"}));
+            (std::vector<std::string>{"btnHelp", "btnHighscores", "btnMoregame", "btnSfx", "btnSettings"}))
+      << "down from the bottom row wraps to the top";
+  EXPECT_EQ(game.focusWalk("up", 1), (std::vector<std::string>{"btnBgm"})) << "the nearest of the row below the corner";
+  EXPECT_EQ(game.focusWalk("left", 1), (std::vector<std::string>{"btnSfx"}));
   EXPECT_EQ(game.focusWalk("up", 1), (std::vector<std::string>{"btnMoregame"}));
   // The controller's d-pad moves it the same way.
   EXPECT_EQ(game.focusWalk("pad_up", 1), (std::vector<std::string>{"btnHighscores"}));
@@ -167,7 +174,7 @@ TEST(Focus, TheRingShowsOnceKeysAreUsedAroundTheFocusedButtonAndNotInPlay) {
   EXPECT_LT(around.yMin, button.yMin);
   EXPECT_GT(around.yMax, button.yMax);
   // The ring takes no touch: the button under it still answers a finger.
-  EXPECT_EQ(namesOf(reachableButtonObjects(h->stage())).size(), 6u);
+  EXPECT_EQ(namesOf(reachableButtonObjects(h->stage())).size(), 7u);
 
   game.play("classic");
   h.frames(2);
