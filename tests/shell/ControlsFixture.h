@@ -23,7 +23,8 @@ namespace tintara::controlstest {
 
 class ControlsGame {
  public:
-  explicit ControlsGame(const std::string& settingText = "") : g(720, 1280, settingText) {
+  explicit ControlsGame(const std::string& settingText = "", int width = 720, int height = 1280)
+      : g(width, height, settingText) {
     resetGame();
     g.h->composer().registerScene(IngameScene::kName, IngameScene::make);
     for (const char* s : {"bonus_appear", "bonus_tap", "clink", "gameover", "level_up", "match_1", "match_2", "newrow",
@@ -79,6 +80,15 @@ class ControlsGame {
   }
 
   engine::Json dump() { return dumpScreen(g.h.engine()); }
+  // Runs script lines to their end on the manual clock; the error, if one.
+  std::string runScript(const std::string& text) {
+    ScriptRunner runner(g.h.engine(), parseScript(text, "controls.script"), "controls.script");
+    for (int frame = 0; frame < 3000 && !runner.finished() && runner.error().empty(); ++frame) {
+      runner.onFrame(g.h.now());
+      if (!runner.finished()) g.h.frames(1);
+    }
+    return runner.error();
+  }
   std::string focus() {
     const engine::Json f = dump()["focus"];
     return f.is_string() ? f.get<std::string>() : std::string();
