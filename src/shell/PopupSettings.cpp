@@ -160,6 +160,11 @@ void PopupSettings::show(Completion done) {
 
 void PopupSettings::hide(Completion done) {
   if (locked() || !isVisible()) return;
+  // Every choice of the popup is in the file, also the ones left as they were.
+  PlayerSettings::setMusicVolume(music_->value());
+  PlayerSettings::setSoundVolume(sound_->value());
+  PlayerSettings::setReducedMotion(gui_->get<ToggleButton>("btnMotion")->isActive());
+  PlayerSettings::setAnalyticsOn(gui_->get<ToggleButton>("btnAnalytics")->isActive());
   SettingManager::instance().save();
   HidablePopup::hide(std::move(done));
 }

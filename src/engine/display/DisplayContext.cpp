@@ -30,7 +30,8 @@ std::string defaultFontFile() {
 }
 
 FontCache::FontCache() {
-  if (TTF_WasInit() || TTF_Init() == 0) {
+  // Counted: every cache takes its own reference, so one engine's end never closes another's fonts.
+  if (TTF_Init() == 0) {
     ttfReady_ = true;
   } else {
     log(std::string("Display: fonts unavailable: ") + TTF_GetError());
