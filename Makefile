@@ -1,9 +1,11 @@
 # Front door: every target installs what is missing first.
-.PHONY: deps play test bench fuzz release debug clean
+.PHONY: deps play test bench fuzz soak crash-test release debug clean
 
 BENCH_ARGS ?=
 PLAY_ARGS ?=
 JOBS ?= $(shell nproc)
+SOAK_GAMES ?= 1000
+CRASH_KILLS ?= 1000
 
 deps:
 	@bash scripts/install-deps
@@ -29,6 +31,13 @@ fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)
 	bash scripts/run-fuzzers 60
+
+# Long checks outside `make test` (which runs a short form of each).
+soak: debug
+	bash scripts/soak $(SOAK_GAMES)
+
+crash-test: debug
+	bash scripts/crash-test $(CRASH_KILLS)
 
 clean:
 	rm -rf build

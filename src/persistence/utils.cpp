@@ -12,6 +12,7 @@
 
 #include "base/Log.h"
 #include "base/Md5.h"
+#include "base/FileReader.h"
 #include "persistence/GameConfig.h"
 
 namespace tintara::utils {
@@ -25,6 +26,11 @@ std::filesystem::path& documentsStorage() {
 }
 
 std::string reasonText(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+
+DiskCalls& diskCalls() {
+  static DiskCalls calls;
+  return calls;
+}
 
 // Writes all of `text` to `fd`, resuming after interrupts and short writes.
 bool writeAll(int fd, const std::string& text) {
@@ -60,24 +66,26 @@ SaveResult replaceFile(const std::filesystem::path& target, const std::string& c
   if (fd < 0) return {false, reasonText(target.string(), errno)};
   // mkstemp makes the file private to us; a replaced file keeps its own mode.
   struct stat existing {};
-  ::fchmod(fd, ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644);
+  const bool keepMode = ::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode);
+  ::fchmod(fd, keepMode ? (existing.st_mode & 07777) : 0644);
   auto fail = [&](int error) {
     if (fd >= 0) ::close(fd);
     ::unlink(temp.data());
     return SaveResult{false, reasonText(target.string(), error)};
   };
+  const DiskCalls& disk = diskCalls();
   if (!writeAll(fd, content)) return fail(errno);
-  if (::fsync(fd) != 0) return fail(errno);
+  if (disk.syncFile(fd) != 0) return fail(errno);
   int closed = ::close(fd);
   fd = -1;
   if (closed != 0) return fail(errno);
-  if (::rename(temp.data(), target.c_str()) != 0) return fail(errno);
+  if (disk.rename(temp.data(), target.c_str()) != 0) return fail(errno);
   // Make the rename itself durable; a failure here loses nothing already written.
   int dir = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
+  if (dir < 0 || disk.syncFolder(dir) != 0) {
+    engine::log("utils: " + reasonText(target.parent_path().string() + " not synced", errno));
   }
+  if (dir >= 0) ::close(dir);
   return {true, {}};
 }
 
@@ -93,33 +101,20 @@ void runSave(SaveTask& task) {
   if (documentsDirectory().empty()) {
     result = {false, task.filename + ": no documents directory"};
   } else if (auto path = pathFor(task.filename)) {
-    result = replaceFile(*path, fileContent(task.data, task.protect));
+    std::string content = fileContent(task.data, task.protect);
+    // Nothing is written that would not be read back.
+    if (content.size() > engine::kDataFileLimit) {
+      result = {false, task.filename + ": " + std::to_string(content.size()) + " bytes, over the limit of " +
+                           std::to_string(engine::kDataFileLimit) + " for a data file"};
+    } else {
+      result = replaceFile(*path, content);
+    }
   } else {
     result = {false, task.filename + ": not a plain file name"};
   }
   if (!result.success) engine::log("utils: save failed, " + result.message);
   if (task.onComplete) task.onComplete(result);
   task.taskCallback();
-}
-
-// Whole file text; nullopt when it cannot be read.
-std::optional<std::string> readFile(const std::filesystem::path& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
-  std::string text;
-  char buffer[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
-    }
-    if (n == 0) break;
-    text.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return text;
 }
 
 // The deepest nesting of arrays and objects in a JSON text, strings skipped;
@@ -212,9 +207,20 @@ LoadResult loadData(const std::string& filename, bool protect) {
   const LoadResult empty{nlohmann::json::object(), std::nullopt};
   auto path = pathFor(filename);
   if (!path) return empty;
-  auto text = readFile(*path);
-  if (!text || text->size() <= 3) return empty;
-  auto decoded = decodeJson(*text);
+  engine::FileRead file = engine::readFile(*path, engine::FileKind::Data);
+  using Status = engine::FileRead::Status;
+  if (file.status == Status::NotRegular || file.status == Status::TooLarge) {
+    // Counts as a damaged file: what a text that is not JSON gives.
+    engine::log("utils: " + file.error);
+    return protect ? LoadResult{nlohmann::json::object(), true} : LoadResult{};
+  }
+  if (!file.ok()) {
+    if (file.status != Status::Missing) engine::log("utils: " + file.error);
+    return empty;
+  }
+  const std::string& text = file.bytes;
+  if (text.size() <= 3) return empty;
+  auto decoded = decodeJson(text);
   if (!protect) return {std::move(decoded), std::nullopt};
 
   if (!decoded) return {nlohmann::json::object(), true};
@@ -235,6 +241,47 @@ std::pair<bool, std::string> removeCache(const std::string& filename) {
   if (!path) return {false, filename + ": not a plain file name"};
   if (::unlink(path->c_str()) != 0) return {false, reasonText(path->string(), errno)};
   return {true, {}};
+}
+
+void setDiskCalls(DiskCalls calls) { diskCalls() = std::move(calls); }
+
+bool isTemporaryName(std::string_view name) {
+  // "." + a plain file name + "." + six characters of mkstemp's alphabet.
+  constexpr std::size_t kSuffix = 7;
+  if (name.size() < 1 + 1 + kSuffix || name.front() != '.') return false;
+  const std::string_view suffix = name.substr(name.size() - kSuffix);
+  if (suffix.front() != '.') return false;
+  for (char c : suffix.substr(1)) {
+    const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    if (!alnum) return false;
+  }
+  const std::string_view target = name.substr(1, name.size() - 1 - kSuffix);
+  return target != "." && target != ".." && target.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+int sweepTemporaryFiles(std::chrono::seconds minAge) {
+  const auto& dir = documentsDirectory();
+  if (dir.empty()) return 0;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir, ec);
+  if (ec) return 0;
+  const std::time_t now = std::time(nullptr);
+  int removed = 0;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    const std::string name = it->path().filename().string();
+    if (!isTemporaryName(name)) continue;
+    struct stat info {};
+    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+    if (now - info.st_mtime < minAge.count()) continue;
+    if (::unlink(it->path().c_str()) == 0) {
+      ++removed;
+      engine::log("utils: removed the leftover " + name);
+    } else {
+      engine::log("utils: " + reasonText(it->path().string(), errno));
+    }
+  }
+  return removed;
 }
 
 std::string typeof(const nlohmann::json& value) {

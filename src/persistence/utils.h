@@ -3,12 +3,17 @@
 // A protected file is an envelope {warning, data, check}: `data` is the payload already
 // encoded as JSON text, `check` the MD5 of leading salt + that text + trailing salt.
 // Writes go through one save queue, one at a time, and replace a file atomically.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include <unistd.h>
+
+#include <cstdio>
 
 #include <nlohmann/json.hpp>
 
@@ -97,5 +102,31 @@ void printTable(const nlohmann::json& value);
 
 // The one save queue of the program.
 Queue& saveQueue();
+
+// A write goes to ".NAME.XXXXXX" beside NAME (six letters or digits) and is renamed over
+// NAME. True for a name of exactly that form.
+bool isTemporaryName(std::string_view name);
+
+// A writer killed before its rename leaves its temporary file behind; another copy of the
+// game may be writing one right now. Leftovers younger than this are left alone.
+inline constexpr std::chrono::seconds kLeftoverAge{60};
+
+// Removes from the documents directory the temporary files of killed writes: regular
+// files (never links) of the writer's name form, last changed at least `minAge` ago.
+// Returns how many went.
+int sweepTemporaryFiles(std::chrono::seconds minAge = kLeftoverAge);
+
+// The calls by which the writer makes a file durable, in the order it makes them: the
+// temporary file is synced, renamed over the old file, then the folder is synced.
+// Tests replace them to watch the order or to fail a step.
+struct DiskCalls {
+  std::function<int(int fd)> syncFile = [](int fd) { return ::fsync(fd); };
+  std::function<int(const char* from, const char* to)> rename = [](const char* from, const char* to) {
+    return ::rename(from, to);
+  };
+  std::function<int(int fd)> syncFolder = [](int fd) { return ::fsync(fd); };
+};
+// Installs `calls` for every later write; the default-made value restores the system's.
+void setDiskCalls(DiskCalls calls);
 
 }  // namespace tintara::utils

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <sstream>
 
+#include "base/FileReader.h"
 #include "persistence/GameDataManager.h"
 
 namespace tintara {
@@ -25,8 +26,12 @@ bool parseWhole(const std::string& text, long long lo, long long hi, long long& 
   return ec == std::errc() && ptr == text.data() + text.size() && out >= lo && out <= hi;
 }
 
+using engine::quoteText;
+
 std::string needValue(const std::vector<std::string>& args, std::size_t& i) {
   if (i + 1 >= args.size()) throw UsageError{"tintara: option " + args[i] + " needs a value"};
+  // An empty value would silently mean the default.
+  if (args[i + 1].empty()) throw UsageError{"tintara: option " + args[i] + " needs a value, not an empty one"};
   return args[++i];
 }
 
@@ -42,7 +47,7 @@ Options parseCommandLine(const std::vector<std::string>& args) {
       long long w = 0, h = 0;
       if (x == std::string::npos || !parseWhole(v.substr(0, x), 16, 16384, w) ||
           !parseWhole(v.substr(x + 1), 16, 16384, h)) {
-        throw UsageError{"tintara: bad --size '" + v + "' (expected WxH, e.g. 720x1280)"};
+        throw UsageError{"tintara: bad --size " + quoteText(v) + " (expected WxH, e.g. 720x1280)"};
       }
       o.width = static_cast<int>(w);
       o.height = static_cast<int>(h);
@@ -57,11 +62,11 @@ Options parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--seed") {
       std::string v = needValue(args, i);
       long long s = 0;
-      if (!parseWhole(v, 0, 0xFFFFFFFFLL, s)) throw UsageError{"tintara: bad --seed '" + v + "' (expected 0 to 4294967295)"};
+      if (!parseWhole(v, 0, 0xFFFFFFFFLL, s)) throw UsageError{"tintara: bad --seed " + quoteText(v) + " (expected 0 to 4294967295)"};
       o.seed = static_cast<std::uint32_t>(s);
     } else if (a == "--play") {
       o.playMode = needValue(args, i);
-      if (!isGameMode(o.playMode)) throw UsageError{"tintara: bad --play '" + o.playMode + "' (expected classic, super or frozen)"};
+      if (!isGameMode(o.playMode)) throw UsageError{"tintara: bad --play " + quoteText(o.playMode) + " (expected classic, super or frozen)"};
     } else if (a == "--debug") {
       o.debug = true;
     } else if (a == "--help" || a == "-h") {
@@ -69,7 +74,7 @@ Options parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--version") {
       o.version = true;
     } else {
-      throw UsageError{"tintara: unknown option '" + a + "' (see --help)"};
+      throw UsageError{"tintara: unknown option " + quoteText(a) + " (see --help)"};
     }
   }
   if (o.headless && o.scriptPath.empty() && !o.help && !o.version) {
@@ -132,22 +137,22 @@ std::vector<script::Line> parseScript(const std::string& text, const std::string
     for (std::string t; words >> t;) w.push_back(t);
     if (w.empty() || w[0][0] == '#') continue;
     auto bad = [&](const std::string& why) {
-      return UsageError{fileName + ":" + std::to_string(number) + ": " + why + ": '" + raw + "'"};
+      return UsageError{fileName + ":" + std::to_string(number) + ": " + why + ": " + quoteText(raw)};
     };
     auto numbers = [&](std::size_t count, bool nonNegative) {
-      if (w.size() != count + 1) throw bad("'" + w[0] + "' takes " + std::to_string(count) + " number(s)");
+      if (w.size() != count + 1) throw bad(quoteText(w[0]) + " takes " + std::to_string(count) + " number(s)");
       std::vector<double> v(count);
       for (std::size_t k = 0; k < count; ++k) {
-        if (!parseNumber(w[k + 1], v[k])) throw bad("not a number '" + w[k + 1] + "'");
-        if (nonNegative && v[k] < 0) throw bad("negative value '" + w[k + 1] + "'");
+        if (!parseNumber(w[k + 1], v[k])) throw bad("not a number " + quoteText(w[k + 1]));
+        if (nonNegative && v[k] < 0) throw bad("negative value " + quoteText(w[k + 1]));
       }
       return v;
     };
     auto fileArg = [&](const std::string& ext) {
-      if (w.size() != 2) throw bad("'" + w[0] + "' takes one file name");
+      if (w.size() != 2) throw bad(quoteText(w[0]) + " takes one file name");
       const std::string& p = w[1];
       if (p.size() <= ext.size() || p.compare(p.size() - ext.size(), ext.size(), ext) != 0) {
-        throw bad("'" + w[0] + "' writes a " + ext + " file");
+        throw bad(quoteText(w[0]) + " writes a " + ext + " file");
       }
       return p;
     };
@@ -180,7 +185,7 @@ std::vector<script::Line> parseScript(const std::string& text, const std::string
       if (w.size() != 1) throw bad("'quit' takes nothing");
       c = script::Quit{};
     } else {
-      throw bad("unknown command '" + cmd + "'");
+      throw bad("unknown command " + quoteText(cmd));
     }
     lines.push_back({number, std::move(c)});
   }

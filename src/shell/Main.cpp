@@ -3,11 +3,10 @@
 #include <SDL.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <tuple>
 
+#include "base/FileReader.h"
 #include "core/model/Random.h"
 #include "engine/Engine.h"
 #include "persistence/utils.h"
@@ -63,11 +62,9 @@ int runMain(int argc, char** argv) {
   try {
     options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
     if (!options.scriptPath.empty()) {
-      std::ifstream in(options.scriptPath, std::ios::binary);
-      if (!in) throw UsageError{"tintara: cannot read script '" + options.scriptPath + "'"};
-      std::stringstream text;
-      text << in.rdbuf();
-      script = parseScript(text.str(), options.scriptPath);
+      engine::FileRead file = engine::readFile(options.scriptPath, engine::FileKind::Script);
+      if (!file.ok()) throw UsageError{"tintara: cannot read script " + file.error};
+      script = parseScript(file.bytes, options.scriptPath);
     }
   } catch (const UsageError& e) {
     std::cerr << e.message << '\n';
@@ -112,9 +109,16 @@ int runMain(int argc, char** argv) {
     return 1;
   }
 
+  // Said whatever --debug says: the player would otherwise lose every save unawares.
+  if (const std::string& problem = engine->system().documentsProblem(); !problem.empty()) {
+    std::cerr << "tintara: warning: saved games and settings cannot be kept in "
+              << engine::quoteText(engine->system().documentsDirectory().string(), 200) << ": " << problem << '\n';
+  }
+
   int status = 0;
   try {
     auto state = startup(*engine, options.debug);
+    if (engine->system().documentsProblem().empty()) utils::sweepTemporaryFiles();
     registerScenes(*engine);
     setQuickPlayMode(options.playMode);
     if (!options.playMode.empty() && !engine->composer().hasScene(kFirstScene)) {

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 
 #include <unistd.h>
 
+#include "assets/ArtPixels.h"
 #include "assets/LayoutTestSupport.h"
 #include "engine/skeleton/SkeletonData.h"
 
@@ -36,40 +38,16 @@ fs::path assetgenBinary() { return buildDir() / "tools" / "assetgen" / "assetgen
 
 const std::vector<std::string> kAtlases = {"imageTexture", "ingameNoelTexture", "ingameTexture", "mainmenuTexture"};
 
-struct Rect {
-    int x, y, w, h;
-};
+using tintara::assettest::Rect;
+using tintara::assettest::SurfacePtr;
 
-struct SheetFrame {
-    std::string name;
-    Rect rect;
-};
-
-std::vector<SheetFrame> frames(const std::string& atlas, const std::string& set) {
-    std::vector<SheetFrame> out;
-    json data = readJson(resDir() / "gfx" / (atlas + "_" + set + ".json"));
-    for (const auto& f : data["frames"]) {
-        const auto& r = f["textureRect"];
-        out.push_back({f["name"], {r["x"], r["y"], r["width"], r["height"]}});
-    }
-    return out;
+std::vector<tintara::assettest::SheetFrame> frames(const std::string& atlas, const std::string& set) {
+    return tintara::assettest::sheetFrames(atlas, set);
 }
 
-struct SurfaceFree {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceFree>;
+SurfacePtr load(const fs::path& p) { return tintara::assettest::loadPicture(p); }
 
-SurfacePtr load(const fs::path& p) {
-    SurfacePtr s(IMG_Load(p.c_str()));
-    if (!s) return s;
-    return SurfacePtr(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0));
-}
-
-SDL_Color pixel(SDL_Surface* s, int x, int y) {
-    const uint8_t* p = static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4;
-    return {p[0], p[1], p[2], p[3]};
-}
+SDL_Color pixel(SDL_Surface* s, int x, int y) { return tintara::assettest::pixelAt(s, x, y); }
 
 double columnBrightness(SDL_Surface* s, int x, int y0, int y1) {
     double sum = 0;
@@ -300,6 +278,29 @@ TEST(ArtSheets, IceAnimationsRunOverFiveConsecutiveFrames) {
     }
 }
 
+// The ice lies on a rounded cell: nothing of it (no square corner, no shard) shows outside the
+// cell's rounded outline, in any frame of the breaking.
+TEST(ArtSheets, IceStaysInsideTheRoundedCell) {
+    for (const std::string set : {"hd", "sd"}) {
+        SurfacePtr sheet = load(resDir() / "gfx" / set / "ingameNoelTexture.png");
+        ASSERT_TRUE(sheet);
+        for (const auto& f : frames("ingameNoelTexture", set)) {
+            SCOPED_TRACE(set + " " + f.name);
+            const double w = f.rect.w, m = w * 0.045, r = w * 0.17;
+            int outside = 0;
+            for (int y = 0; y < f.rect.h; ++y)
+                for (int x = 0; x < f.rect.w; ++x) {
+                    // Distance beyond the rounded outline, from the pixel's centre.
+                    const double px = x + 0.5, py = y + 0.5;
+                    const double cx = std::clamp(px, m + r, w - m - r), cy = std::clamp(py, m + r, w - m - r);
+                    const double beyond = std::hypot(px - cx, py - cy) - r;
+                    if (beyond > 1.0 && pixel(sheet.get(), f.rect.x + x, f.rect.y + y).a > 16) ++outside;
+                }
+            EXPECT_EQ(outside, 0) << "pixels of ice outside the cell";
+        }
+    }
+}
+
 TEST(ArtLoose, EveryPictureExistsInBothSetsAtHalfSize) {
     const std::map<std::string, std::pair<int, int>> sizes = {
         {"main_bg.jpg", {640, 960}},      {"help_board.png", {0, 0}},    {"helpContent_1.png", {0, 0}},
@@ -365,6 +366,33 @@ TEST(ArtLoose, BackgroundGridLinesLieUnderEveryStreakLane) {
             EXPECT_GT(rowBrightness(static_cast<int>(y)), rowBrightness(static_cast<int>(y + c.pitch / 2)) + 6)
                 << "lane of grid row " << row << " at y " << y;
         }
+    }
+}
+
+// On "sd" the grid's pitch is 9.5 pixels; every line still falls on one whole pixel column, so the
+// lines look alike instead of alternating sharp and blurred.
+TEST(ArtLoose, BackgroundGridLinesAreEvenAndSharpInBothSets) {
+    struct Case {
+        std::string set;
+        double pitch, colX;
+    };
+    for (const Case& c : {Case{"hd", 19, 10}, Case{"sd", 9.5, 5}}) {
+        SCOPED_TRACE(c.set);
+        SurfacePtr bg = load(resDir() / "gfx/image" / c.set / "main_bg.jpg");
+        ASSERT_TRUE(bg);
+        const int y0 = bg->h / 4, y1 = bg->h * 3 / 4;
+        std::vector<double> contrasts;
+        for (int col = -12; col <= 12; ++col) {
+            const double x = bg->w / 2.0 + c.colX + (col - 1) * c.pitch;
+            const int on = static_cast<int>(x);
+            const double gap = columnBrightness(bg.get(), static_cast<int>(x + c.pitch / 2), y0, y1);
+            const double line = columnBrightness(bg.get(), on, y0, y1) - gap;
+            const double side = std::max(columnBrightness(bg.get(), on - 1, y0, y1), columnBrightness(bg.get(), on + 1, y0, y1)) - gap;
+            EXPECT_LT(side, line * 0.4) << "grid column " << col << " at x " << x << " is blurred over two pixels";
+            contrasts.push_back(line);
+        }
+        const auto [lo, hi] = std::minmax_element(contrasts.begin(), contrasts.end());
+        EXPECT_GT(*lo, *hi * 0.75) << "grid lines of uneven strength";
     }
 }
 

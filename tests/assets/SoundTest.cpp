@@ -5,6 +5,7 @@
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -83,6 +84,28 @@ double brightnessHz(const Decoded& d) {
   return d.rate / M_PI * std::asin(std::min(ratio / 2, 1.0));
 }
 
+// A second-order Butterworth high-pass (bilinear transform), run over the sound twice for a
+// fourth-order slope when `steep`.
+std::vector<float> highPass(const std::vector<float>& in, int rate, double cutoffHz, bool steep = false) {
+  const double w = 2 * M_PI * cutoffHz / rate, cosw = std::cos(w), alpha = std::sin(w) / (2 * M_SQRT1_2);
+  const double a0 = 1 + alpha;
+  const double b0 = (1 + cosw) / 2 / a0, b1 = -(1 + cosw) / a0, b2 = b0, a1 = -2 * cosw / a0, a2 = (1 - alpha) / a0;
+  std::vector<float> out(in.size());
+  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+  for (size_t i = 0; i < in.size(); ++i) {
+    const double x = in[i], y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1, x1 = x, y2 = y1, y1 = y;
+    out[i] = static_cast<float>(y);
+  }
+  return steep ? highPass(out, rate, cutoffHz, false) : out;
+}
+
+// What a phone's small speaker takes away: the level lost through a 400 Hz high-pass, in dB.
+double smallSpeakerLossDb(const Decoded& d) { return db(rmsOf(d.samples)) - db(rmsOf(highPass(d.samples, d.rate, 400))); }
+
+// The share of the energy above 2 kHz, in dB below the whole.
+double highBandDb(const Decoded& d) { return db(rmsOf(highPass(d.samples, d.rate, 2000, true))) - db(rmsOf(d.samples)); }
+
 using tintara::assettest::SoundKind;
 using tintara::assettest::SoundName;
 
@@ -157,6 +180,47 @@ TEST_P(SoundFile, EffectsStartAndEndQuietlyAndMusicLoopsWithoutAClick) {
     const double peak = peakOf(s);
     EXPECT_LT(std::fabs(s.front()), peak * 0.05);
     EXPECT_LT(std::fabs(s.back()), peak * 0.05);
+  }
+}
+
+// Phones play the game through a small speaker that gives back little under 400 Hz: every sound
+// must keep most of its level there, and the music must have a bright part over its bass.
+TEST_P(SoundFile, CarriesThroughASmallSpeaker) {
+  const auto d = decode(resDir() / "sfx" / (std::string(GetParam().name) + ".ogg"));
+  ASSERT_TRUE(d);
+  const double loss = smallSpeakerLossDb(*d), high = highBandDb(*d);
+  RecordProperty("loss_400Hz_dB", std::to_string(loss));
+  RecordProperty("above_2kHz_dB", std::to_string(high));
+  // One line of the measured table kept in res/sfx/README.md.
+  std::printf("| %s | %.2f s | %.1f dB | %.1f dB | %.0f Hz | %.1f dB | %.1f dB |\n", GetParam().name, d->seconds(),
+              db(peakOf(d->samples)), db(rmsOf(d->samples)), brightnessHz(*d), loss, high);
+  EXPECT_LT(loss, 4.0) << "lost through a 400 Hz high-pass";
+  if (GetParam().kind == SoundKind::Music) {
+    EXPECT_GT(high, -20.0) << "no bright part: nothing above 2 kHz carries the tune";
+  }
+}
+
+// How loud a short sound is heard: the level of its loudest 50 ms.
+double loudnessDb(const Decoded& d) {
+  const size_t w = static_cast<size_t>(d.rate / 20);
+  double best = 0;
+  for (size_t from = 0; from + w <= d.samples.size(); from += w / 4) best = std::max(best, rmsOf(d.samples, from, from + w));
+  return db(best);
+}
+
+// Sounds that play together stand level with each other, so that none is lost under the others.
+TEST(SoundLevels, SoundsThatPlayTogetherAreLevel) {
+  struct Pair {
+    const char* a;
+    const char* b;
+  };
+  for (const Pair& p : {Pair{"clink", "match_1"}, Pair{"clink", "match_2"}, Pair{"match_1", "match_2"}}) {
+    const auto a = decode(resDir() / "sfx" / (std::string(p.a) + ".ogg"));
+    const auto b = decode(resDir() / "sfx" / (std::string(p.b) + ".ogg"));
+    ASSERT_TRUE(a && b) << p.a << " " << p.b;
+    const double la = loudnessDb(*a), lb = loudnessDb(*b);
+    std::printf("%-8s %6.1f dB   %-8s %6.1f dB\n", p.a, la, p.b, lb);
+    EXPECT_NEAR(la, lb, 2.0) << p.a << " against " << p.b;
   }
 }
 

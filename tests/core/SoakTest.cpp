@@ -3,8 +3,11 @@
 // invariants are checked after every frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -24,8 +27,6 @@ using coretest::BoardFixture;
 using coretest::BoardSetup;
 
 constexpr double kFrame = 1000.0 / 60;
-// A game that has not ended by then is cut off (and reported).
-constexpr double kGameLimitMs = 5 * 60 * 1000;
 // The fire gate may stay shut this long (bonus falls and cascades included).
 constexpr double kGateLimitMs = 20000;
 // A record at rest may stay locked this long (the ice step takes 500 ms).
@@ -37,6 +38,22 @@ struct Mode {
   bool ice;
 };
 void PrintTo(const Mode& mode, std::ostream* out) { *out << mode.name; }
+
+// How the game is paced and how the player plays it.
+struct Style {
+  double barSpeedLow = 4, barSpeedHigh = 10;
+  double shotChance = 0.05;   // per frame, when no finger is down
+  double otherChance = 0.02;  // each of: pick the next colour, tap a special cell
+  double aimedShare = 0.8;    // of the shots, aimed where the colour matches most
+  // The player shoots only through an open fire gate, where the shot makes the largest
+  // group, and picks the next colour that has the best place waiting.
+  bool careful = false;
+  int carefulRows = 0;
+  // A game that has not ended by then is cut off (and reported).
+  double gameLimitMs = 5 * 60 * 1000;
+};
+// Rows every 8 to 16 seconds and a careful player: games that run past 50 rows.
+const Style kLongGame{1, 2, 0.05, 0.004, 0.97, true, 60, 60 * 60 * 1000};
 
 // What one game leaves behind.
 struct GameResult {
@@ -53,14 +70,14 @@ struct GameResult {
 
 class SoakGame {
  public:
-  SoakGame(BoardFixture& f, const Mode& mode, std::uint32_t seed)
-      : f_(f), h_(f.h), mode_(mode), seed_(seed), player_(seed * 2654435761u + 17) {}
+  SoakGame(BoardFixture& f, const Mode& mode, std::uint32_t seed, const Style& style = {})
+      : f_(f), h_(f.h), mode_(mode), style_(style), seed_(seed), player_(seed * 2654435761u + 17) {}
 
   // With a time, the player leaves the game then, whatever is in flight (the
   // scene is left or the game retried): everything must end quietly.
   GameResult play(std::optional<double> abandonAtMs = std::nullopt) {
     setUp();
-    while (!result_.ended && !stuck_ && result_.playedMs < kGameLimitMs) {
+    while (!result_.ended && !stuck_ && result_.playedMs < style_.gameLimitMs) {
       if (abandonAtMs && result_.playedMs >= *abandonAtMs) {
         tearDown();
         return result_;
@@ -93,7 +110,7 @@ class SoakGame {
     bar_ = TimerBar::create();
     h_->stage().root().insert(bar_);
     bar_->setPosition(BoardFixture::kScreenWidth / 2.0, 60);
-    bar_->setSpeed(std::uniform_real_distribution<double>(4, 10)(player_));
+    bar_->setSpeed(std::uniform_real_distribution<double>(style_.barSpeedLow, style_.barSpeedHigh)(player_));
     bar_->addEventListener("onTick", [this](const engine::Event&) {
       ++result_.rows;
       trace("new row");
@@ -188,8 +205,10 @@ class SoakGame {
       return;
     }
     const double roll = chance();
-    if (roll < 0.05) {
-      const int column = chance() < 0.8 ? aimedColumn() : pick(1, board_->numColumns);
+    if (style_.careful && roll < style_.shotChance) {
+      carefulShot();
+    } else if (roll < style_.shotChance) {
+      const int column = chance() < style_.aimedShare ? aimedColumn() : pick(1, board_->numColumns);
       const engine::Point p = board_->boardToScreen(pick(1, board_->numRows), column);
       const engine::Point s = onScreen(p.x, p.y);
       touchX_ = s.x;
@@ -203,12 +222,66 @@ class SoakGame {
         touchFrames_ = pick(1, 6);
         h_.touch(engine::TouchPhase::Began, touchX_, touchY_);
       }
-    } else if (roll < 0.07) {
+    } else if (roll < style_.shotChance + style_.otherChance) {
       trace("next colour");
       board_->selectNextColor();
-    } else if (roll < 0.09) {
+    } else if (roll < style_.shotChance + 2 * style_.otherChance) {
       tapSpecialCell();
     }
+  }
+
+  // Where a shot of `color` does most: the column and the size of the group it would join
+  // (0 when the board has no room).
+  std::pair<int, int> bestLanding(const std::string& color, int skipColumn = 0) {
+    const ColorBoard& grid = board_->colorBoard;
+    int bestColumn = 0, bestScore = -1000, bestSize = 0;
+    for (int c = 1; c <= grid.width(); ++c) {
+      const auto r = grid.getRowForNewCell(c);
+      if (!r || c == skipColumn) continue;
+      CellGroup group;
+      for (auto [nr, nc] : {std::pair{*r - 1, c}, std::pair{*r, c - 1}, std::pair{*r, c + 1}}) {
+        if (nr < 1 || nc < 1 || nr > grid.height() || nc > grid.width()) continue;
+        const CellPtr& cell = grid.get(nr, nc);
+        if (cell && cell->color == color && !cell->bonus && !cell->locked && !group.contains(cell))
+          grid.findCellsWithColor(nr, nc, color, group);
+      }
+      const int size = static_cast<int>(group.size()) + 1;
+      // A group of three or more first, then a pair low on the board.
+      const int score = size >= 3 ? 100 + size : size * 10 - *r;
+      if (score > bestScore) {
+        bestScore = score;
+        bestColumn = c;
+        bestSize = size;
+      }
+    }
+    return {bestColumn, bestSize};
+  }
+
+  void carefulShot() {
+    if (!board_->isOpenFire || board_->colorBoard.getBoardHeight() >= board_->numRows) return;
+    auto [column, size] = bestLanding(board_->currentColor);
+    // Now and then a careless shot; past its rows the player tires, so that games end.
+    if (chance() >= (result_.rows < style_.carefulRows ? style_.aimedShare : 0.3)) {
+      column = pick(1, board_->numColumns);
+      size = 0;
+    }
+    if (column == 0) return;
+    // The next colour where it would do most, beside the column this shot changes.
+    std::string bestNext = board_->nextColor;
+    int bestNextSize = 0;
+    for (const char* c : {"r", "g", "b", "o", "p"}) {
+      const int s = bestLanding(c, column).second;
+      if (s > bestNextSize) {
+        bestNextSize = s;
+        bestNext = c;
+      }
+    }
+    for (int i = 0; i < 5 && board_->nextColor != bestNext; ++i) board_->selectNextColor();
+    const engine::Point p = board_->boardToScreen(1, column);
+    const engine::Point at = onScreen(p.x, p.y);
+    ++result_.shots;
+    trace("careful shot at column " + std::to_string(column) + " joining " + std::to_string(size));
+    h_.tap(at.x, at.y);
   }
 
   // The column where the shot lands beside the most cells of its colour.
@@ -340,6 +413,7 @@ class SoakGame {
   BoardFixture& f_;
   engine::HeadlessEngine& h_;
   Mode mode_;
+  Style style_;
   std::uint32_t seed_;
   std::mt19937 player_;
   std::shared_ptr<GameBoard> board_;
@@ -365,55 +439,102 @@ class SoakGame {
 
 // Each game runs on an engine of its own, its clock starting at 0, so that a
 // seed replays the same game alone (TINTARA_SOAK_SEED) as within the run.
-GameResult playGame(const Mode& mode, std::uint32_t seed, std::optional<double> abandonAtMs = std::nullopt) {
+GameResult playGame(const Mode& mode, std::uint32_t seed, std::optional<double> abandonAtMs = std::nullopt,
+                    const Style& style = {}) {
   BoardFixture f(BoardSetup{mode.name, 7, 8, seed});
-  return SoakGame(f, mode, seed).play(abandonAtMs);
+  return SoakGame(f, mode, seed, style).play(abandonAtMs);
 }
+
+// TINTARA_SOAK_GAMES and TINTARA_SOAK_LONG_GAMES set the games per mode (`make soak`
+// plays 1,000), TINTARA_SOAK_SEED the first seed.
+int envCount(const char* name, int fallback) {
+  const char* s = std::getenv(name);
+  return s && *s ? std::max(0, std::atoi(s)) : fallback;
+}
+std::uint32_t firstSeed() {
+  const char* s = std::getenv("TINTARA_SOAK_SEED");
+  return s && *s ? static_cast<std::uint32_t>(std::strtoul(s, nullptr, 10)) : 1;
+}
+
+struct Totals {
+  GameResult sum;
+  int games = 0;
+  int ended = 0;
+  int mostRows = 0;
+  std::vector<std::string> failures;
+  std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
+
+  void add(const GameResult& r) {
+    ++games;
+    ended += r.ended || !r.failures.empty() ? 1 : 0;  // a failed game has said why it did not end
+    sum.shots += r.shots;
+    sum.rows += r.rows;
+    sum.bonusTaps += r.bonusTaps;
+    sum.clockTaps += r.clockTaps;
+    sum.icedCells += r.icedCells;
+    sum.scores += r.scores;
+    sum.playedMs += r.playedMs;
+    mostRows = std::max(mostRows, r.rows);
+    failures.insert(failures.end(), r.failures.begin(), r.failures.end());
+  }
+  std::string faults() const {
+    std::ostringstream all;
+    for (const auto& f : failures) all << "\n  " << f;
+    return all.str();
+  }
+  void print(const std::string& what) const {
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::cout << what << ": " << ended << " games, " << sum.shots << " shots, " << sum.rows << " rows (at most "
+              << mostRows << " in a game), " << sum.bonusTaps << " bonus taps, " << sum.clockTaps << " clock taps, "
+              << sum.icedCells << " iced cells, " << sum.scores << " scores, " << std::lround(sum.playedMs / 1000)
+              << " s played in " << std::lround(seconds) << " s, " << failures.size() << " faults\n";
+  }
+};
 
 class SoakTest : public ::testing::TestWithParam<Mode> {};
 
 TEST_P(SoakTest, RandomPlayerKeepsTheBoardConsistent) {
   const Mode& mode = GetParam();
-  const int games = 100;
-  std::uint32_t first = 1;
-  if (const char* s = std::getenv("TINTARA_SOAK_SEED")) first = static_cast<std::uint32_t>(std::strtoul(s, nullptr, 10));
-  std::vector<std::string> failures;
-  GameResult total;
-  int ended = 0;
-  for (int g = 0; g < games; ++g) {
-    GameResult r = playGame(mode, first + static_cast<std::uint32_t>(g));
-    ended += r.ended || !r.failures.empty() ? 1 : 0;  // a failed game has said why it did not end
-    total.shots += r.shots;
-    total.rows += r.rows;
-    total.bonusTaps += r.bonusTaps;
-    total.clockTaps += r.clockTaps;
-    total.icedCells += r.icedCells;
-    total.scores += r.scores;
-    total.playedMs += r.playedMs;
-    failures.insert(failures.end(), r.failures.begin(), r.failures.end());
-  }
+  const int games = envCount("TINTARA_SOAK_GAMES", 100);
+  const std::uint32_t first = firstSeed();
+  Totals total;
+  for (int g = 0; g < games; ++g) total.add(playGame(mode, first + static_cast<std::uint32_t>(g)));
+  const GameResult whole = total.sum;
+  const int ended = total.ended;
   // Games left in the middle, one frame apart, so that every kind of animation
   // and delayed call is sometimes in flight when its board goes.
-  for (int g = 0; g < 20; ++g) {
-    GameResult r = playGame(mode, first + 1000 + static_cast<std::uint32_t>(g), 2000 + g * 250 + g * kFrame / 7);
-    failures.insert(failures.end(), r.failures.begin(), r.failures.end());
+  for (int g = 0; g < std::max(1, games / 5); ++g) {
+    GameResult r = playGame(mode, first + 1000 + static_cast<std::uint32_t>(g), 2000 + g % 20 * 250 + g % 20 * kFrame / 7);
+    total.failures.insert(total.failures.end(), r.failures.begin(), r.failures.end());
   }
-  std::ostringstream all;
-  for (const auto& f : failures) all << "\n  " << f;
-  EXPECT_TRUE(failures.empty()) << failures.size() << " invariant failures:" << all.str();
+  EXPECT_TRUE(total.failures.empty()) << total.failures.size() << " invariant failures:" << total.faults();
   EXPECT_EQ(ended, games) << "every game ends by game over";
-  EXPECT_GT(total.scores, games) << "the player must actually score";
+  EXPECT_GT(whole.scores, games) << "the player must actually score";
   if (mode.bonus || mode.ice) {
-    EXPECT_GT(total.clockTaps, 0) << "clock cells must come up and be tapped";
+    EXPECT_GT(whole.clockTaps, 0) << "clock cells must come up and be tapped";
   }
   if (mode.bonus) {
-    EXPECT_GT(total.bonusTaps, 0) << "bonus cells must come up and be tapped";
+    EXPECT_GT(whole.bonusTaps, 0) << "bonus cells must come up and be tapped";
   }
-  EXPECT_EQ(total.icedCells > 0, mode.ice) << "ice comes on new rows in frozen only";
-  std::cout << mode.name << ": " << ended << " games, " << total.shots << " shots, " << total.rows << " rows, "
-            << total.bonusTaps << " bonus taps, " << total.clockTaps << " clock taps, " << total.icedCells
-            << " iced cells, " << total.scores
-            << " scores, " << std::lround(total.playedMs / 1000) << " s played\n";
+  EXPECT_EQ(whole.icedCells > 0, mode.ice) << "ice comes on new rows in frozen only";
+  total.print(mode.name);
+}
+
+// Slow rows and a careful player: the board lives through many rows, slow times and
+// bonus chains, and stays consistent all the way.
+TEST_P(SoakTest, LongGamesStayConsistent) {
+  const Mode& mode = GetParam();
+  const int games = envCount("TINTARA_SOAK_LONG_GAMES", 2);
+  const std::uint32_t first = firstSeed();
+  Totals total;
+  for (int g = 0; g < games; ++g) total.add(playGame(mode, first + static_cast<std::uint32_t>(g), std::nullopt, kLongGame));
+  EXPECT_TRUE(total.failures.empty()) << total.failures.size() << " invariant failures:" << total.faults();
+  EXPECT_EQ(total.ended, games) << "every game ends by game over";
+  // One seed replayed alone may end early; a run of them must go the distance.
+  if (games >= 2) {
+    EXPECT_GT(total.mostRows, 50) << "long games must run past 50 rows";
+  }
+  total.print(mode.name + " long");
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SoakTest,

@@ -216,7 +216,7 @@ TEST(DecodeFileTest, ReadsJsonOrSaysWhyNot) {
   const std::vector<Case> cases = {
       {"good.json", true, ""},
       {"missing.json", false, "Can not find "},
-      {"folder.json", false, "Can not find "},
+      {"folder.json", false, "not regular"},
       {"empty.json", false, " don't have data"},
       {"blank.json", false, " don't have data"},
       {"broken.json", false, " don't have data"},
@@ -229,6 +229,9 @@ TEST(DecodeFileTest, ReadsJsonOrSaysWhyNot) {
     EXPECT_EQ(value.has_value(), c.decoded);
     if (c.log == "Can not find ") {
       EXPECT_EQ(out, "Can not find " + path.string() + "\n");
+    } else if (c.log == "not regular") {
+      EXPECT_EQ(out, "Can not find " + path.string() + "\nSystem: " + path.string() +
+                         ": not a regular file (a directory)\n");
     } else if (c.log == " don't have data") {
       EXPECT_EQ(out, path.string() + " don't have data\n");
     }
@@ -257,4 +260,31 @@ TEST(DecodeFileTest, ResolvesNamesInTheirBaseDirectory) {
   // A name climbing out of its directory finds nothing, whatever lies there.
   const std::string out = logged([&] { EXPECT_FALSE(decodeFile(system, "../secret.json", BaseDir::Documents)); });
   EXPECT_NE(out.find("Can not find ../secret.json"), std::string::npos) << out;
+}
+
+TEST(SystemTest, AnUnusableDocumentsFolderIsNamedWithItsReason) {
+  TempDir tmp;
+  writeFile(tmp.path / "file", "x");
+  fs::create_directories(tmp.path / "locked");
+  fs::permissions(tmp.path / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  // Permissions bind no one running as root.
+  const bool lockedBinds = ::geteuid() != 0;
+  struct Case {
+    fs::path documents;
+    std::string problem;
+  };
+  const std::vector<Case> cases = {
+      {tmp.path / "new" / "folder", ""},
+      {tmp.path / "file", "cannot create it: Not a directory"},
+      {tmp.path / "file" / "below", "cannot create it: Not a directory"},
+      {tmp.path / "locked", lockedBinds ? "cannot write in it: Permission denied" : ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.documents.string());
+    SystemOptions options;
+    options.documentsDirectory = c.documents;
+    System system(options);
+    EXPECT_EQ(system.documentsProblem(), c.problem);
+  }
+  fs::permissions(tmp.path / "locked", fs::perms::owner_all);
 }

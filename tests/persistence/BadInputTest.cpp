@@ -5,7 +5,11 @@
 #include <optional>
 #include <string>
 
+#include <sys/stat.h>
+
+#include "HostileFiles.h"
 #include "core/model/ColorBoard.h"
+#include "base/FileReader.h"
 #include "persistence/GameDataManager.h"
 #include "persistence/PersistenceFixture.h"
 #include "persistence/SettingManager.h"
@@ -81,20 +85,91 @@ TEST_F(BadFileTest, LoadDataAnswers) {
   }
 }
 
-TEST_F(BadFileTest, TenMegabyteFiles) {
-  json big = json::array();
-  for (int i = 0; i < 460000; ++i) big.push_back("0123456789abcdefghij");
-  const std::string text = big.dump();
-  ASSERT_GT(text.size(), 10'000'000u);
-  write("big", text);
-  EXPECT_EQ(utils::loadData("big").value, big);
-  write("big", envelopeOf(text));
-  auto loaded = utils::loadData("big", true);
-  EXPECT_EQ(loaded.modified, false);
-  EXPECT_EQ(loaded.value, big);
-  write("big", std::string(10'500'000, '{'));
-  EXPECT_EQ(utils::loadData("big", true).modified, true);
-  EXPECT_EQ(utils::loadData("big").value, std::nullopt);
+// Files that are no regular file, or too large for a data file: a damaged file (no value
+// plain, the modified flag protected) or, for a link to nothing, a missing one; never a
+// stall on a FIFO, never a read of /dev/zero.
+TEST_F(BadFileTest, HostileFilesReadAsDamagedOrMissing) {
+  const std::string payload = json({{"music", false}, {"sound", false}}).dump();
+  const std::string plain = payload;
+  const std::string guarded = envelopeOf(payload);
+  const json stored = json::parse(payload);
+  for (const auto& c : test::hostileCases()) {
+    SCOPED_TRACE(c.what);
+    const bool missing = c.kind == test::Hostile::DanglingLink;
+    test::makeHostile(c.kind, path("f"), plain, engine::kDataFileLimit);
+    auto asPlain = utils::loadData("f");
+    EXPECT_EQ(asPlain.modified, std::nullopt);
+    if (c.readable) {
+      EXPECT_EQ(asPlain.value, stored);
+    } else {
+      EXPECT_EQ(asPlain.value, missing ? std::optional<json>(json::object()) : std::nullopt);
+    }
+
+    test::makeHostile(c.kind, path("f"), guarded, engine::kDataFileLimit);
+    auto asGuarded = utils::loadData("f", true);
+    EXPECT_EQ(asGuarded.value, c.readable ? stored : json::object());
+    EXPECT_EQ(asGuarded.modified, c.readable ? std::optional<bool>(false)
+                                  : missing  ? std::nullopt
+                                             : std::optional<bool>(true));
+  }
+}
+
+// The stores that the loading scene fills at start meet the same files under their names.
+TEST_F(BadFileTest, StoresStartFromHostileFiles) {
+  const json game = {{"mode", "classic"}, {"score", 40}, {"boardData", json::object()}};
+  const std::string saved = envelopeOf(game.dump());
+  for (const auto& c : test::hostileCases()) {
+    SCOPED_TRACE(c.what);
+    const bool missing = c.kind == test::Hostile::DanglingLink;
+    test::makeHostile(c.kind, path("classic.save"), saved, engine::kDataFileLimit);
+    test::makeHostile(c.kind, path("setting"), R"({"music": false})", engine::kDataFileLimit);
+    test::makeHostile(c.kind, path(".play.cnt"), R"({"run": true})", engine::kDataFileLimit);
+
+    GameDataManager store;
+    store.loadDatas();
+    EXPECT_EQ(store.isCached("classic"), c.readable || missing) << "a damaged save is not cached";
+    auto result = store.getData("classic");
+    EXPECT_EQ(result.modified, !c.readable && !missing);
+    if (c.readable) {
+      EXPECT_EQ(result.record, game);
+    }
+
+    SettingManager settings;
+    settings.initPlay();
+    EXPECT_EQ(settings.checkFirstRun(), !c.readable);
+    settings.loadSetting();
+    if (c.readable) {
+      EXPECT_EQ(settings.settings(), json({{"music", false}}));
+    } else if (missing) {
+      EXPECT_EQ(settings.settings(), json::object());
+    } else {
+      EXPECT_EQ(settings.settings(), json({{"music", true}, {"sound", true}})) << "the defaults, as for text that is not JSON";
+    }
+    // The settings were written back: whatever stood there is replaced by a small file
+    // (a folder cannot be, and stays).
+    struct stat info {};
+    ASSERT_EQ(::lstat(path("setting").c_str(), &info), 0);
+    if (c.kind == test::Hostile::Directory) {
+      EXPECT_TRUE(S_ISDIR(info.st_mode));
+    } else {
+      EXPECT_TRUE(S_ISREG(info.st_mode));
+      EXPECT_LT(info.st_size, 100);
+    }
+  }
+}
+
+// Nothing is written that would not be read back: a file over the limit is refused and the
+// old file stays.
+TEST_F(BadFileTest, WritesOverTheLimitAreRefused) {
+  utils::saveData({{"small", true}}, "f");
+  const std::string before = *read("f");
+  utils::SaveResult result{true, {}};
+  utils::saveData({{"blob", std::string(engine::kDataFileLimit, 'a')}}, "f", false, false,
+                  [&](const utils::SaveResult& r) { result = r; });
+  EXPECT_FALSE(result.success);
+  EXPECT_NE(result.message.find("over the limit"), std::string::npos) << result.message;
+  EXPECT_EQ(read("f"), before);
+  EXPECT_EQ(files(), std::vector<std::string>{"f"});
 }
 
 // Records that pass the check but are not a usable saved game.

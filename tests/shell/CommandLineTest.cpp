@@ -1,6 +1,16 @@
 #include "shell/CommandLine.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "HostileFiles.h"
+#include "base/FileReader.h"
+#include "shell/Main.h"
 
 namespace tintara {
 namespace {
@@ -39,14 +49,24 @@ TEST(CommandLine, BadOptionsNameTheCulprit) {
       {{"--seed", "99999999999"}, "99999999999"},
       {{"--script"}, "--script"},
       {{"--headless"}, "--headless"},
+      // An empty value would silently mean the default.
+      {{"--data-dir", ""}, "--data-dir needs a value, not an empty one"},
+      {{"--res", ""}, "--res needs a value, not an empty one"},
+      {{"--script", ""}, "--script needs a value, not an empty one"},
+      {{"--size", ""}, "--size needs a value"},
+      {{"--seed", ""}, "--seed needs a value"},
+      // What is quoted is cut to 80 characters.
+      {{"--" + std::string(100000, 'x')}, "'--" + std::string(78, 'x') + "...' (100002 bytes)"},
+      {{"--size", std::string(5000, '9')}, "(5000 bytes)"},
   };
   for (const auto& c : cases) {
     try {
       parse(c.args);
       ADD_FAILURE() << "accepted " << c.args[0];
     } catch (const UsageError& e) {
-      EXPECT_NE(e.message.find(c.mentions), std::string::npos) << e.message;
-      EXPECT_EQ(e.message.find('\n'), std::string::npos) << "one line: " << e.message;
+      EXPECT_NE(e.message.find(c.mentions), std::string::npos) << e.message.substr(0, 300);
+      EXPECT_EQ(e.message.find('\n'), std::string::npos) << "one line: " << e.message.substr(0, 300);
+      EXPECT_LT(e.message.size(), 200u);
     }
   }
 }
@@ -99,6 +119,123 @@ TEST(Script, BadLinesNameFileAndLine) {
       EXPECT_NE(e.message.find(line), std::string::npos) << e.message;
     }
   }
+}
+
+// A long bad line is quoted in part, once for the word at fault and once for the line.
+TEST(Script, LongBadLinesAreQuotedInPart) {
+  const std::string word(50 << 20, 'x');
+  const struct {
+    std::string line;
+    std::string start;
+  } cases[] = {
+      {"tap 1 " + word, "s.txt:1: not a number '" + std::string(80, 'x') + "...' (52428800 bytes): 'tap 1 "},
+      {word, "s.txt:1: unknown command '" + std::string(80, 'x') + "...' (52428800 bytes): '"},
+      {"wait 1 " + word, "s.txt:1: 'wait' takes 1 number(s): 'wait 1 "},
+  };
+  for (const auto& c : cases) {
+    try {
+      parseScript(c.line, "s.txt");
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& e) {
+      EXPECT_EQ(e.message.rfind(c.start, 0), 0u) << e.message.substr(0, 300);
+      EXPECT_LT(e.message.size(), 300u);
+    }
+  }
+}
+
+// The binary reads its script through the bounded reader: a refused file is a usage error
+// that names it, at once; a good one gets as far as the resource folder.
+TEST(ScriptFile, HostileScriptsAreRefusedAtOnce) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tintara-script-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  const fs::path script = dir / "play.txt";
+  const std::string noRes = (dir / "no-res").string();
+  struct Expect {
+    test::Hostile kind;
+    const char* says;
+  };
+  const Expect expected[] = {
+      {test::Hostile::DevZero, ": not a regular file (a character device)"},
+      {test::Hostile::Fifo, ": not a regular file (a FIFO)"},
+      {test::Hostile::Directory, ": not a regular file (a directory)"},
+      {test::Hostile::DanglingLink, ": a link to nothing"},
+      {test::Hostile::LinkToRegular, "tintara: no resource folder"},
+      {test::Hostile::OverLimit, ": 4194305 bytes, over the 4 MB limit for a script"},
+      {test::Hostile::AtLimit, "tintara: no resource folder"},
+  };
+  for (const auto& c : test::hostileCases()) {
+    SCOPED_TRACE(c.what);
+    test::makeHostile(c.kind, script, "wait 1\nquit\n", engine::kScriptFileLimit);
+    std::vector<std::string> args = {"tintara", "--headless", "--res", noRes, "--script", script.string()};
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStderr();
+    const int status = runMain(static_cast<int>(argv.size()), argv.data());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(status, 2);
+    for (const auto& e : expected) {
+      if (e.kind != c.kind) continue;
+      EXPECT_NE(err.find(e.says), std::string::npos) << err;
+      if (!c.readable) {
+        EXPECT_EQ(err, "tintara: cannot read script " + script.string() + e.says + "\n");
+      }
+    }
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// Saving into a folder that cannot be used is said once on stderr whether or not the log
+// is on, and the game still starts.
+TEST(DataDir, AnUnusableFolderIsSaidOnceAndTheGameRuns) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tintara-datadir-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "file") << "x";
+  std::ofstream(dir / "play.txt") << "wait 10\nquit\n";
+  const std::string res = (fs::path(std::getenv("TINTARA_TEST_DATA")) / "ui/res").string();
+  for (const bool debug : {false, true}) {
+    SCOPED_TRACE(debug ? "--debug" : "quiet");
+    std::vector<std::string> args = {"tintara",    "--headless", "--res", res, "--script", (dir / "play.txt").string(),
+                                     "--data-dir", (dir / "file").string()};
+    if (debug) args.push_back("--debug");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    testing::internal::CaptureStderr();
+    const int status = runMain(static_cast<int>(argv.size()), argv.data());
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_NE(status, 2) << err;
+    const std::string warning = "tintara: warning: saved games and settings cannot be kept in '" +
+                                (dir / "file").string() + "': cannot create it: Not a directory\n";
+    EXPECT_NE(err.find(warning), std::string::npos) << err;
+    EXPECT_EQ(err.find((dir / "file").string()), err.rfind((dir / "file").string())) << "named once: " << err;
+  }
+  std::error_code ec;
+  fs::remove_all(dir, ec);
+}
+
+// A start sweeps the documents folder of old temporary files of killed writes.
+TEST(DataDir, AStartSweepsOldLeftovers) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("tintara-sweep-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "data");
+  std::ofstream(dir / "play.txt") << "wait 10\nquit\n";
+  std::ofstream(dir / "data" / ".classic.save.Ab12Cd") << "left over";
+  std::ofstream(dir / "data" / ".super.save.Ef34Gh") << "being written";
+  fs::last_write_time(dir / "data" / ".classic.save.Ab12Cd", fs::file_time_type::clock::now() - std::chrono::minutes(5));
+  const std::string res = (fs::path(std::getenv("TINTARA_TEST_DATA")) / "ui/res").string();
+  std::vector<std::string> args = {"tintara",    "--headless", "--res", res, "--script", (dir / "play.txt").string(),
+                                   "--data-dir", (dir / "data").string()};
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  testing::internal::CaptureStderr();
+  runMain(static_cast<int>(argv.size()), argv.data());
+  testing::internal::GetCapturedStderr();
+  EXPECT_FALSE(fs::exists(dir / "data" / ".classic.save.Ab12Cd"));
+  EXPECT_TRUE(fs::exists(dir / "data" / ".super.save.Ef34Gh")) << "too young: another copy may be writing it";
+  std::error_code ec;
+  fs::remove_all(dir, ec);
 }
 
 }  // namespace

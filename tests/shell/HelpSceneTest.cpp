@@ -113,6 +113,32 @@ TEST(HelpLayout, NothingOfThePagesShowsOutsideTheBoard) {
   EXPECT_EQ(outside, 0);
 }
 
+TEST(HelpLayout, PagesSpringBackToTheBoardsEdges) {
+  HelpVisit v;
+  v.openHelp();
+  auto help = v.help();
+  const engine::Bounds board = help->board()->contentBounds();
+  const auto& rows = help->listView()->datas();
+  auto firstTop = [&] { return rows.front()->displayObject->contentBounds().yMin; };
+  auto lastBottom = [&] { return rows.back()->displayObject->contentBounds().yMax; };
+  const double x = board.xMin + board.width() / 2;
+
+  // Pulled down past the first page, it comes back to the board's top.
+  v.g.h.drag(x, board.yMin + 100, x, board.yMin + 400, 300);
+  EXPECT_GT(firstTop(), board.yMin + 50);
+  v.g.h.advance(1500);
+  EXPECT_NEAR(firstTop(), board.yMin, 0.5);
+
+  // Pushed far up, the last page comes to rest on the board's bottom.
+  for (int i = 0; i < 6; ++i) {
+    v.g.h.drag(x, board.yMax - 50, x, board.yMin + 50, 200);
+    v.g.h.advance(100);
+  }
+  v.g.h.advance(3000);
+  EXPECT_NEAR(lastBottom(), board.yMax, 0.5);
+  EXPECT_EQ(v.g.h->composer().currentSceneName(), "HelpScene") << "dragging is not a tap on anything";
+}
+
 TEST(HelpBack, TwoQuickBackKeysMakeOneSceneChange) {
   HelpVisit v;
   v.g.tapCentre(*v.menu().gui()->get("btnHelp"));

@@ -221,6 +221,27 @@ TEST_F(MenuTest, BackKeyOnTheModePopupHidesItAndStartsNoGame) {
   EXPECT_EQ(eventsOf("Select Mode"), 0u);
 }
 
+TEST_F(MenuTest, BackKeyWhileTheModePopupFliesInOpensTheQuitPopupOverIt) {
+  enterMenu();
+  tap("btnPlay");
+  g.h.advance(100);
+  ASSERT_TRUE(menu().popupGameMode()->locked()) << "still flying in";
+  g.h.pressBack();
+  g.h.advance(400);
+  EXPECT_TRUE(menu().popupGameMode()->isVisible());
+  EXPECT_TRUE(menu().popupQuitgame()->isVisible());
+  EXPECT_EQ(topHidablePopup().get(), static_cast<BackKeyHandler*>(menu().popupQuitgame().get()));
+  // The next back key closes the quit popup first, then the mode popup.
+  g.h.pressBack();
+  g.h.advance(600);
+  EXPECT_FALSE(menu().popupQuitgame()->isVisible());
+  EXPECT_TRUE(menu().popupGameMode()->isVisible());
+  g.h.pressBack();
+  g.h.advance(600);
+  EXPECT_FALSE(menu().popupGameMode()->isVisible());
+  EXPECT_FALSE(g.h->exitRequested());
+}
+
 TEST_F(MenuTest, EachModeFliesThePopupOutThenReportsThenFadesIntoTheGame) {
   for (const std::string mode : {"classic", "super", "frozen"}) {
     SCOPED_TRACE(mode);

@@ -11,8 +11,11 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "base/FileReader.h"
 #include "engine/Log.h"
 #include "engine/audio/AudioDevice.h"
 
@@ -35,7 +38,8 @@ int mixVolume(double v) { return static_cast<int>(std::lround(std::clamp(v, 0.0,
 
 class MixerClip : public AudioClip {
  public:
-  MixerClip(Mix_Chunk* chunk, Mix_Music* music, double ms) : chunk(chunk), music(music), ms_(ms) {}
+  MixerClip(Mix_Chunk* chunk, Mix_Music* music, double ms, std::shared_ptr<const std::string> bytes = {})
+      : chunk(chunk), music(music), bytes_(std::move(bytes)), ms_(ms) {}
   ~MixerClip() override { free(); }
   double durationMs() const override { return ms_; }
   void free() {
@@ -48,6 +52,8 @@ class MixerClip : public AudioClip {
   Mix_Music* music;
 
  private:
+  // A stream plays from the file's bytes for as long as it lives.
+  std::shared_ptr<const std::string> bytes_;
   double ms_;
 };
 
@@ -84,13 +90,20 @@ class MixerAudioDevice : public AudioDevice {
 
   std::shared_ptr<AudioClip> load(const std::filesystem::path& path, AudioKind kind) override {
     std::shared_ptr<MixerClip> clip;
+    FileRead file = readFile(path, FileKind::Resource);
+    if (!file.ok()) {
+      log("Audio: " + file.error);
+      return nullptr;
+    }
+    auto bytes = std::make_shared<const std::string>(std::move(file.bytes));
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     if (kind == AudioKind::Stream) {
-      Mix_Music* music = Mix_LoadMUS(path.c_str());
+      Mix_Music* music = Mix_LoadMUS_RW(rw, 1);
       if (!music) return failed(path);
       const double seconds = Mix_MusicDuration(music);
-      clip = std::make_shared<MixerClip>(nullptr, music, seconds > 0 ? seconds * 1000.0 : 0.0);
+      clip = std::make_shared<MixerClip>(nullptr, music, seconds > 0 ? seconds * 1000.0 : 0.0, bytes);
     } else {
-      Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
+      Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
       if (!chunk) return failed(path);
       const int frameBytes = outChannels_ * (SDL_AUDIO_BITSIZE(format_) / 8);
       const double ms = frameBytes > 0 ? 1000.0 * chunk->alen / (static_cast<double>(frameBytes) * frequency_) : 0.0;

@@ -1,10 +1,9 @@
 #include "engine/audio/OggInfo.h"
 
 #include <array>
-#include <exception>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "base/FileReader.h"
 
 namespace engine {
 namespace {
@@ -84,15 +83,9 @@ std::optional<OggInfo> readOggInfo(std::string_view bytes) {
 }
 
 std::optional<OggInfo> readOggInfo(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string bytes;
-  try {
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } catch (const std::exception&) {
-    return std::nullopt;  // a directory, or a read error
-  }
-  return readOggInfo(std::string_view(bytes));
+  const FileRead file = readFile(path, FileKind::Resource);
+  if (!file.ok()) return std::nullopt;
+  return readOggInfo(std::string_view(file.bytes));
 }
 
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <SDL_ttf.h>
 
+#include "base/FileReader.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -64,8 +65,18 @@ TTF_Font* FontCache::font(const std::string& file, int pointSize) {
   const auto key = std::make_pair(file, pointSize);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
-  TTF_Font* f = TTF_OpenFont(file.c_str(), pointSize);
-  if (!f) log("Display: can not open font " + file + ": " + TTF_GetError());
+  auto bytes = files_.find(file);
+  if (bytes == files_.end()) {
+    FileRead read = readFile(file, FileKind::Resource);
+    if (!read.ok()) log("Display: can not open font " + read.error);
+    bytes = files_.emplace(file, read.ok() ? std::move(read.bytes) : std::string()).first;
+  }
+  TTF_Font* f = nullptr;
+  if (!bytes->second.empty()) {
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->second.data(), static_cast<int>(bytes->second.size()));
+    f = TTF_OpenFontRW(rw, 1, pointSize);
+    if (!f) log("Display: can not open font " + file + ": " + TTF_GetError());
+  }
   fonts_[key] = f;
   return f;
 }

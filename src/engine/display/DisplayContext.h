@@ -31,6 +31,8 @@ class FontCache {
 
  private:
   std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+  // The bytes of each font file, read once; its fonts read from them while they live.
+  std::map<std::string, std::string> files_;
   bool ttfReady_ = false;
 };
 

@@ -1,8 +1,11 @@
 #include "engine/display/Picture.h"
 
+#include <filesystem>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include "base/FileReader.h"
 #include "engine/Log.h"
 
 namespace engine {
@@ -26,7 +29,15 @@ Picture::~Picture() {
 }
 
 std::shared_ptr<Picture> Picture::load(const std::string& path) {
-  SDL_Surface* s = IMG_Load(path.c_str());
+  FileRead file = readFile(path, FileKind::Resource);
+  if (!file.ok()) {
+    log("Display: can not load " + file.error);
+    return nullptr;
+  }
+  // The name's extension is the type hint, as when loading from the file.
+  const std::string ext = std::filesystem::path(path).extension().string();
+  SDL_RWops* rw = SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size()));
+  SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, ext.empty() ? nullptr : ext.c_str() + 1);
   if (!s) {
     log("Display: can not load " + path + ": " + IMG_GetError());
     return nullptr;

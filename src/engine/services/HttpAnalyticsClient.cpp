@@ -11,11 +11,13 @@
 #include <future>
 #include <mutex>
 #include <random>
+#include <sstream>
 #include <system_error>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
+#include "base/FileReader.h"
 #include "engine/Log.h"
 #include "engine/services/SocialClient.h"
 
@@ -77,15 +79,15 @@ struct HttpAnalyticsClient::Shared {
   std::deque<std::string> readQueue(bool& stale) const {
     std::deque<std::string> hits;
     const auto& path = options.queueFile;
-    std::error_code error;
-    if (path.empty() || !std::filesystem::exists(path, error)) return hits;
-    const auto size = std::filesystem::file_size(path, error);
-    if (error || size > kMaxQueueBytes) {
+    if (path.empty()) return hits;
+    const FileRead file = readFile(path, FileKind::Data, kMaxQueueBytes);
+    if (file.status == FileRead::Status::Missing) return hits;
+    if (!file.ok()) {
       log("Analytics: the queue file is unusable and is dropped");
       stale = true;
       return hits;
     }
-    std::ifstream in(path, std::ios::binary);
+    std::istringstream in(file.bytes);
     std::string line;
     while (std::getline(in, line)) {
       if (validHit(line)) {

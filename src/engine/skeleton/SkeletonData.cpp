@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <set>
 
+#include "base/FileReader.h"
 #include "engine/skeleton/Skeleton.h"
 
 namespace engine::skeleton {
@@ -551,9 +551,9 @@ std::shared_ptr<const SkeletonData> readSkeletonData(const json& document, const
 
 std::shared_ptr<const SkeletonData> loadSkeletonData(const std::string& path) {
   const std::string name = std::filesystem::path(path).stem().string();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw SkeletonError("skeleton \"" + name + "\": can not read " + path);
-  json doc = json::parse(in, nullptr, false);
+  const FileRead file = readFile(path, FileKind::Resource);
+  if (!file.ok()) throw SkeletonError("skeleton \"" + name + "\": can not read " + file.error);
+  json doc = json::parse(file.bytes, nullptr, false);
   if (doc.is_discarded()) throw SkeletonError("skeleton \"" + name + "\": " + path + " is not valid JSON");
   return readSkeletonData(doc, name);
 }

@@ -1,31 +1,22 @@
 #include "engine/system/Json.h"
 
-#include <exception>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "engine/Log.h"
+#include "base/FileReader.h"
 
 namespace engine {
 
 std::optional<Json> decodeFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  std::ifstream in;
-  // A directory opens as a stream on Linux but is no file to read.
-  if (!std::filesystem::is_directory(path, ec)) in.open(path, std::ios::binary);
-  if (!in.is_open()) {
+  FileRead file = readFile(path, FileKind::Resource);
+  if (!file.ok()) {
     log("Can not find " + path.string());
+    // Why, when there is more to it than a missing file.
+    if (file.status != FileRead::Status::Missing) log("System: " + file.error);
     return std::nullopt;
   }
-  std::string text;
-  try {
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  } catch (const std::exception&) {
-    text.clear();  // a read error leaves nothing to decode
-  }
-  Json value = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (text.empty() || value.is_discarded()) {
+  Json value = Json::parse(file.bytes, nullptr, /*allow_exceptions=*/false);
+  if (file.bytes.empty() || value.is_discarded()) {
     log(path.string() + " don't have data");
     return std::nullopt;
   }

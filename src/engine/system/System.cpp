@@ -3,8 +3,11 @@
 #include <SDL.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 #include <thread>
 
@@ -99,7 +102,14 @@ System::System(SystemOptions options) : options_(std::move(options)) {
   documents_ = options_.documentsDirectory ? fs::absolute(*options_.documentsDirectory) : preferencePath(options_);
   std::error_code ec;
   fs::create_directories(documents_, ec);
-  if (ec) log("System: cannot create " + documents_.string() + ": " + ec.message());
+  if (ec) {
+    documentsProblem_ = "cannot create it: " + ec.message();
+  } else if (!fs::is_directory(documents_, ec)) {
+    documentsProblem_ = "not a folder";
+  } else if (::access(documents_.c_str(), W_OK | X_OK) != 0) {
+    documentsProblem_ = std::string("cannot write in it: ") + std::strerror(errno);
+  }
+  if (!documentsProblem_.empty()) log("System: " + documents_.string() + ": " + documentsProblem_);
 }
 
 std::optional<std::string> System::getInfo(std::string_view key) const {

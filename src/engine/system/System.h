@@ -42,8 +42,11 @@ class System {
   std::optional<std::string> getInfo(std::string_view key) const;
 
   const std::filesystem::path& resourceDirectory() const { return resources_; }
-  // Exists once the System is made (created when missing).
+  // Created when missing once the System is made.
   const std::filesystem::path& documentsDirectory() const { return documents_; }
+  // Why files cannot be kept in the documents directory (it could not be made, is no
+  // folder, or may not be written); empty when it is usable.
+  const std::string& documentsProblem() const { return documentsProblem_; }
   // The file's path in the base directory; absent for a name that is empty,
   // absolute or climbs out with "..". The file need not exist.
   std::optional<std::filesystem::path> pathForFile(std::string_view name, BaseDir base = BaseDir::Resource) const;
@@ -70,6 +73,7 @@ class System {
   std::string platformName_;
   std::filesystem::path resources_;
   std::filesystem::path documents_;
+  std::string documentsProblem_;
   std::function<std::size_t()> textureMemory_;
   std::vector<std::string> opened_;
   bool exitRequested_ = false;

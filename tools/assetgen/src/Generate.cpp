@@ -60,9 +60,8 @@ void writeAtlas(const Manifest& m, const std::string& atlas, const std::filesyst
     auto frames = m.atlasFrames(atlas);
     std::vector<Surface> hd, sd;
     for (const Frame* f : frames) {
-        std::string doc = frameDocument(m, *f);
-        hd.push_back(renderSvg(doc, f->width, f->height, f->name));
-        sd.push_back(renderSvg(doc, sdSize(f->width), sdSize(f->height), f->name));
+        hd.push_back(renderSvg(frameDocument(m, *f, 1), f->width, f->height, f->name));
+        sd.push_back(renderSvg(frameDocument(m, *f, 2), sdSize(f->width), sdSize(f->height), f->name));
     }
     std::filesystem::path gfx = outRes / "gfx";
     writeSet(frames, hd, gfx / "hd" / (atlas + ".png"), gfx / (atlas + "_hd.json"));
@@ -73,10 +72,9 @@ void writeAtlas(const Manifest& m, const std::string& atlas, const std::filesyst
 
 void writeLoose(const Manifest& m, const std::filesystem::path& outRes) {
     for (const Frame& f : m.loose) {
-        std::string doc = frameDocument(m, f);
         for (bool isHd : {true, false}) {
             int w = isHd ? f.width : sdSize(f.width), h = isHd ? f.height : sdSize(f.height);
-            Surface s = renderSvg(doc, w, h, f.name);
+            Surface s = renderSvg(frameDocument(m, f, isHd ? 1 : 2), w, h, f.name);
             std::filesystem::path p = outRes / "gfx" / "image" / (isHd ? "hd" : "sd") / f.name;
             if (p.extension() == ".jpg") writeJpeg(s.get(), p, 92);
             else writePng(s.get(), p);

@@ -85,6 +85,9 @@ void finishParams(Frame& f) {
         f.params.try_emplace("label", "");
         f.params.try_emplace("glyph", "");
         f.params.try_emplace("pressed", "0");
+        f.params.try_emplace("labelSize", "0");  // the class's label size; 0: fitted to the picture
+        f.params.try_emplace("align", "0.5");    // 0 left, 0.5 centred, 1 right
+        f.params.try_emplace("margin", "0");     // room left clear around an icon's plate
     }
     auto flag = [&](const char* key, const char* name) {
         auto it = f.params.find(key);
@@ -156,6 +159,12 @@ Manifest loadManifest(const std::filesystem::path& artDir) {
                 f.atlas = e.at("atlas").get<std::string>();
                 if (!m.atlases.count(f.atlas))
                     throw std::runtime_error(where + " " + f.name + ": unknown atlas \"" + f.atlas + "\"");
+            }
+            if (e.contains("drawWidth") || e.contains("drawHeight")) {
+                f.drawWidth = e.value("drawWidth", double(f.width));
+                f.drawHeight = e.value("drawHeight", double(f.height));
+                if (f.drawWidth <= 0 || f.drawHeight <= 0)
+                    throw std::runtime_error(where + " " + f.name + ": drawWidth and drawHeight must be positive");
             }
             f.params = v.params;
             if (e.contains("style"))
@@ -275,20 +284,26 @@ std::vector<std::string> checkManifest(const Manifest& m) {
 
 namespace {
 
-std::string expandFrame(const Manifest& m, const Frame& f, const std::string& uid, int depth, int& counter) {
+double drawW(const Frame& f) { return f.drawWidth > 0 ? f.drawWidth : f.width; }
+double drawH(const Frame& f) { return f.drawHeight > 0 ? f.drawHeight : f.height; }
+
+std::string expandFrame(const Manifest& m, const Frame& f, const std::string& uid, int depth, int& counter,
+                        double pixel) {
     Params p = f.params;
-    p["w"] = std::to_string(f.width);
-    p["h"] = std::to_string(f.height);
+    p["w"] = formatNumber(drawW(f));
+    p["h"] = formatNumber(drawH(f));
     p["uid"] = uid;
+    // One output pixel in the template's units.
+    p["px"] = formatNumber(pixel * drawW(f) / f.width);
     TemplateContext ctx;
     ctx.readFile = [&](const std::string& rel) { return m.readArtFile(rel); };
     ctx.textWidth = [](const std::string& text, bool bold) { return measureText(text, bold); };
     ctx.frameBody = [&](const std::string& name, double& w, double& h) {
         const Frame* other = m.find(name);
         if (!other) throw std::runtime_error(f.name + ": embeds unknown frame " + name);
-        w = other->width;
-        h = other->height;
-        return expandFrame(m, *other, uid + "e" + std::to_string(++counter), depth + 1, counter);
+        w = drawW(*other);
+        h = drawH(*other);
+        return expandFrame(m, *other, uid + "e" + std::to_string(++counter), depth + 1, counter, pixel);
     };
     try {
         return expandTemplate(m.readArtFile("templates/" + f.templ + ".svg"), p, ctx, depth);
@@ -299,14 +314,15 @@ std::string expandFrame(const Manifest& m, const Frame& f, const std::string& ui
 
 }  // namespace
 
-std::string frameDocument(const Manifest& m, const Frame& f) {
+std::string frameDocument(const Manifest& m, const Frame& f, double pixel) {
     int counter = 0;
     std::string uid;
     for (char c : f.name) uid += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    std::string body = expandFrame(m, f, "u" + uid, 0, counter);
+    std::string body = expandFrame(m, f, "u" + uid, 0, counter, pixel);
     std::string w = std::to_string(f.width), h = std::to_string(f.height);
+    std::string vw = formatNumber(drawW(f)), vh = formatNumber(drawH(f));
     return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"" + w +
-           "\" height=\"" + h + "\" viewBox=\"0 0 " + w + " " + h + "\" preserveAspectRatio=\"none\">" + body +
+           "\" height=\"" + h + "\" viewBox=\"0 0 " + vw + " " + vh + "\" preserveAspectRatio=\"none\">" + body +
            "</svg>";
 }
 

@@ -18,6 +18,9 @@ struct Frame {
     std::string templ;     // template file base name under res/art/templates/
     int width = 0;         // hd size
     int height = 0;
+    // The size the template draws at (hd pixels), when the game shows the picture stretched to it:
+    // corners and borders are then right on the screen. 0: the picture's own size.
+    double drawWidth = 0, drawHeight = 0;
     Params params;
     std::string origin;    // where it was declared, for messages
 };
@@ -51,7 +54,8 @@ Manifest loadManifest(const std::filesystem::path& artDir);
 // Problems with the atlas rules (counts, order, names in two atlases); empty when all is well.
 std::vector<std::string> checkManifest(const Manifest& m);
 
-// The expanded SVG document of a frame at its hd size.
-std::string frameDocument(const Manifest& m, const Frame& f);
+// The expanded SVG document of a frame, for the art set whose pixel is `pixel` hd pixels (1 for
+// "hd", 2 for "sd"); templates read it as `px` to put lines on whole pixels.
+std::string frameDocument(const Manifest& m, const Frame& f, double pixel = 1);
 
 }  // namespace assetgen

@@ -96,8 +96,9 @@ void drawPlaceholder(cairo_t* cr, const std::string& name, double x, double y, d
 }
 
 // An object's rectangle on the screen, its anchors applied.
-std::tuple<double, double, double, double> placed(const json& o, int width, int height) {
-    double x = o.value("X", 0.0), y = o.value("Y", 0.0), w = o.value("Width", 0.0), h = o.value("Height", 0.0);
+std::tuple<double, double, double, double> placed(const json& o, int width, int height, double scale) {
+    double x = o.value("X", 0.0) * scale, y = o.value("Y", 0.0) * scale, w = o.value("Width", 0.0) * scale,
+           h = o.value("Height", 0.0) * scale;
     std::string ah = o.value("AlignHorizontal", "left"), av = o.value("AlignVertical", "top");
     if (ah == "center") x += width / 2.0;
     else if (ah == "right") x += width;
@@ -148,8 +149,10 @@ Surface loadPicture(const std::filesystem::path& path) {
 // "height" in hd pixels; "fill": true stretches the picture or sprite over the placeholder.
 class Samples {
 public:
-    Samples(json table, const std::filesystem::path& resDir, const std::string& set, double artScale)
-        : table_(std::move(table)), resDir_(resDir), set_(set), artScale_(artScale) {
+    // artScale: hd pixels to screen pixels; pictureScale: the smart layout's scale of every picture.
+    Samples(json table, const std::filesystem::path& resDir, const std::string& set, double artScale,
+            double pictureScale)
+        : table_(std::move(table)), resDir_(resDir), set_(set), artScale_(artScale), pictureScale_(pictureScale) {
         for (const char* atlas : {"imageTexture", "ingameNoelTexture", "ingameTexture", "mainmenuTexture"})
             all_.load(resDir, std::string(atlas) + "_" + set);
     }
@@ -162,13 +165,23 @@ public:
         return !items.empty() && items.front().value("behind", false);
     }
 
+    // The screen a popup opens over, or "".
+    std::string screenUnder(const std::string& layoutBase) const {
+        const json& u = table_.value("under", json::object());
+        return u.contains(layoutBase) ? u[layoutBase].get<std::string>() : "";
+    }
+
+    // The screen's background picture, centred and scaled to cover the screen as the scenes do.
     void backdrop(cairo_t* cr, const std::string& layoutBase, int width, int height) {
         const json& b = table_.value("backdrops", json::object());
         if (!b.contains(layoutBase)) return;
         Surface pic = loadPicture(resDir_ / "gfx/image" / set_ / b[layoutBase].get<std::string>());
         double pw = cairo_image_surface_get_width(pic.get()), ph = cairo_image_surface_get_height(pic.get());
+        double k = std::max(width / pw, height / ph);
         cairo_save(cr);
-        cairo_set_source_surface(cr, pic.get(), (width - pw) / 2, (height - ph) / 2);
+        cairo_translate(cr, (width - pw * k) / 2, (height - ph * k) / 2);
+        cairo_scale(cr, k, k);
+        cairo_set_source_surface(cr, pic.get(), 0, 0);
         cairo_paint(cr);
         cairo_restore(cr);
     }
@@ -211,10 +224,11 @@ public:
                 drawSprite(cr, parts.front(), x, y, w, h);
                 continue;
             }
+            const double k = pictureScale_;
             double total = 0, tall = 0;
             for (const auto& ref : parts) {
-                total += ref.w;
-                tall = std::max(tall, double(ref.h));
+                total += ref.w * k;
+                tall = std::max(tall, ref.h * k);
             }
             std::string at = item.value("at", "center");
             double px = x + w / 2 - total / 2, py = y + h / 2 - tall / 2;
@@ -226,12 +240,12 @@ public:
             // "repeat" copies the item downwards every "stepY"; "height" stretches it vertically.
             int repeat = item.value("repeat", 1);
             double step = item.value("stepY", 0.0) * artScale_, stretch = item.value("height", 0.0) * artScale_;
-            for (int k = 0; k < repeat; ++k) {
+            for (int r = 0; r < repeat; ++r) {
                 double gx = px;
                 for (const auto& ref : parts) {
-                    double gh = stretch > 0 ? stretch : ref.h;
-                    drawSprite(cr, ref, gx, py + k * step + tall - ref.h, ref.w, gh);
-                    gx += ref.w;
+                    double gh = stretch > 0 ? stretch : ref.h * pictureScale_;
+                    drawSprite(cr, ref, gx, py + r * step + tall - ref.h * pictureScale_, ref.w * pictureScale_, gh);
+                    gx += ref.w * pictureScale_;
                 }
             }
         }
@@ -258,7 +272,7 @@ private:
                 else if (colours.count(static_cast<char>(k + 32))) name = colours.at(static_cast<char>(k + 32)) + "_bonus.png";
                 if (name.empty()) continue;
                 SpriteRef ref = sprite(name);
-                drawSprite(cr, ref, x + c * size, y + r * size, ref.w, ref.h);
+                drawSprite(cr, ref, x + c * size, y + r * size, ref.w * pictureScale_, ref.h * pictureScale_);
             }
         }
     }
@@ -267,63 +281,57 @@ private:
     std::filesystem::path resDir_;
     std::string set_;
     double artScale_;
+    double pictureScale_;
     Atlases all_;
 };
 
 }  // namespace
 
-int renderMockup(const std::filesystem::path& gui, const std::filesystem::path& out,
-                 const std::filesystem::path& resDir, const std::filesystem::path& samplesFile) {
-    json layout = readJson(gui);
-    std::string profileName = layout.at("resolution");
-    // Screens built in code are described beside the art and share the layouts' profiles.
-    std::filesystem::path profileFile = gui.parent_path() / (profileName + ".resolution");
-    if (!std::filesystem::exists(profileFile)) profileFile = resDir / "ZephraGUI" / (profileName + ".resolution");
-    json profile = readJson(profileFile);
-    int width = profile.at("width"), height = profile.at("height");
+namespace {
 
+// Draws one layout onto `cr`, a screen of width x height; `scale` is the smart layout's scale (1 on
+// the profile's own size). Returns how many objects had no sprite.
+int drawLayout(cairo_t* cr, const std::filesystem::path& gui, const json& layout, int width, int height, double scale,
+               const std::filesystem::path& resDir, std::optional<Samples>& samples) {
     Atlases atlases;
     for (const auto& a : layout.at("atlases")) atlases.load(resDir, a.get<std::string>());
-
     int missing = 0;
-    Surface pic = newSurface(width, height);
-    cairo_t* cr = cairo_create(pic.get());
-    // A dark backdrop close to the game's background, so pale art still shows.
-    cairo_pattern_t* bg = cairo_pattern_create_linear(0, 0, 0, height);
-    cairo_pattern_add_color_stop_rgb(bg, 0, 0.09, 0.11, 0.20);
-    cairo_pattern_add_color_stop_rgb(bg, 1, 0.04, 0.05, 0.10);
-    cairo_set_source(cr, bg);
-    cairo_paint(cr);
-    cairo_pattern_destroy(bg);
-
-    std::string profileType = profile.value("type", "HD");
-    std::string set = profileType == "SD" ? "sd" : "hd";
-    std::optional<Samples> samples;
-    if (!samplesFile.empty()) samples.emplace(readJson(samplesFile), resDir, set, set == "sd" ? 0.5 : 1.0);
     std::string layoutBase = gui.stem().string();
     layoutBase = layoutBase.substr(0, layoutBase.rfind('_'));
+    cairo_save(cr);
     if (samples) samples->backdrop(cr, layoutBase, width, height);
     std::vector<std::tuple<std::string, double, double, double, double>> filled;
-    // Popups are laid out from their own corner and centred on the screen by the game; do the same.
-    if (layoutBase.rfind("Popup", 0) == 0) {
-        double x0 = 1e9, y0 = 1e9, x1 = -1e9, y1 = -1e9;
-        for (const auto& o : layout.at("objects")) {
-            auto [x, y, w, h] = placed(o, width, height);
-            x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x + w), y1 = std::max(y1, y + h);
-        }
-        if (x0 < x1) cairo_translate(cr, std::round((width - (x1 - x0)) / 2 - x0), std::round((height - (y1 - y0)) / 2 - y0));
+    // Popups are laid out from their own corner and centred on the screen by their background, the
+    // first object; do the same.
+    const bool popup = layoutBase.rfind("Popup", 0) == 0 || (samples && !samples->screenUnder(layoutBase).empty());
+    if (popup && !layout.at("objects").empty()) {
+        auto [x0, y0, w, h] = placed(layout.at("objects").front(), width, height, scale);
+        cairo_translate(cr, std::round((width - w) / 2 - x0), std::round((height - h) / 2 - y0));
     }
+    // The in-game scene stretches its side pieces to the board's height, from 5 x the device scale above
+    // the board to as far below it.
+    std::map<std::string, std::tuple<double, double, double, double>> rects;
+    for (const auto& o : layout.at("objects")) rects[o.value("Name", "?")] = placed(o, width, height, scale);
+    const bool framed = rects.count("bg_top") && rects.count("bg_bottom") && rects.count("bg_left");
+    const double ds = width / 640.0;
+    auto frameRect = [&](const std::string& name, std::tuple<double, double, double, double> r) {
+        if (!framed || (name != "bg_left" && name != "bg_right")) return r;
+        const double top = std::get<1>(rects["bg_top"]) + std::get<3>(rects["bg_top"]) - 11 * ds;
+        const double bottom = std::get<1>(rects["bg_bottom"]) + 11 * ds;
+        std::get<1>(r) = top - 5 * ds;
+        std::get<3>(r) = bottom - top + 10 * ds;
+        return r;
+    };
     // A first pass over the layout draws the placeholders' contents that lie behind it.
     for (const auto& o : layout.at("objects")) {
         std::string name = o.value("Name", "?");
         if (!samples || !samples->has(name) || !samples->behind(name)) continue;
-        auto [x, y, w, h] = placed(o, width, height);
+        auto [x, y, w, h] = placed(o, width, height, scale);
         samples->draw(cr, name, x, y, w, h);
     }
-
     for (const auto& o : layout.at("objects")) {
         std::string name = o.value("Name", "?");
-        auto [x, y, w, h] = placed(o, width, height);
+        auto [x, y, w, h] = frameRect(name, placed(o, width, height, scale));
         std::string type = o.value("type", "");
         if (type == "PointPlaceholder" || type == "RectanglePlaceholder") {
             if (samples && samples->has(name)) {
@@ -345,6 +353,61 @@ int renderMockup(const std::filesystem::path& gui, const std::filesystem::path& 
     }
     // The game's own objects go in front of the layout, as the screens insert them after it.
     for (const auto& [name, x, y, w, h] : filled) samples->draw(cr, name, x, y, w, h);
+    cairo_restore(cr);
+    return missing;
+}
+
+}  // namespace
+
+int renderMockup(const std::filesystem::path& gui, const std::filesystem::path& out,
+                 const std::filesystem::path& resDir, const std::filesystem::path& samplesFile, int screenW,
+                 int screenH) {
+    json layout = readJson(gui);
+    std::string profileName = layout.at("resolution");
+    // Screens built in code are described beside the art and share the layouts' profiles.
+    std::filesystem::path profileFile = gui.parent_path() / (profileName + ".resolution");
+    if (!std::filesystem::exists(profileFile)) profileFile = resDir / "ZephraGUI" / (profileName + ".resolution");
+    json profile = readJson(profileFile);
+    int width = profile.at("width"), height = profile.at("height");
+    // Another screen size: smart layout, every rectangle scaled by the width ratio.
+    double scale = 1;
+    if (screenW > 0 && screenH > 0) {
+        scale = double(screenW) / width;
+        width = screenW;
+        height = screenH;
+    }
+
+    Surface pic = newSurface(width, height);
+    cairo_t* cr = cairo_create(pic.get());
+    // A dark backdrop close to the game's background, so pale art still shows.
+    cairo_pattern_t* bg = cairo_pattern_create_linear(0, 0, 0, height);
+    cairo_pattern_add_color_stop_rgb(bg, 0, 0.09, 0.11, 0.20);
+    cairo_pattern_add_color_stop_rgb(bg, 1, 0.04, 0.05, 0.10);
+    cairo_set_source(cr, bg);
+    cairo_paint(cr);
+    cairo_pattern_destroy(bg);
+
+    std::string profileType = profile.value("type", "HD");
+    std::string set = profileType == "SD" ? "sd" : "hd";
+    std::optional<Samples> samples;
+    if (!samplesFile.empty()) samples.emplace(readJson(samplesFile), resDir, set, (set == "sd" ? 0.5 : 1.0) * scale, scale);
+    std::string layoutBase = gui.stem().string();
+    std::string suffix = layoutBase.substr(layoutBase.rfind('_'));
+    layoutBase = layoutBase.substr(0, layoutBase.rfind('_'));
+
+    int missing = 0;
+    // A popup opens over a screen, which its background dims (black at 100 of 255).
+    if (samples) {
+        const std::string under = samples->screenUnder(layoutBase);
+        if (!under.empty()) {
+            std::filesystem::path underGui = resDir / "ZephraGUI" / (under + suffix + ".gui");
+            if (!std::filesystem::exists(underGui)) underGui = gui.parent_path() / (under + suffix + ".gui");
+            missing += drawLayout(cr, underGui, readJson(underGui), width, height, scale, resDir, samples);
+            cairo_set_source_rgba(cr, 0, 0, 0, 100 / 255.0);
+            cairo_paint(cr);
+        }
+    }
+    missing += drawLayout(cr, gui, layout, width, height, scale, resDir, samples);
     cairo_destroy(cr);
     writePng(pic.get(), out);
     return missing;

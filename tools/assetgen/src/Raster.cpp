@@ -73,7 +73,7 @@ void writeJpeg(cairo_surface_t* surface, const std::filesystem::path& path, int 
 double measureText(const std::string& text, bool bold) {
     Surface s = newSurface(4, 4);
     cairo_t* cr = cairo_create(s.get());
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+    cairo_select_font_face(cr, kDisplayFace, CAIRO_FONT_SLANT_NORMAL,
                            bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, 100);
     cairo_text_extents_t ext;

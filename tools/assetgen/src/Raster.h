@@ -23,7 +23,10 @@ void writePng(cairo_surface_t* surface, const std::filesystem::path& path);
 // Opaque JPEG (alpha is dropped onto black).
 void writeJpeg(cairo_surface_t* surface, const std::filesystem::path& path, int quality);
 
-// Width of a text at font size 1 in "DejaVu Sans".
+// Width of a text at font size 1 in the display face.
+// The face of every baked label and title; the templates name the same family.
+inline constexpr const char* kDisplayFace = "Comfortaa";
+
 double measureText(const std::string& text, bool bold);
 
 }  // namespace assetgen

@@ -76,6 +76,12 @@ private:
         std::string id;
         while (i_ < s_.size() && (std::isalnum(static_cast<unsigned char>(s_[i_])) || s_[i_] == '_')) id += s_[i_++];
         if (id.empty()) fail("expected a value");
+        if (id == "floor") {
+            if (!eat('(')) fail("expected '(' after floor");
+            double a = sum();
+            if (!eat(')')) fail("missing ')'");
+            return std::floor(a);
+        }
         if (id == "min" || id == "max") {
             if (!eat('(')) fail("expected '(' after " + id);
             double a = sum();
@@ -180,7 +186,16 @@ std::string expandTemplate(const std::string& text, const Params& outer, const T
             };
             std::string name = trim(inner.substr(4, eq - 4));
             std::string value = trim(inner.substr(eq + 1));
-            if (value.rfind("fit(", 0) == 0 && value.back() == ')') {
+            if (value.rfind("measure(", 0) == 0 && value.back() == ')') {
+                // measure(key, size): the width of the text of key at that bold font size
+                std::string argText = value.substr(8, value.size() - 9);
+                size_t comma = argText.find(',');
+                if (comma == std::string::npos)
+                    throw std::runtime_error("template: measure needs (key, size) in {{" + inner + "}}");
+                std::string label = lookup(params, trim(argText.substr(0, comma)));
+                double size = evalExpression(argText.substr(comma + 1), params);
+                params[name] = formatNumber(label.empty() ? 0 : ctx.textWidth(label, true) * size);
+            } else if (value.rfind("fit(", 0) == 0 && value.back() == ')') {
                 std::string argText = value.substr(4, value.size() - 5);
                 // Split at the commas outside parentheses.
                 size_t a = std::string::npos, b = std::string::npos;

@@ -1,7 +1,7 @@
 // assetgen: turns the art sources of res/ into the generated resource tree.
 //
 //   assetgen --src <res> --out <build/res> [--atlas NAME]... [--loose] [--all] [--check] [--depfile <file> <target>]
-//   assetgen --mockup <layout.gui> <out.png> [--res <build/res>] [--samples <res/art/mockup-samples.json>]
+//   assetgen --mockup <layout.gui> <out.png> [--res <build/res>] [--samples <res/art/mockup-samples.json>] [--size WxH]
 #include "Generate.h"
 #include "Manifest.h"
 #include "Mockup.h"
@@ -15,7 +15,7 @@ namespace {
 
 int usage() {
     std::cerr << "usage: assetgen --src RES --out OUT [--atlas NAME]... [--loose] [--all] [--check] [--depfile FILE TARGET]\n"
-                 "       assetgen --mockup LAYOUT.gui OUT.png [--res GENERATED_RES] [--samples SAMPLES.json]\n";
+                 "       assetgen --mockup LAYOUT.gui OUT.png [--res GENERATED_RES] [--samples SAMPLES.json] [--size WxH]\n";
     return 2;
 }
 
@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> atlases;
     bool loose = false, all = false, checkOnly = false;
     std::filesystem::path mockGui, mockOut, mockSamples, depfile, depTarget;
+    int screenW = 0, screenH = 0;
     for (size_t i = 0; i < args.size(); ++i) {
         auto next = [&]() -> std::string {
             if (i + 1 >= args.size()) throw std::runtime_error(args[i] + " needs a value");
@@ -63,6 +64,13 @@ int main(int argc, char** argv) {
                 depTarget = next();
             } else if (args[i] == "--samples") {
                 mockSamples = next();
+            } else if (args[i] == "--size") {
+                std::string v = next();
+                size_t x = v.find('x');
+                if (x == std::string::npos) throw std::runtime_error("--size needs WxH, not " + v);
+                screenW = std::stoi(v.substr(0, x));
+                screenH = std::stoi(v.substr(x + 1));
+                if (screenW <= 0 || screenH <= 0) throw std::runtime_error("--size needs a positive WxH");
             } else if (args[i] == "--mockup") {
                 mockGui = next();
                 mockOut = next();
@@ -76,7 +84,7 @@ int main(int argc, char** argv) {
     try {
         if (!mockGui.empty()) {
             if (res.empty()) res = mockGui.parent_path().parent_path();
-            return assetgen::renderMockup(mockGui, mockOut, res, mockSamples) == 0 ? 0 : 3;
+            return assetgen::renderMockup(mockGui, mockOut, res, mockSamples, screenW, screenH) == 0 ? 0 : 3;
         }
         if (src.empty() || (out.empty() && !checkOnly)) return usage();
         assetgen::Manifest m = assetgen::loadManifest(src / "art");
