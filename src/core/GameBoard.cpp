@@ -153,6 +153,36 @@ void GameBoard::updatePosition() {
   const engine::Bounds b = contentBounds();
   xMin = b.xMin;
   yMin = b.yMin;
+  snapRowSeams();
+}
+
+// At a scaled cell size the rows' edges fall between pixels, and a renderer
+// that rounds each picture on its own leaves a dark line where two rows meet.
+// Each seam moves to a whole pixel (a quarter past it, so rounding down lands
+// on it), and each row reaches a pixel past the next one's top, under it. The
+// board's outer edges stay, so its bounds, cells and touch mapping do not move.
+void GameBoard::snapRowSeams() {
+  const std::size_t n = rowBackgrounds.size();
+  if (n == 0 || cellSize <= 0) return;
+  const double y0 = localToContent(0, 0).y;
+  const double pixelsPerUnit = (localToContent(0, cellSize).y - y0) / cellSize;
+  if (!(pixelsPerUnit > 0)) return;
+  const double pixel = 1 / pixelsPerUnit;
+  std::vector<double> seam(n + 1);  // board y of each row's top; the last is the foot
+  seam[0] = 0;
+  seam[n] = static_cast<double>(n) * cellSize;
+  for (std::size_t i = 1; i < n; ++i) {
+    const double onScreen = std::round(localToContent(0, static_cast<double>(i) * cellSize).y);
+    seam[i] = contentToLocal(0, onScreen).y;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    auto& row = *rowBackgrounds[i];
+    if (row.height() <= 0) continue;
+    const double top = i == 0 ? seam[0] : seam[i] + pixel / 4;
+    const double bottom = i + 1 == n ? seam[n] : seam[i + 1] + pixel;
+    row.setYScale((bottom - top) / row.height());
+    row.setY(top + (bottom - top) * row.anchorY());
+  }
 }
 
 engine::Point GameBoard::boardToScreen(int row, int column) const {

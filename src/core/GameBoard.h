@@ -48,6 +48,7 @@ class GameBoard : public engine::Group {
   ~GameBoard() override;
 
   // Geometry.
+  // Reads the board's place on the screen; also sets the rows' seams on whole pixels there.
   void updatePosition();
   engine::Point boardToScreen(int row, int column) const;
   // Row (not clamped) and column (clamped to 1..numColumns) under a content point.
@@ -143,6 +144,7 @@ class GameBoard : public engine::Group {
 
  private:
   struct Pass;
+  void snapRowSeams();
   void build();
   bool onTouchReceive(const engine::TouchEvent& event);
   void updateGuideLinePosition(double x, double y);

@@ -1,5 +1,8 @@
 #include "ingame/PopupNotification.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/Engine.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
@@ -8,6 +11,18 @@ namespace tintara {
 
 namespace {
 constexpr double kMessageGrey = 200;
+// Every popup title shares one look: gold capitals, bold, on a dark brown rim.
+constexpr double kTitleGold[3] = {255, 194, 58};
+constexpr double kTitleRim[3] = {90, 51, 0};
+constexpr double kTitleRimWidth = 3;
+
+// Capitals for the Latin letters; other characters (and every byte of a
+// multi-byte one) stay as they are.
+std::string capitals(std::string text) {
+  for (char& c : text)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return text;
+}
 
 PopupParams zoomParams() {
   PopupParams p;
@@ -34,13 +49,20 @@ PopupNotification::PopupNotification(NotificationOptions options)
   message_->setPosition((area.xMin + area.xMax) / 2, (area.yMin + area.yMax) / 2);
 
   engine::TextOptions title;
-  title.text = options_.tittle;
+  title.text = capitals(options_.tittle);
   title.fontSize = kTitleFontSize * scale;
   title.align = engine::TextAlign::Center;
+  title.bold = true;
   title_ = std::make_shared<engine::Text>(ctx, title);
+  title_->setTextColor(kTitleGold[0], kTitleGold[1], kTitleGold[2]);
+  title.outline = std::max(1, static_cast<int>(std::lround(kTitleRimWidth * scale)));
+  titleRim_ = std::make_shared<engine::Text>(ctx, title);
+  titleRim_->setTextColor(kTitleRim[0], kTitleRim[1], kTitleRim[2]);
+  layout_.content->insert(titleRim_);
   layout_.content->insert(title_);
   const engine::Point at = layout_.point("pTittle");
   title_->setPosition(at.x, at.y);
+  titleRim_->setPosition(at.x, at.y);
 
   if (options_.oneButton) {
     btnCancel()->setVisible(false);

@@ -40,7 +40,9 @@ class PopupNotification : public Popup {
 
   const std::shared_ptr<LayoutGroup>& gui() const { return layout_.gui; }
   const std::shared_ptr<engine::Text>& messageText() const { return message_; }
+  // The title in capitals, and the same text grown by a stroke drawn behind it.
   const std::shared_ptr<engine::Text>& titleText() const { return title_; }
+  const std::shared_ptr<engine::Text>& titleRim() const { return titleRim_; }
   std::shared_ptr<ActionButton> btnOK() const { return layout_.gui->get<ActionButton>("btnOK"); }
   std::shared_ptr<ActionButton> btnCancel() const { return layout_.gui->get<ActionButton>("btnCancel"); }
   const NotificationOptions& options() const { return options_; }
@@ -59,6 +61,7 @@ class PopupNotification : public Popup {
   PopupLayout layout_;
   std::shared_ptr<engine::Text> message_;
   std::shared_ptr<engine::Text> title_;
+  std::shared_ptr<engine::Text> titleRim_;
   bool wired_ = false;
   std::function<void()> onGone_;
 };

@@ -16,6 +16,11 @@ constexpr double kFontSize = 30;
 constexpr double kPadding = 40;
 constexpr double kWrapShare = 0.8;
 constexpr double kRiseMs = 1000;
+// Rounded so the box reads as a panel over the board; the rim in the text's
+// colour keeps a red or green toast telling at a glance.
+constexpr double kCornerRadius = 18;
+constexpr double kRimWidth = 2;
+constexpr double kRimAlpha = 0.55;
 
 struct ToastState {
   std::optional<std::string> lastMessage;
@@ -51,10 +56,15 @@ ToastView::ToastView(const ToastParams& params)
     text_->setTextColor(c[0], c[1], c[2], c[3]);
   }
 
-  bg_ = std::make_shared<engine::Rect>(context(), text_->width() + kPadding * scale, text_->height() + kPadding * scale);
+  const double w = text_->width() + kPadding * scale, h = text_->height() + kPadding * scale;
+  bg_ = std::make_shared<engine::RoundedRect>(context(), w, h, kCornerRadius * scale);
   const auto c = rgba(params.bgColor, {0, 0, 0, 240});
   bg_->setFillColor(c[0], c[1], c[2], c[3]);
+  rim_ = std::make_shared<engine::RoundedRect>(context(), w, h, kCornerRadius * scale, kRimWidth * scale);
+  const auto ink = rgba(params.textColor, {255, 255, 255});
+  rim_->setFillColor(ink[0], ink[1], ink[2], ink[3] * kRimAlpha);
   insert(bg_);
+  insert(rim_);
   insert(text_);
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Passing messages: a dark box with one text rises from the bottom edge of the
+// Passing messages: a dark rounded panel with one text rises from the bottom edge of the
 // screen, stays a while, fades away and removes itself. Toasts never overlap:
 // requests wait in the module's own queue and run one at a time, and a message
 // equal to the one last accepted (while it is queued or on screen) is dropped.
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/display/Group.h"
-#include "engine/display/Shapes.h"
+#include "engine/display/RoundedRect.h"
 #include "engine/display/Text.h"
 
 namespace tintara {
@@ -26,7 +26,8 @@ struct ToastParams {
   std::optional<double> time;                    // ms fully shown; default 3000
 };
 
-// One toast on the screen: background and text centred on the view's origin.
+// One toast on the screen: a rounded panel, its rim in the text's colour and the
+// text, centred on the view's origin.
 class ToastView : public engine::Group {
  public:
   static constexpr double kDefaultVisibleMs = 3000;
@@ -41,7 +42,8 @@ class ToastView : public engine::Group {
 
   double visibleTime() const { return visibleTime_; }
   const std::shared_ptr<engine::Text>& text() const { return text_; }
-  const std::shared_ptr<engine::Rect>& background() const { return bg_; }
+  const std::shared_ptr<engine::RoundedRect>& background() const { return bg_; }
+  const std::shared_ptr<engine::RoundedRect>& rim() const { return rim_; }
 
  protected:
   void destroyTree() override;
@@ -51,7 +53,8 @@ class ToastView : public engine::Group {
   void finish();
   double visibleTime_;
   std::shared_ptr<engine::Text> text_;
-  std::shared_ptr<engine::Rect> bg_;
+  std::shared_ptr<engine::RoundedRect> bg_;
+  std::shared_ptr<engine::RoundedRect> rim_;
   std::function<void()> gone_;
 };
 

@@ -239,6 +239,27 @@ TEST(Readability, RecordStampLandsClearOfTheTitleAndCaption) {
   }
 }
 
+// Every popup's title sits in the middle of its panel, as the player reads them one after another.
+TEST(Readability, PopupTitlesAreCentredOnTheirPanels) {
+  const struct {
+    const char* layout;
+    const char* panel;
+    const char* title;
+  } popups[] = {{"PopupGameMode", "bg", "label"},         {"PopupQuitgame", "bg", "label"},
+                {"PopupRecords", "bg", "label"},          {"PopupBonus", "bg", "pLabel"},
+                {"PopupNotification", "bg_popup", "pTittle"}, {"PopupResult", "rect_bg", "tittle"}};
+  for (const auto& p : popups)
+    for (const std::string set : {"_hd", "_sd"}) {
+      SCOPED_TRACE(p.layout + set);
+      const json layout = readJson(resDir() / "ZephraGUI" / (p.layout + set + ".gui"));
+      std::map<std::string, json> objects;
+      for (const auto& o : layout["objects"]) objects[o["Name"]] = o;
+      ASSERT_TRUE(objects.count(p.panel) && objects.count(p.title));
+      const auto centre = [](const json& o) { return o["X"].get<double>() + o["Width"].get<double>() / 2; };
+      EXPECT_DOUBLE_EQ(centre(objects[p.title]), centre(objects[p.panel]));
+    }
+}
+
 // The help screen pins its exit button to the bottom-left corner, so the picture leaves a margin.
 TEST(Readability, ExitButtonKeepsClearOfTheScreenCorner) {
   for (const std::string set : {"hd", "sd"})

@@ -2,6 +2,7 @@
 // buttons, closing through OK or cancel with the matching action.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,7 @@ TEST_F(NotificationTest, NoticesOpenOneAfterAnotherInTheOrderAsked) {
   Notification::show(notice("second"));
   auto first = shown();
   ASSERT_TRUE(first);
-  EXPECT_EQ(first->titleText()->text(), "first");
+  EXPECT_EQ(first->titleText()->text(), "FIRST");
   // Only one notice on the stage while the first waits for an answer.
   ui.advance(5000);
   EXPECT_EQ(Notification::current(), first);
@@ -56,7 +57,7 @@ TEST_F(NotificationTest, NoticesOpenOneAfterAnotherInTheOrderAsked) {
 
   auto second = shown();
   ASSERT_TRUE(second);
-  EXPECT_EQ(second->titleText()->text(), "second");
+  EXPECT_EQ(second->titleText()->text(), "SECOND");
   ASSERT_TRUE(ui.tapOn(*second->btnOK()));
   ui.advance(400);
   EXPECT_EQ(log, (std::vector<std::string>{"cancel first", "accept second"}));
@@ -100,7 +101,7 @@ TEST_F(NotificationTest, TheMessageWrapsOnlyWhenWiderThanItsPanel) {
   Notification::show({});
   auto plain = shown();
   ASSERT_TRUE(plain);
-  EXPECT_EQ(plain->titleText()->text(), "Notice");
+  EXPECT_EQ(plain->titleText()->text(), "NOTICE");
   EXPECT_EQ(plain->messageText()->wrapWidth(), 0);
   plain->accept();
   ui.advance(400);
@@ -123,7 +124,7 @@ TEST_F(NotificationTest, TheStoresFormIsAOneButtonNoticeWithoutActions) {
   Notification::showNotice("Warning!", "The high scores were changed.", true);
   auto popup = shown();
   ASSERT_TRUE(popup);
-  EXPECT_EQ(popup->titleText()->text(), "Warning!");
+  EXPECT_EQ(popup->titleText()->text(), "WARNING!");
   EXPECT_EQ(popup->messageText()->text(), "The high scores were changed.");
   EXPECT_FALSE(popup->btnCancel()->isVisible());
   ui.tapOn(*popup->btnOK());
@@ -139,8 +140,45 @@ TEST_F(NotificationTest, ANoticeRemovedUnclosedLetsTheNextOneOpen) {
   lost->removeSelf();
   auto next = shown();
   ASSERT_TRUE(next);
-  EXPECT_EQ(next->titleText()->text(), "next");
+  EXPECT_EQ(next->titleText()->text(), "NEXT");
   EXPECT_TRUE(log.empty()) << "no action for a notice nobody answered";
+}
+
+// The title looks like every other popup's: gold bold capitals on a dark rim,
+// still in the system font at its size; the message keeps its plain grey.
+TEST_F(NotificationTest, TheTitleHasThePopupTitlesLookInTheSystemFont) {
+  const struct {
+    const char* given;
+    const char* shown;
+  } cases[] = {{"Saved game 2", "SAVED GAME 2"}, {"Café", "CAFé"}, {"", ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    Notification::showNotice(c.given, "The file was changed.", true);
+    auto popup = shown();
+    ASSERT_TRUE(popup);
+    const auto& title = popup->titleText();
+    const auto& rim = popup->titleRim();
+    EXPECT_EQ(title->text(), c.shown);
+    EXPECT_EQ(rim->text(), c.shown);
+    EXPECT_EQ(title->font(), "") << "the system font";
+    EXPECT_DOUBLE_EQ(title->fontSize(), PopupNotification::kTitleFontSize * device().deviceScale);
+    EXPECT_TRUE(title->bold());
+    EXPECT_NEAR(title->fillColor().r, 1, 1e-9);
+    EXPECT_NEAR(title->fillColor().g, 194.0 / 255, 1e-9);
+    EXPECT_NEAR(title->fillColor().b, 58.0 / 255, 1e-9);
+    EXPECT_GT(rim->outline(), 0);
+    EXPECT_LT(rim->fillColor().r + rim->fillColor().g + rim->fillColor().b, 0.6) << "a dark rim";
+    // The rim lies behind the title, centred on it.
+    const auto& siblings = title->parent()->children();
+    const auto at = [&](const auto& o) { return std::find(siblings.begin(), siblings.end(), o) - siblings.begin(); };
+    EXPECT_LT(at(rim), at(title));
+    EXPECT_DOUBLE_EQ(rim->x(), title->x());
+    EXPECT_DOUBLE_EQ(rim->y(), title->y());
+    EXPECT_FALSE(popup->messageText()->bold());
+    EXPECT_NEAR(popup->messageText()->fillColor().g, 200.0 / 255, 1e-9);
+    popup->accept();
+    ui.advance(400);
+  }
 }
 
 TEST_F(NotificationTest, ANoticeDoesNotAnswerTheBackKey) {

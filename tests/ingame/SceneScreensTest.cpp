@@ -1,23 +1,60 @@
 // The in-game screen at the two design sizes as the player sees it, drawn by
 // the software renderer into <build>/screens/ for a look: pops in flight, the
-// pause menu, a bonus help, the result with its stamp. Checked where a wrong
-// layout would show: everything on the screen, the board inside its frame.
+// pause menu, a bonus help, a toast and a notice, the result with its stamp.
+// Checked where a wrong layout would show: everything on the screen, the board
+// inside its frame with no dark line between its rows, the toast's rounded
+// corners over the board.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
 
 #include "SceneFixture.h"
 #include "ingame/MenuIngame.h"
+#include "ingame/Notification.h"
 #include "ingame/NextColorCell.h"
 #include "ingame/PopupBonus.h"
 #include "ingame/PopupResult.h"
 #include "ingame/ScoreView.h"
+#include "ui/Toast.h"
 
 namespace tintara {
 namespace {
 
 bool onScreen(const engine::Bounds& b, double w, double h) {
   return b.xMin >= -0.5 && b.yMin >= -0.5 && b.xMax <= w + 0.5 && b.yMax <= h + 0.5;
+}
+
+// The frame as drawn now, read back from the software renderer.
+struct Frame {
+  explicit Frame(engine::Engine& engine) {
+    engine.render();
+    surface.reset(engine.renderer()->readPixels());
+  }
+  int sum(int x, int y) const {  // r + g + b
+    const auto p = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                          y * surface->pitch)[x];
+    return static_cast<int>(((p >> 16) & 0xff) + ((p >> 8) & 0xff) + (p & 0xff));
+  }
+  std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{nullptr, SDL_FreeSurface};
+};
+
+// Lines of the board's inside where most pixels are (near) black: a gap between rows.
+std::vector<int> darkLines(const Frame& f, const engine::Bounds& board) {
+  std::vector<int> out;
+  const int w = f.surface->w, h = f.surface->h;
+  const int x0 = std::max(0, static_cast<int>(board.xMin) + 2), x1 = std::min(w, static_cast<int>(board.xMax) - 2);
+  const int y1 = std::min(h, static_cast<int>(board.yMax) - 2);
+  for (int y = std::max(0, static_cast<int>(board.yMin) + 2); y < y1; ++y) {
+    int dark = 0;
+    for (int x = x0; x < x1; ++x) dark += f.sum(x, y) < 30;
+    if (2 * dark > x1 - x0) out.push_back(y);
+  }
+  return out;
 }
 
 TEST(SceneScreens, EachMomentAtBothSizes) {
@@ -37,6 +74,7 @@ TEST(SceneScreens, EachMomentAtBothSizes) {
     ASSERT_TRUE(e.settle());
     const engine::Bounds board = s->gameBoard->contentBounds();
     EXPECT_EQ(s->gameBoard->numColumns, 7);
+    EXPECT_EQ(darkLines(Frame(e.h.engine()), board), std::vector<int>{}) << "rows meet without a gap";
     EXPECT_NEAR(board.xMin, s->gui->get("bg_left")->contentBounds().xMax, 1.0);
     EXPECT_NEAR(board.xMax, s->gui->get("bg_right")->contentBounds().xMin, 1.0) << "seven columns fill the frame";
     for (const engine::Bounds& part : std::vector<engine::Bounds>{s->scoreView->contentBounds(), s->levelView->contentBounds(), s->timerBar->contentBounds(),
@@ -68,6 +106,27 @@ TEST(SceneScreens, EachMomentAtBothSizes) {
     shot("bonushelp");
     s->popupBonus->close();
     e.h.advance(500);
+
+    // A toast rises over the board: a rounded panel, so its corner shows the board.
+    Toast::success("Your best score was sent");
+    e.h.advance(1100);
+    shot("toast");
+    {
+      auto toast = std::dynamic_pointer_cast<ToastView>(app().stage().root().children().back());
+      ASSERT_TRUE(toast);
+      const engine::Bounds b = toast->contentBounds();
+      const Frame f(e.h.engine());
+      EXPECT_LT(f.sum(static_cast<int>((b.xMin + b.xMax) / 2), static_cast<int>(b.yMin) + 4), 120) << "dark panel";
+      EXPECT_GT(f.sum(static_cast<int>(b.xMin) + 1, static_cast<int>(b.yMin) + 1), 60) << "the board at the corner";
+    }
+    e.h.advance(4000);
+
+    Notification::showNotice("Saved game", "Could not read the file.", true);
+    e.h.advance(400);
+    shot("notice");
+    ASSERT_TRUE(Notification::current());
+    Notification::current()->accept();
+    e.h.advance(400);
 
     s->gameBoard->setScore(4321);
     s->gameBoard->gameOver();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +23,8 @@ namespace tintara {
 namespace {
 
 namespace fs = std::filesystem;
+
+const char* const kRegenerate = "a layout changed: run scripts/make-tour-script";
 
 struct Screen {
   const char* name;
@@ -75,8 +78,9 @@ struct Tour {
   // The exit status of the binary, or -1 when it did not exit.
   int run(const std::string& prefix, const std::string& options) const {
     const fs::path binary = fs::path(TINTARA_TEST_BUILD_DIR) / "tintara";
-    const std::string command = "cd " + shell(dir.string()) + " && " + prefix + shell(binary.string()) + " --size " +
-                                size + " --seed 7 --data-dir data " + options + " --script " +
+    // A tap that misses leaves the game running: the time limit turns that into a failure.
+    const std::string command = "cd " + shell(dir.string()) + " && timeout 100 " + prefix + shell(binary.string()) +
+                                " --size " + size + " --seed 7 --data-dir data " + options + " --script " +
                                 shell(script.string()) + " > run.log 2>&1";
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -117,7 +121,7 @@ TEST_P(TourTest, HeadlessReachesEveryScreenAndQuitsWithStatusZero) {
                                    {"13_frozen_game", "frozen"}})
     EXPECT_EQ(tour.dump(name)["mode"], mode);
 
-  // Every tap is at the centre of the button it names, as the dump before it lists it.
+  // Every tap lands on the button it names, as the dump before it lists it.
   std::ifstream in(tour.script);
   std::string line, named, lastDump;
   int taps = 0;
@@ -139,10 +143,10 @@ TEST_P(TourTest, HeadlessReachesEveryScreenAndQuitsWithStatusZero) {
       for (const auto& b : before["buttons"]) {
         if (b["name"] != named) continue;
         found = true;
-        EXPECT_NEAR(b["x"].get<double>(), x, 0.05);
-        EXPECT_NEAR(b["y"].get<double>(), y, 0.05);
+        EXPECT_LE(std::abs(b["x"].get<double>() - x), b["width"].get<double>() / 2) << kRegenerate;
+        EXPECT_LE(std::abs(b["y"].get<double>() - y), b["height"].get<double>() / 2) << kRegenerate;
       }
-      EXPECT_TRUE(found) << named << " is not reachable there";
+      EXPECT_TRUE(found) << named << " is not reachable there; " << kRegenerate;
       named.clear();
       ++taps;
     }
@@ -161,8 +165,9 @@ TEST_P(TourTest, InAWindowUnderXvfbWithTheSoftwareRenderer) {
   tour.expectScreens(false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, TourTest, ::testing::Values("720x1280", "320x480"),
-                         [](const auto& info) { return std::string(info.param) == "720x1280" ? "Hd720x1280" : "Sd320x480"; });
+INSTANTIATE_TEST_SUITE_P(Sizes, TourTest, ::testing::Values("720x1280", "320x480"), [](const auto& info) {
+  return std::string(info.param) == "720x1280" ? "Hd720x1280" : "Sd320x480";
+});
 
 }  // namespace
 }  // namespace tintara

@@ -112,7 +112,8 @@ TEST(WindowFit, OpensPortraitWithinTheDisplay) {
   } displays[] = {{1920, 1080}, {1280, 1024}, {1080, 1920}, {800, 600}, {400, 1200}, {200, 150}};
   for (const auto& d : displays) {
     const auto [w, h] = tintara::portraitFit(d.w, d.h);
-    SCOPED_TRACE(std::to_string(d.w) + "x" + std::to_string(d.h) + " -> " + std::to_string(w) + "x" + std::to_string(h));
+    SCOPED_TRACE(std::to_string(d.w) + "x" + std::to_string(d.h) + " -> " + std::to_string(w) + "x" +
+                 std::to_string(h));
     EXPECT_GT(h, w);
     EXPECT_NEAR(static_cast<double>(w) / h, 9.0 / 16, 0.01);
     if (d.w >= 180 && d.h >= 320) {

@@ -91,11 +91,17 @@ TEST_F(PopupToastScreenTest, PopupAndToastOverALayout) {
   // Empty scene, dimmed likewise.
   const Rgb empty = pixelAt(shot, 600, 900);
   EXPECT_NEAR(empty.r, 210 * (1 - 100.0 / 255), 4);
-  // The toast's box: near black, low on the screen, centred.
+  // The toast's panel: near black inside, low on the screen, centred; a rim in
+  // the text's green along its sides; rounded, so its corner shows the scene.
   auto toastBounds = app().stage().root().children().back()->contentBounds();
   EXPECT_NEAR((toastBounds.xMin + toastBounds.xMax) / 2, 360, 1);
-  const Rgb box = pixelAt(shot, static_cast<int>(toastBounds.xMin + 5), static_cast<int>(toastBounds.yMin + 5));
+  const int midY = static_cast<int>((toastBounds.yMin + toastBounds.yMax) / 2);
+  const Rgb box = pixelAt(shot, static_cast<int>(toastBounds.xMin + 12), midY);
   EXPECT_LT(box.r + box.g + box.b, 30);
+  const Rgb rim = pixelAt(shot, static_cast<int>(toastBounds.xMin + 1), midY);
+  EXPECT_GT(rim.g, rim.r + 80);
+  const Rgb corner = pixelAt(shot, static_cast<int>(toastBounds.xMin + 1), static_cast<int>(toastBounds.yMin + 1));
+  EXPECT_NEAR(corner.r, 210 * (1 - 100.0 / 255), 4) << "a square corner would be dark here";
   SDL_FreeSurface(shot);
 }
 

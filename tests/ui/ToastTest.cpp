@@ -78,6 +78,10 @@ TEST_F(ToastTest, ToastsQueueOneAfterAnotherAndADuplicateIsDropped) {
   auto second = views()[0];
   EXPECT_NEAR(second->text()->fillColor().g, 1, 1e-9);
   EXPECT_NEAR(second->text()->fillColor().r, 10.0 / 255, 1e-9);
+  // Its rim carries the same meaning: green, and part see-through.
+  EXPECT_NEAR(second->rim()->fillColor().g, 1, 1e-9);
+  EXPECT_NEAR(second->rim()->fillColor().r, 10.0 / 255, 1e-9);
+  EXPECT_LT(second->rim()->fillColor().a, 1);
 
   // Any toast that finishes clears the remembered message, so the one on
   // screen may be asked for again after the one before it has gone.
@@ -103,6 +107,12 @@ TEST_F(ToastTest, ALongMessageWrapsAtEightyPercentAndTheBoxFits) {
   // Default box colour: black at 240 of 255.
   EXPECT_NEAR(shortView->background()->fillColor().a, 240.0 / 255, 1e-9);
   EXPECT_EQ(shortView->children().back(), shortView->text());  // text in front
+  // A rounded panel with a rim of its size, white for an uncoloured text.
+  EXPECT_DOUBLE_EQ(shortView->background()->radius(), 18 * 720.0 / 640);
+  EXPECT_DOUBLE_EQ(shortView->rim()->width(), shortView->background()->width());
+  EXPECT_DOUBLE_EQ(shortView->rim()->height(), shortView->background()->height());
+  EXPECT_GT(shortView->rim()->band(), 0);
+  EXPECT_NEAR(shortView->rim()->fillColor().b, 1, 1e-9);
   const double oneLine = shortView->text()->height();
 
   h.advance(5100);

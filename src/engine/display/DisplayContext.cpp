@@ -59,10 +59,10 @@ std::string FontCache::resolve(const std::string& name, const std::filesystem::p
   return defaultFontFile();
 }
 
-TTF_Font* FontCache::font(const std::string& file, int pointSize) {
+TTF_Font* FontCache::font(const std::string& file, int pointSize, int style, int outline) {
   if (!ttfReady_ || file.empty()) return nullptr;
   pointSize = std::max(1, pointSize);
-  const auto key = std::make_pair(file, pointSize);
+  const auto key = std::make_tuple(file, pointSize, style, outline);
   auto it = fonts_.find(key);
   if (it != fonts_.end()) return it->second;
   auto bytes = files_.find(file);
@@ -77,6 +77,8 @@ TTF_Font* FontCache::font(const std::string& file, int pointSize) {
     f = TTF_OpenFontRW(rw, 1, pointSize);
     if (!f) log("Display: can not open font " + file + ": " + TTF_GetError());
   }
+  if (f && style) TTF_SetFontStyle(f, style);
+  if (f && outline > 0) TTF_SetFontOutline(f, outline);
   fonts_[key] = f;
   return f;
 }

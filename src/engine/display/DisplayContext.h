@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/Color.h"
@@ -26,11 +27,12 @@ class FontCache {
   // The font file for a name: "<resources>/fonts/<name>.ttf", the name as a
   // path, else the default font.
   std::string resolve(const std::string& name, const std::filesystem::path& resources) const;
-  // Null when no font can be opened at all.
-  TTF_Font* font(const std::string& file, int pointSize);
+  // Null when no font can be opened at all. Each style and outline width is a
+  // font of its own, so setting one never changes how another text draws.
+  TTF_Font* font(const std::string& file, int pointSize, int style = 0, int outline = 0);
 
  private:
-  std::map<std::pair<std::string, int>, TTF_Font*> fonts_;
+  std::map<std::tuple<std::string, int, int, int>, TTF_Font*> fonts_;
   // The bytes of each font file, read once; its fonts read from them while they live.
   std::map<std::string, std::string> files_;
   bool ttfReady_ = false;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/display/DisplayContext.h"
@@ -15,7 +16,9 @@ Text::Text(std::shared_ptr<DisplayContext> ctx, const TextOptions& o)
       font_(o.font),
       fontSize_(o.fontSize),
       wrapWidth_(o.width),
-      align_(o.align) {
+      align_(o.align),
+      bold_(o.bold),
+      outline_(std::max(0, o.outline)) {
   setPosition(o.x, o.y);
 }
 
@@ -41,6 +44,18 @@ void Text::setAlign(TextAlign a) {
   dirty_ = true;
 }
 
+void Text::setBold(bool bold) {
+  if (bold == bold_) return;
+  bold_ = bold;
+  dirty_ = true;
+}
+void Text::setOutline(int px) {
+  px = std::max(0, px);
+  if (px == outline_) return;
+  outline_ = px;
+  dirty_ = true;
+}
+
 void Text::layout() const {
   if (!dirty_) return;
   dirty_ = false;
@@ -48,7 +63,8 @@ void Text::layout() const {
   w_ = h_ = 0;
   auto ctx = context();
   if (!ctx) return;
-  TTF_Font* f = ctx->fonts.font(ctx->fonts.resolve(font_, ctx->resourceDirectory), static_cast<int>(std::lround(fontSize_)));
+  TTF_Font* f = ctx->fonts.font(ctx->fonts.resolve(font_, ctx->resourceDirectory), static_cast<int>(std::lround(fontSize_)),
+                               bold_ ? TTF_STYLE_BOLD : TTF_STYLE_NORMAL, outline_);
   if (!f) {
     // No font at all: an estimate keeps layouts sane.
     w_ = 0.55 * fontSize_ * static_cast<double>(text_.size());

@@ -21,6 +21,8 @@ struct TextOptions {
   std::string font{};
   double fontSize = 24;
   TextAlign align = TextAlign::Left;
+  bool bold = false;   // the same face, emboldened
+  int outline = 0;     // px: the glyphs grown by a stroke of this width (a rim to draw behind a text)
 };
 
 class Text : public DisplayObject {
@@ -37,6 +39,10 @@ class Text : public DisplayObject {
   void setWrapWidth(double w);
   TextAlign align() const { return align_; }
   void setAlign(TextAlign a);
+  bool bold() const { return bold_; }
+  void setBold(bool bold);
+  int outline() const { return outline_; }
+  void setOutline(int px);
   // Same as setFillColor (texts take their colour through the fill setter).
   void setTextColor(double r, double g, double b, std::optional<double> a = std::nullopt) { setFillColor(r, g, b, a); }
 
@@ -56,6 +62,8 @@ class Text : public DisplayObject {
   double fontSize_;
   double wrapWidth_;
   TextAlign align_;
+  bool bold_;
+  int outline_;
   mutable bool dirty_ = true;
   mutable std::shared_ptr<Picture> picture_;
   mutable double w_ = 0, h_ = 0;

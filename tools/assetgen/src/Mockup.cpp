@@ -31,6 +31,18 @@ json readJson(const std::filesystem::path& p) {
     }
 }
 
+struct Rgb {
+    double r = 0, g = 0, b = 0;
+};
+
+// "#rrggbb" as 0-1 components; anything else stops the generator, naming it.
+Rgb hexColor(const std::string& text) {
+    if (text.size() != 7 || text[0] != '#' || text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
+        throw std::runtime_error("mock-up samples: not a colour: " + text);
+    const unsigned long v = std::stoul(text.substr(1), nullptr, 16);
+    return {((v >> 16) & 0xff) / 255.0, ((v >> 8) & 0xff) / 255.0, (v & 0xff) / 255.0};
+}
+
 struct SpriteRef {
     cairo_surface_t* sheet = nullptr;
     int x = 0, y = 0, w = 0, h = 0;
@@ -143,7 +155,7 @@ Surface loadPicture(const std::filesystem::path& path) {
 
 // What the game puts at a placeholder, so a mock-up shows a screen in play rather than empty boxes.
 // Items: {"sprite": NAME} or {"picture": loose NAME} or {"glyphs": TEXT, "prefix", "suffix"} or
-// {"text": TEXT, "size": hd font size} or
+// {"text": TEXT, "size": hd font size, optional "color", "bold", "outline" colour} or
 // {"cells": [ROW, ...]} (letters r g b o p of the palette, x a clock cell, upper case a bonus cell,
 // "." empty); "at": "center", "topleft", "right" or "left" of the placeholder; "dx", "dy", "stepY" and
 // "height" in hd pixels; "fill": true stretches the picture or sprite over the placeholder.
@@ -194,16 +206,28 @@ public:
                 continue;
             }
             if (item.contains("text")) {
-                // The system font's texts (titles, messages), centred on the placeholder.
+                // The system font's texts (titles, messages), centred on the placeholder; "color",
+                // "bold" and an "outline" colour (a rim behind the letters) as the game draws them.
                 std::string text = item["text"];
+                const double size = item.value("size", 30.0) * artScale_;
                 cairo_save(cr);
-                cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
-                cairo_set_font_size(cr, item.value("size", 30.0) * artScale_);
+                cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                                       item.value("bold", false) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+                cairo_set_font_size(cr, size);
                 cairo_text_extents_t ext;
                 cairo_text_extents(cr, text.c_str(), &ext);
-                cairo_set_source_rgb(cr, 200 / 255.0, 200 / 255.0, 200 / 255.0);
                 cairo_move_to(cr, x + w / 2 - ext.width / 2 - ext.x_bearing + dx, y + h / 2 - ext.height / 2 - ext.y_bearing + dy);
-                cairo_show_text(cr, text.c_str());
+                cairo_text_path(cr, text.c_str());
+                if (item.contains("outline")) {
+                    const Rgb rim = hexColor(item["outline"].get<std::string>());
+                    cairo_set_source_rgb(cr, rim.r, rim.g, rim.b);
+                    cairo_set_line_width(cr, 6 * artScale_);
+                    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+                    cairo_stroke_preserve(cr);
+                }
+                const Rgb ink = hexColor(item.value("color", std::string("#c8c8c8")));
+                cairo_set_source_rgb(cr, ink.r, ink.g, ink.b);
+                cairo_fill(cr);
                 cairo_restore(cr);
                 continue;
             }
