@@ -10,6 +10,7 @@
 #include "persistence/SettingManager.h"
 #include "shell/HelpScene.h"
 #include "ui/Focus.h"
+#include "ui/PlayerSettings.h"
 #include "ui/ScreenInventory.h"
 
 namespace tintara {
@@ -100,16 +101,22 @@ void Controls::scrollHelp(double pages) {
   if (!help || help->locked() || !help->listView()) return;
   NewList& list = *help->listView();
   const double page = list.alignBottom() - list.alignTop();
-  const engine::Bounds rows = list.listItems().contentBounds();
+  const double now = list.listItems().y();
+  // Presses quicker than the scroll go on from where the last one is heading.
+  const double from = list.isSettling() && helpList_.lock().get() == &list ? helpTarget_ : now;
+  engine::Bounds rows = list.listItems().contentBounds();
+  rows.yMin += from - now;
+  rows.yMax += from - now;
   // Positive pages move on through the help: the rows go up, never leaving a gap at either end.
   double delta = -pages * page;
   delta = std::max(delta, list.alignBottom() - rows.yMax);
   delta = std::min(delta, list.alignTop() - rows.yMin);
   if (std::abs(delta) < 0.5) return;
   list.stop();
-  const double from = list.listItems().y();
-  list.listItems().setY(from + delta);
-  list.scrollFrom(from, kHelpScrollMs);
+  helpList_ = std::static_pointer_cast<NewList>(list.shared_from_this());
+  helpTarget_ = from + delta;
+  list.listItems().setY(helpTarget_);
+  list.scrollFrom(now, PlayerSettings::reducedMotion() ? 0 : kHelpScrollMs);
 }
 
 void Controls::pauseGame() {

@@ -80,6 +80,9 @@ class Controls {
   // A back key that dropped the highlight: its release is swallowed too.
   bool swallowBackUp_ = false;
   bool fullscreenApplied_ = false;
+  // Where the help pages are scrolling to.
+  std::weak_ptr<class NewList> helpList_;
+  double helpTarget_ = 0;
   engine::Subscription keys_;
   engine::Subscription frame_;
   engine::Subscription system_;
