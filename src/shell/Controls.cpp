@@ -182,9 +182,48 @@ bool Controls::onPlayDown(const engine::KeyEvent& e, Action action) {
   }
 }
 
+std::optional<engine::Bounds> Controls::alertButton() {
+  const auto buttons = engine_.alerts().buttonBounds();
+  if (buttons.empty()) return std::nullopt;
+  return buttons[std::min(alertIndex_, buttons.size() - 1)];
+}
+
+bool Controls::onAlertDown(Action action) {
+  const auto buttons = engine_.alerts().buttonBounds();
+  if (buttons.empty()) return true;
+  Focus::instance().setRingVisible(true);
+  const std::size_t n = buttons.size();
+  alertIndex_ = std::min(alertIndex_, n - 1);
+  switch (action) {
+    case Action::Left:
+    case Action::Up: alertIndex_ = (alertIndex_ + n - 1) % n; break;
+    case Action::Right:
+    case Action::Down:
+    case Action::Next:
+    case Action::NextColor: alertIndex_ = (alertIndex_ + 1) % n; break;
+    case Action::Confirm:
+    case Action::Shoot: {
+      // A tap on the button, as a finger gives it.
+      const engine::Bounds b = buttons[alertIndex_];
+      engine::TouchEvent t;
+      t.x = (b.xMin + b.xMax) / 2;
+      t.y = (b.yMin + b.yMax) / 2;
+      t.id = Focus::kTouchId;
+      t.phase = engine::TouchPhase::Began;
+      engine_.injectTouch(t);
+      t.phase = engine::TouchPhase::Ended;
+      engine_.injectTouch(t);
+      break;
+    }
+    default: break;
+  }
+  Focus::instance().ringAround(engine_.alerts().isShowing() ? alertButton() : std::nullopt);
+  return true;
+}
+
 bool Controls::onDown(const engine::KeyEvent& e, Action action) {
   const Mode m = mode();
-  if (m == Mode::Alert) return true;  // only the back key answers an alert
+  if (m == Mode::Alert) return onAlertDown(action);  // the back key goes to the alert itself
   if (m == Mode::Play) return onPlayDown(e, action);
   Focus::instance().setRingVisible(true);
   // The ring is where the focus is before the next frame is drawn.
@@ -279,13 +318,24 @@ void Controls::onFrame(double nowMs) {
   }
   if (PlayControls* p = play()) p->update();
   if (m != Mode::Play && play_) play_->dropHighlight();
+  if (m == Mode::Alert) {
+    // A new alert starts on its first button.
+    if (!alertShown_) alertIndex_ = 0;
+    alertShown_ = true;
+    Focus::instance().ringAround(alertButton());
+    return;
+  }
+  alertShown_ = false;
   Focus::instance().update(m == Mode::Menu || m == Mode::Help);
 }
 
 engine::Json Controls::dumpFields() {
   engine::Json out = engine::Json::object();
   const Mode m = mode();
-  const std::string name = m == Mode::Menu || m == Mode::Help ? Focus::instance().currentName() : std::string();
+  std::string name = m == Mode::Menu || m == Mode::Help ? Focus::instance().currentName() : std::string();
+  // Named as the dump lists an alert's buttons.
+  if (m == Mode::Alert && alertButton())
+    name = "alertButton" + std::to_string(std::min(alertIndex_, engine_.alerts().buttonBounds().size() - 1) + 1);
   out["focus"] = name.empty() ? engine::Json(nullptr) : engine::Json(name);
   if (PlayControls* p = play()) {
     auto at = p->highlighted();

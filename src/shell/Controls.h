@@ -14,6 +14,7 @@
 #include <string>
 
 #include "engine/Events.h"
+#include "engine/Geometry.h"
 #include "engine/Subscription.h"
 
 namespace engine {
@@ -71,6 +72,9 @@ class Controls {
   void releaseHeld();
   void pauseGame();
   void scrollHelp(double pages);
+  // An engine alert: the arrows pick one of its buttons, Enter taps it.
+  bool onAlertDown(Action action);
+  std::optional<engine::Bounds> alertButton();
 
   engine::Engine& engine_;
   std::unique_ptr<PlayControls> play_;
@@ -83,6 +87,8 @@ class Controls {
   // Where the help pages are scrolling to.
   std::weak_ptr<class NewList> helpList_;
   double helpTarget_ = 0;
+  std::size_t alertIndex_ = 0;
+  bool alertShown_ = false;
   engine::Subscription keys_;
   engine::Subscription frame_;
   engine::Subscription system_;

@@ -210,8 +210,12 @@ void Focus::setRingVisible(bool visible) {
 }
 
 void Focus::placeRing(const std::shared_ptr<engine::DisplayObject>& button) {
+  placeRing(button ? std::optional<engine::Bounds>(button->contentBounds()) : std::nullopt);
+}
+
+void Focus::placeRing(const std::optional<engine::Bounds>& bounds) {
   auto ring = ring_.lock();
-  if (!button || !ringVisible_) {
+  if (!bounds || !ringVisible_) {
     if (ring) ring->setVisible(false);
     return;
   }
@@ -220,8 +224,15 @@ void Focus::placeRing(const std::shared_ptr<engine::DisplayObject>& button) {
     ring->setName("focusRing");
     ring_ = ring;
   }
-  fitFocusRing(*ring, button->contentBounds());
+  // Above an alert drawn after it.
+  ring->toFront();
+  fitFocusRing(*ring, *bounds);
   ring->setVisible(true);
+}
+
+void Focus::ringAround(const std::optional<engine::Bounds>& bounds) {
+  bind();
+  if (engine_) placeRing(bounds);
 }
 
 void Focus::update(bool shown) {

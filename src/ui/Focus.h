@@ -66,6 +66,9 @@ class Focus {
   // for now (in play, where keys do not move the focus).
   void update(bool shown = true);
 
+  // The ring around bounds that are no button (an engine alert's), or hidden.
+  void ringAround(const std::optional<engine::Bounds>& bounds);
+
   // Forgets everything (a new engine, a test).
   void reset();
 
@@ -73,6 +76,7 @@ class Focus {
   void bind();
   void remember(const std::shared_ptr<engine::DisplayObject>& button);
   void placeRing(const std::shared_ptr<engine::DisplayObject>& button);
+  void placeRing(const std::optional<engine::Bounds>& bounds);
   const void* engine_ = nullptr;
   std::weak_ptr<engine::Group> stageRoot_;
   std::weak_ptr<engine::DisplayObject> focused_;

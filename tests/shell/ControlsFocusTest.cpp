@@ -215,3 +215,31 @@ TEST(Focus, HelpPagesScrollWithUpDownAndPageKeysWithinTheirEnds) {
 
 }  // namespace
 }  // namespace tintara
+
+namespace tintara {
+namespace {
+
+TEST(Focus, AnAlertTakesTheArrowsAndEnterAndNothingBeneathIsPressed) {
+  ControlsGame game;
+  game.enterMenu();
+  auto& h = game.h();
+  std::vector<int> answers;
+  h->alerts().show("Sign in", "Try again?", {"Retry", "Later"},
+                   [&](const engine::AlertEvent& e) { answers.push_back(e.index); });
+  h.frames(1);
+  EXPECT_EQ(game.focus(), "alertButton1");
+  h.press("right");
+  EXPECT_EQ(game.focus(), "alertButton2");
+  h.press("right");
+  EXPECT_EQ(game.focus(), "alertButton1") << "wraps";
+  h.press("left");
+  h.press("enter");
+  h.advance(500);
+  EXPECT_EQ(answers, (std::vector<int>{2}));
+  EXPECT_FALSE(h->alerts().isShowing());
+  EXPECT_TRUE(game.dump()["popups"].empty()) << "the menu's Play was not pressed beneath it";
+  EXPECT_EQ(game.focus(), "btnPlay");
+}
+
+}  // namespace
+}  // namespace tintara
