@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "ingame/IngameScene.h"
+#include "ingame/MenuIngame.h"
 #include "ingame/PlayControls.h"
 #include "persistence/SettingManager.h"
 #include "shell/HelpScene.h"
@@ -242,8 +243,21 @@ bool Controls::onDown(const engine::KeyEvent& e, Action action) {
     case Action::PageDown: scrollHelp(1); return true;
     case Action::Confirm:
     case Action::Shoot: Focus::instance().pressDown(); return true;
+    case Action::Pause: resumeGame(); return true;
     default: return action != Action::None;
   }
+}
+
+void Controls::resumeGame() {
+  // P and Start on the pause menu press its resume button, so they toggle the pause.
+  auto scene = std::dynamic_pointer_cast<IngameScene>(engine_.composer().currentScene());
+  if (!scene || scene->isLeft || !scene->menuIngame || !scene->menuIngame->isVisible()) return;
+  const auto buttons = Focus::focusable(engine_.stage());
+  const auto resume = scene->menuIngame->btnResume();
+  if (std::find(buttons.begin(), buttons.end(), resume) == buttons.end()) return;
+  Focus::instance().focusOn(resume);
+  Focus::instance().pressDown();
+  Focus::instance().pressUp();
 }
 
 bool Controls::onUp(const engine::KeyEvent& e, Action action) {

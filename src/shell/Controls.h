@@ -71,6 +71,7 @@ class Controls {
   bool onUp(const engine::KeyEvent& event, Action action);
   void releaseHeld();
   void pauseGame();
+  void resumeGame();
   void scrollHelp(double pages);
   // An engine alert: the arrows pick one of its buttons, Enter taps it.
   bool onAlertDown(Action action);

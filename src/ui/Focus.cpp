@@ -195,12 +195,15 @@ bool Focus::pressUp() {
 void Focus::cancelPress() {
   bind();
   if (!pressing_ || !engine_) return;
+  // As a finger that slides off the button before it lifts: the button lets go and does nothing.
   engine::TouchEvent e;
-  e.phase = engine::TouchPhase::Cancelled;
-  e.x = pressing_->x;
-  e.y = pressing_->y;
+  e.phase = engine::TouchPhase::Moved;
+  e.x = -app().contentWidth();
+  e.y = -app().contentHeight();
   e.id = kTouchId;
   pressing_.reset();
+  app().injectTouch(e);
+  e.phase = engine::TouchPhase::Ended;
   app().injectTouch(e);
 }
 

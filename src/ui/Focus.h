@@ -55,7 +55,8 @@ class Focus {
   // released there. False when nothing is focused (or nothing was pressed).
   bool pressDown();
   bool pressUp();
-  // A press that never ends on its button (the screen changed): cancelled.
+  // A press whose key is never released to us (the window lost its focus):
+  // the touch slides off the button and lifts, so nothing is pressed.
   void cancelPress();
   bool isPressing() const { return pressing_.has_value(); }
 

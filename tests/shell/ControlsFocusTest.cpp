@@ -132,6 +132,23 @@ TEST(Focus, EnterPressesLikeAFingerWithThePressedLookAndTheSound) {
   EXPECT_EQ(h->composer().currentSceneName(), "HelpScene");
 }
 
+TEST(Focus, AKeyHeldWhenTheWindowLosesItsFocusPressesNothing) {
+  ControlsGame game;
+  game.enterMenu();
+  auto& h = game.h();
+  auto play = menuOf(game).gui()->get<ActionButton>("btnPlay");
+  h.key("enter", "down");
+  EXPECT_EQ(play->displayState(), "active");
+  h.system(engine::SystemEventType::FocusLost);
+  EXPECT_EQ(play->displayState(), "normal");
+  h.key("enter", "up");  // what a later release would do
+  h.advance(500);
+  EXPECT_TRUE(game.dump()["popups"].empty());
+  game.tapOn(*play);
+  h.advance(500);
+  EXPECT_EQ(game.dump()["popups"], engine::Json::array({"PopupGameMode"})) << "the button still answers a finger";
+}
+
 TEST(Focus, AClosedPopupGivesTheFocusBackToTheButtonThatOpenedIt) {
   ControlsGame game;
   game.enterMenu();

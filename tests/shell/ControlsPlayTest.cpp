@@ -280,6 +280,13 @@ TEST_F(PlayKeys, AControllerPlaysAndItsUnpluggingPauses) {
   h().press("pad_a");
   h().advance(700);
   EXPECT_FALSE(s->pauseReason) << "A pressed the focused resume button";
+  h().press("pad_start");
+  h().advance(700);
+  ASSERT_TRUE(s->menuIngame->isVisible());
+  h().press("down");
+  h().press("pad_start");
+  h().advance(700);
+  EXPECT_FALSE(s->pauseReason) << "Start again resumes, wherever the focus stood";
 
   h().controller(false);  // pulled out mid-game
   h().advance(700);
