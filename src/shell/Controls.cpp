@@ -54,7 +54,7 @@ std::unique_ptr<Controls> Controls::install(engine::Engine& engine) {
   Controls* c = controls.get();
   c->keys_ = engine.runtime().addKeyListener([c](const engine::KeyEvent& e) { return c->onKey(e); });
   c->system_ = engine.runtime().addSystemListener([c](const engine::SystemEvent& e) { return c->onSystem(e); });
-  c->frame_ = engine.runtime().addEnterFrame([c](const engine::FrameEvent& e) { c->onFrame(e.timeMs); });
+  c->frame_ = engine.runtime().addEnterFrame([c](const engine::FrameEvent&) { c->onFrame(); });
   return controls;
 }
 
@@ -66,6 +66,7 @@ Controls::Controls(engine::Engine& engine) : engine_(engine) {
 }
 
 Controls::~Controls() {
+  repeat_.cancel();
   if (activeControls == this) activeControls = nullptr;
   play_.reset();
 }
@@ -128,6 +129,7 @@ void Controls::pauseGame() {
 }
 
 void Controls::releaseHeld() {
+  repeat_.cancel();
   heldKey_.clear();
   heldAction_ = Action::None;
   Focus::instance().cancelPress();
@@ -157,9 +159,14 @@ void Controls::step(Action action, Mode m) {
 }
 
 void Controls::hold(const std::string& key, Action action) {
+  repeat_.cancel();
   heldKey_ = key;
   heldAction_ = action;
-  nextRepeat_ = engine_.runtime().timeMs() + kRepeatDelayMs;
+  // Delayed calls, not frames, so a loop that sleeps while nothing moves still wakes for them.
+  repeat_ = engine_.timer().performWithDelay(kRepeatDelayMs, [this] {
+    repeat_ = engine_.timer().performWithDelay(kRepeatMs, [this] { step(heldAction_, mode()); }, 0);
+    step(heldAction_, mode());
+  });
 }
 
 bool Controls::onPlayDown(const engine::KeyEvent& e, Action action) {
@@ -262,6 +269,7 @@ void Controls::resumeGame() {
 
 bool Controls::onUp(const engine::KeyEvent& e, Action action) {
   if (e.keyName == heldKey_) {
+    repeat_.cancel();
     heldKey_.clear();
     heldAction_ = Action::None;
   }
@@ -318,7 +326,7 @@ bool Controls::onSystem(const engine::SystemEvent& e) {
   return false;
 }
 
-void Controls::onFrame(double nowMs) {
+void Controls::onFrame() {
   SettingManager& settings = SettingManager::instance();
   if (!fullscreenApplied_ && settings.isLoaded()) {
     fullscreenApplied_ = true;
@@ -326,10 +334,6 @@ void Controls::onFrame(double nowMs) {
       engine_.setFullscreen(settings.getFlag("fullscreen", false));
   }
   const Mode m = mode();
-  if (heldAction_ != Action::None && nowMs >= nextRepeat_) {
-    nextRepeat_ = std::max(nextRepeat_ + kRepeatMs, nowMs - kRepeatMs);
-    step(heldAction_, m);
-  }
   if (PlayControls* p = play()) p->update();
   if (m != Mode::Play && play_) play_->dropHighlight();
   if (m == Mode::Alert) {

@@ -16,6 +16,7 @@
 #include "engine/Events.h"
 #include "engine/Geometry.h"
 #include "engine/Subscription.h"
+#include "engine/anim/Timer.h"
 
 namespace engine {
 class Engine;
@@ -50,7 +51,7 @@ class Controls {
 
   bool onKey(const engine::KeyEvent& event);
   bool onSystem(const engine::SystemEvent& event);
-  void onFrame(double nowMs);
+  void onFrame();
 
   // What a script's dump adds: `focus` (the button Enter presses, or null) and,
   // in play, `highlight` ({row, column} or null).
@@ -81,7 +82,7 @@ class Controls {
   std::unique_ptr<PlayControls> play_;
   std::string heldKey_;
   Action heldAction_ = Action::None;
-  double nextRepeat_ = 0;
+  engine::TimerHandle repeat_;
   // A back key that dropped the highlight: its release is swallowed too.
   bool swallowBackUp_ = false;
   bool fullscreenApplied_ = false;
