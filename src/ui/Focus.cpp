@@ -263,11 +263,16 @@ std::shared_ptr<engine::Group> makeFocusRing(engine::Group& parent) {
 void fitFocusRing(engine::Group& ring, const engine::Bounds& around) {
   const double s = std::max(0.5, device().deviceScale);
   const double pad = 6 * s;
+  // A button in a corner keeps its whole ring on the screen: the outer band stays inside.
+  const double inset = 6 * s;
+  const double W = app().contentWidth(), H = app().contentHeight();
+  const double x0 = std::max(inset, around.xMin - pad), x1 = std::min(W - inset, around.xMax + pad);
+  const double y0 = std::max(inset, around.yMin - pad), y1 = std::min(H - inset, around.yMax + pad);
   ring.setPosition(0, 0);
   for (std::size_t i = 0; i < ring.numChildren(); ++i) {
     auto rect = ring.child(i);
-    rect->setPosition((around.xMin + around.xMax) / 2, (around.yMin + around.yMax) / 2);
-    rect->setSize(around.width() + 2 * pad, around.height() + 2 * pad);
+    rect->setPosition((x0 + x1) / 2, (y0 + y1) / 2);
+    rect->setSize(std::max(0.0, x1 - x0), std::max(0.0, y1 - y0));
   }
 }
 
