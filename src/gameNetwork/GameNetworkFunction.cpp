@@ -32,6 +32,7 @@ struct State {
   bool initFailed = false;
   GameNetworkFunction::Continuation callbackLogin;
   std::vector<std::shared_ptr<ConnectionCheck>> checks;
+  bool awaitAnswers = false;
   // Bumped by every install and reset, so that a late answer of an earlier run is dropped.
   unsigned run = 0;
 };
@@ -116,7 +117,10 @@ void GameNetworkFunction::install(std::shared_ptr<engine::GamesService> service,
   ScoreManager::instance().setHooks(std::move(hooks));
 }
 
-void GameNetworkFunction::reset() { install(nullptr, false); }
+void GameNetworkFunction::reset() {
+  install(nullptr, false);
+  state().awaitAnswers = false;
+}
 
 bool GameNetworkFunction::isAndroid() { return state().isAndroid; }
 bool GameNetworkFunction::isConnect() { return state().isConnect; }
@@ -157,10 +161,16 @@ void GameNetworkFunction::checkConnection(bool silent, std::function<void(bool)>
   check->frames = app().runtime().addEnterFrame([weak](const engine::FrameEvent&) {
     auto c = weak.lock();
     if (!c) return;
-    if (auto answer = c->probe->poll()) finishCheck(c, *answer);
+    if (state().awaitAnswers) {
+      finishCheck(c, c->probe->wait());
+    } else if (auto answer = c->probe->poll()) {
+      finishCheck(c, *answer);
+    }
   });
   state().checks.push_back(std::move(check));
 }
+
+void GameNetworkFunction::setAwaitAnswers(bool on) { state().awaitAnswers = on; }
 
 std::size_t GameNetworkFunction::pendingConnectionChecks() { return state().checks.size(); }
 

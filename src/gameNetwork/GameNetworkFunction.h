@@ -45,6 +45,10 @@ class GameNetworkFunction {
   static void checkConnection(std::function<void(bool reachable)> onResult) {
     checkConnection(false, std::move(onResult));
   }
+  // On: a check waits for its answer (within its bound) on the first frame that
+  // polls it. For headless script runs, whose manual clock races ahead of the
+  // real time the probe needs.
+  static void setAwaitAnswers(bool on);
 
   // Starts sign-in unless signed in; the continuation runs once signed in
   // (one slot: a later request replaces an earlier one).

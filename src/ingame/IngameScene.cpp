@@ -813,6 +813,12 @@ engine::Json IngameScene::dumpState() const {
       columns.push_back(std::round(gameBoard->localToContent(gameBoard->boardToScreen(1, c).x, 0).x * 10) / 10);
     }
     board["columns"] = std::move(columns);
+    // The y of each row's centre, so that a script can tap a cell (a bonus or a clock).
+    engine::Json rows = engine::Json::array();
+    for (int r = 1; r <= gameBoard->numRows; ++r) {
+      rows.push_back(std::round(gameBoard->localToContent(0, gameBoard->boardToScreen(r, 1).y).y * 10) / 10);
+    }
+    board["rows"] = std::move(rows);
     // The foot row, where only a travelling shot passes.
     board["aimY"] =
         std::round(gameBoard->localToContent(0, gameBoard->boardToScreen(gameBoard->numRows, 1).y).y * 10) / 10;

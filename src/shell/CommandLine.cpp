@@ -159,13 +159,16 @@ std::vector<script::Line> parseScript(const std::string& text, const std::string
     const std::string& cmd = w[0];
     script::Command c;
     if (cmd == "wait") {
-      c = script::Wait{numbers(1, true)[0]};
+      const double ms = numbers(1, true)[0];
+      if (!(ms <= script::kMaxWaitMs)) throw bad("a wait longer than an hour " + quoteText(w[1]));
+      c = script::Wait{ms};
     } else if (cmd == "tap") {
       auto v = numbers(2, false);
       c = script::Tap{v[0], v[1]};
     } else if (cmd == "drag") {
       auto v = numbers(5, false);
       if (v[4] < 0) throw bad("negative duration");
+      if (!(v[4] <= script::kMaxWaitMs)) throw bad("a drag longer than an hour " + quoteText(w[5]));
       c = script::Drag{v[0], v[1], v[2], v[3], v[4]};
     } else if (cmd == "key") {
       if (w.size() != 2) throw bad("'key' takes one key name");

@@ -37,6 +37,9 @@ struct Drag { double x1, y1, x2, y2, ms; };
 struct Key { std::string name; };  // "back" for "escape"
 struct Pad { std::string button; };  // "a", "left", ...; "added" / "removed" plug one in or out
 struct Screenshot { std::string path; };
+// A wait or a drag steps frames on the manual clock: an hour of game time is
+// about 216,000 frames, more than any script needs, and a bound on the run.
+inline constexpr double kMaxWaitMs = 3600.0 * 1000.0;
 struct Dump { std::string path; };
 struct Quit {};
 using Command = std::variant<Wait, Tap, Drag, Key, Pad, Screenshot, Dump, Quit>;

@@ -9,6 +9,7 @@
 #include "base/FileReader.h"
 #include "core/model/Random.h"
 #include "engine/Engine.h"
+#include "gameNetwork/GameNetworkFunction.h"
 #include "persistence/utils.h"
 #include "shell/CommandLine.h"
 #include "shell/QuickPlay.h"
@@ -118,6 +119,7 @@ int runMain(int argc, char** argv) {
   int status = 0;
   try {
     auto state = startup(*engine, options.debug);
+    GameNetworkFunction::setAwaitAnswers(options.headless);
     if (engine->system().documentsProblem().empty()) utils::sweepTemporaryFiles();
     registerScenes(*engine);
     setQuickPlayMode(options.playMode);

@@ -105,6 +105,23 @@ TEST_F(ConnectionTest, ASecondRequestWhileOneIsUnderWaySharesItsAnswerAndAlert) 
   EXPECT_FALSE(e().alerts().isShowing()) << "one alert only";
 }
 
+// A headless script run steps its frames far faster than real time: a check
+// that waited for real time would answer after the script had ended.
+TEST_F(ConnectionTest, AHeadlessRunGetsTheAnswerOnTheFirstFrame) {
+  LoopbackPort closed(false);
+  gameConfig().reachabilityHost = "127.0.0.1";
+  gameConfig().reachabilityPort = closed.port;
+  closed.close();
+  GameNetworkFunction::setAwaitAnswers(true);
+  std::optional<bool> answer;
+  GameNetworkFunction::checkConnection(false, [&](bool reachable) { answer = reachable; });
+  EXPECT_FALSE(answer);
+  ui->h.frames(1);
+  EXPECT_EQ(answer, false);
+  EXPECT_EQ(alertTexts().at(0), "Error");
+  GameNetworkFunction::reset();
+}
+
 TEST_F(ConnectionTest, AnAddressThatNeverAnswersFailsWithinTheSecond) {
   // TEST-NET-1: reserved for documentation, never routed.
   gameConfig().reachabilityHost = "192.0.2.1";

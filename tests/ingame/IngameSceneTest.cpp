@@ -482,6 +482,12 @@ TEST_F(IngameSceneTest, DumpShowsWhereToAimAndWhatCanBeTapped) {
   EXPECT_TRUE(dump["pauseReason"].is_null());
   EXPECT_EQ(dump["board"]["grid"].size(), static_cast<std::size_t>(s->gameBoard->numRows));
   EXPECT_EQ(dump["board"]["grid"][0][0]["color"], s->gameBoard->colorBoard.get(1, 1)->color);
+  // Rows are square cells under one another, down to the foot row where a drag aims.
+  const auto& rows = dump["board"]["rows"];
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(s->gameBoard->numRows));
+  const double pitch = dump["board"]["columns"][1].get<double>() - dump["board"]["columns"][0].get<double>();
+  for (std::size_t r = 1; r < rows.size(); ++r) EXPECT_NEAR(rows[r].get<double>() - rows[r - 1].get<double>(), pitch, 1.0);
+  EXPECT_EQ(rows.back(), dump["board"]["aimY"]);
 
   // A drag released at a column's x and the aim y shoots into that column.
   const double x = dump["board"]["columns"][4], y = dump["board"]["aimY"];

@@ -109,6 +109,8 @@ TEST(Script, BadLinesNameFileAndLine) {
       "jump 3",        "wait",          "wait -5",          "wait 1e999", "tap 1",
       "tap a b",       "drag 1 2 3 4",  "drag 1 2 3 4 -1",  "key home",   "screenshot x.jpg",
       "screenshot",    "dump out.png",  "quit now",         "wait 10ms",
+      // Longer than an hour of frames: the run would outlast anyone watching it.
+      "wait 3600001",  "wait 99999999999999999999",       "drag 1 2 3 4 10000000000",
   };
   for (const char* line : bad) {
     try {
@@ -119,6 +121,12 @@ TEST(Script, BadLinesNameFileAndLine) {
       EXPECT_NE(e.message.find(line), std::string::npos) << e.message;
     }
   }
+}
+
+TEST(Script, AnHourIsTheLongestWait) {
+  const auto lines = parseScript("wait 3600000\ndrag 1 2 3 4 3600000\n", "play.txt");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(std::get<script::Wait>(lines[0].command).ms, 3600000.0);
 }
 
 // A long bad line is quoted in part, once for the word at fault and once for the line.

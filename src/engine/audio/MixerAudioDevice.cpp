@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+#ifdef TINTARA_HAVE_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 #include "base/FileReader.h"
 #include "engine/Log.h"
 #include "engine/audio/AudioDevice.h"
@@ -213,7 +217,16 @@ class MixerAudioDevice : public AudioDevice {
 
 }  // namespace
 
+#ifdef TINTARA_HAVE_ALSA
+// ALSA prints its own lines on stderr when a machine has no sound card; the
+// game says so once, in its log, when the device cannot be opened.
+static void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
 std::unique_ptr<AudioDevice> makeMixerAudioDevice() {
+#ifdef TINTARA_HAVE_ALSA
+  snd_lib_error_set_handler(quietAlsa);
+#endif
   if (mixerOpen.exchange(true)) return makeSilentAudioDevice("the mixer is already in use");
   auto fail = [](const std::string& why, bool quitAudio) {
     if (quitAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);

@@ -117,4 +117,10 @@ std::optional<bool> TcpProbe::poll() const {
   return state_->answer.load() == 1;
 }
 
+bool TcpProbe::wait() const {
+  std::optional<bool> answer;
+  while (!(answer = poll())) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  return *answer;
+}
+
 }  // namespace engine

@@ -27,6 +27,9 @@ class TcpProbe {
   // True once connected, false once it failed or the time is up; absent while
   // neither. Never blocks.
   std::optional<bool> poll() const;
+  // Blocks until the answer, at most until the time is up. For callers with no
+  // real time between their frames (a headless script run).
+  bool wait() const;
 
   static std::vector<sockaddr_storage> systemResolver(const std::string& host, int port);
 

@@ -1,6 +1,7 @@
 #include "engine/system/System.h"
 
 #include <SDL.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -51,8 +52,16 @@ bool startsWith(std::string_view s, std::string_view prefix) {
 // Starts the opener without a shell; a thread reaps it so no zombie stays.
 bool spawnOpener(const std::string& program, const std::string& url) {
   std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(url.c_str()), nullptr};
+  // The opener and the browser it starts write their own complaints; they are
+  // not the game's, so they go nowhere rather than into the game's stderr.
+  posix_spawn_file_actions_t quiet;
+  posix_spawn_file_actions_init(&quiet);
+  posix_spawn_file_actions_addopen(&quiet, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
   pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+  const int rc = posix_spawnp(&pid, program.c_str(), &quiet, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&quiet);
   if (rc != 0) {
     log("System: cannot start " + program + ": " + std::generic_category().message(rc));
     return false;
