@@ -95,7 +95,7 @@ Controls::Mode Controls::mode() {
 void Controls::toggleFullscreen() {
   const bool on = !engine_.isFullscreen();
   engine_.setFullscreen(on);
-  SettingManager::instance().set("fullscreen", engine_.isFullscreen(), true);
+  SettingManager::instance().set(PlayerSettings::kFullscreen, engine_.isFullscreen(), true);
 }
 
 void Controls::scrollHelp(double pages) {
@@ -328,10 +328,12 @@ bool Controls::onSystem(const engine::SystemEvent& e) {
 
 void Controls::onFrame() {
   SettingManager& settings = SettingManager::instance();
-  if (!fullscreenApplied_ && settings.isLoaded()) {
-    fullscreenApplied_ = true;
-    if (settings.getFlag("fullscreen", false) != engine_.isFullscreen())
-      engine_.setFullscreen(settings.getFlag("fullscreen", false));
+  if (!settingsApplied_ && settings.isLoaded()) {
+    // Once the loading step has read them: the window and the mixer follow the settings,
+    // also for a game started straight from the command line.
+    settingsApplied_ = true;
+    if (PlayerSettings::fullscreen() != engine_.isFullscreen()) engine_.setFullscreen(PlayerSettings::fullscreen());
+    PlayerSettings::applySound();
   }
   const Mode m = mode();
   if (PlayControls* p = play()) p->update();

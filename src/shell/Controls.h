@@ -85,7 +85,7 @@ class Controls {
   engine::TimerHandle repeat_;
   // A back key that dropped the highlight: its release is swallowed too.
   bool swallowBackUp_ = false;
-  bool fullscreenApplied_ = false;
+  bool settingsApplied_ = false;
   // Where the help pages are scrolling to.
   std::weak_ptr<class NewList> helpList_;
   double helpTarget_ = 0;

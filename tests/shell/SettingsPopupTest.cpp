@@ -146,6 +146,14 @@ TEST(SettingsFile, BadValuesReadAsDefaultsOrClampedNeverACrash) {
   }
 }
 
+TEST(SettingsFile, AGameStartedStraightAwayPlaysAtTheStoredVolumes) {
+  ControlsGame game(R"({"music": true, "sound": false, "musicVolume": 30, "soundVolume": 60})");
+  auto s = game.play("classic");
+  ASSERT_TRUE(s && s->playing);
+  EXPECT_DOUBLE_EQ(game.h()->audio().getVolume(SoundManager::kMusicChannel), 0.3);
+  EXPECT_DOUBLE_EQ(game.h()->audio().getVolume(SoundManager::kMusicChannel + 1), 0.0) << "effects are off";
+}
+
 TEST_F(SettingsTest, ReducedMotionStopsTheWallpaperAtOnceAndStartsItAgain) {
   ASSERT_GT(menu().bg()->streakCount(), 0u);
   open();
