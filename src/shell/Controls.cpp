@@ -291,7 +291,8 @@ bool Controls::onKey(const engine::KeyEvent& e) {
     // The controller's back buttons are the back key.
     if (e.keyName != "back") return engine_.injectKey(engine::KeyEvent{"back", e.phase});
     if (e.phase == "down" && mode() == Mode::Play) {
-      if (PlayControls* p = play(); p && p->dropHighlight()) {
+      if (PlayControls* p = play(); p && p->hasHighlight()) {
+        p->dropHighlight();
         swallowBackUp_ = true;
         return true;
       }
