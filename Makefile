@@ -27,6 +27,11 @@ test: debug
 bench: release
 	./build/release/bench/tintara_bench $(BENCH_ARGS)
 
+# The game under Xvfb, driven by script: each figure beside its budget.
+MEASURE_ARGS ?=
+measure: release
+	python3 scripts/measure --build build/release $(MEASURE_ARGS)
+
 fuzz: deps
 	cmake --preset fuzz >/dev/null
 	cmake --build --preset fuzz -j $(JOBS)

@@ -2,18 +2,69 @@
 
 #include <SDL.h>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/Log.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/DeferredAudioDevice.h"
 #include "engine/sdl/SdlEvents.h"
 #include "engine/system/System.h"
 
 namespace engine {
 
+bool isSoftwareRasteriser(std::string_view glRenderer) {
+  std::string name(glRenderer);
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    if (name.find(soft) != std::string::npos) return true;
+  return false;
+}
+
+namespace {
+
+// True when the environment already says that GL would be drawn by the
+// processor, so no GL context need be made to find out.
+bool softwareGlByEnvironment() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return true;
+  if (const char* v = std::getenv("LIBGL_ALWAYS_SOFTWARE"); v && *v && std::strcmp(v, "0") != 0) return true;
+  if (const char* v = std::getenv("GALLIUM_DRIVER"); v && isSoftwareRasteriser(v)) return true;
+  // No graphics device at all: whatever GL there is runs on the processor.
+  std::error_code ec;
+  return !std::filesystem::exists("/dev/dri", ec) || std::filesystem::is_empty("/dev/dri", ec);
+}
+
+// The GL renderer's name behind an accelerated SDL renderer ("" when not GL).
+std::string glRendererName(SDL_Renderer* r) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(r, &info) != 0 || !info.name || std::strncmp(info.name, "opengl", 6) != 0) return {};
+  using GetString = const unsigned char* (*)(unsigned int);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned int kGlRenderer = 0x1F01;
+  const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
+  return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+double wallMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
 Engine::Engine(EngineOptions options) : options_(std::move(options)) {
+  createdMs_ = wallMs();
   if (options_.headless) {
     auto manual = std::make_unique<ManualClock>();
     manualClock_ = manual.get();
@@ -42,27 +93,58 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   system_->setTextureMemoryProvider([d = display_.get()] { return d->textureMemoryBytes(); });
 
   const Clock* clock = clock_.get();
-  audio_ = std::make_unique<Audio>(options_.headless ? makeRecordingAudioDevice() : makeMixerAudioDevice(),
-                                   [clock] { return clock->nowMs(); });
+  std::unique_ptr<AudioDevice> device;
+  if (options_.headless) {
+    device = makeRecordingAudioDevice();
+  } else {
+    // Opened once the first frame is on the screen (see frame()).
+    auto deferred = std::make_unique<DeferredAudioDevice>([] { return makeMixerAudioDevice(); });
+    deferredAudio_ = deferred.get();
+    device = std::move(deferred);
+  }
+  audio_ = std::make_unique<Audio>(std::move(device), [clock] { return clock->nowMs(); });
   runtime_->setEngineWork([a = audio_.get()] { a->update(); });
 
-  if (window_) {
-    SDL_Renderer* r = nullptr;
-    if (!options_.forceSoftwareRenderer) r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
-    if (!r) {
-      if (!options_.forceSoftwareRenderer) log(std::string("Engine: no accelerated renderer: ") + SDL_GetError());
-      r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!r) throw std::runtime_error(std::string("Engine: no renderer: ") + SDL_GetError());
-    SDL_RenderSetLogicalSize(r, options_.width, options_.height);
-    renderer_ = std::make_unique<Renderer>(r, true);
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(r, &info);
-    log(std::string("Engine: renderer ") + (info.name ? info.name : "?"));
+  if (window_) createWindowRenderer();
+  if (const char* path = std::getenv("TINTARA_FRAME_STATS"); path && *path && window_) {
+    statsFile_ = std::fopen(path, "w");
+    if (!statsFile_) log(std::string("Engine: can not write frame figures to ") + path);
   }
 }
 
+void Engine::createWindowRenderer() {
+  RendererChoice choice = options_.forceSoftwareRenderer ? RendererChoice::Software : options_.renderer;
+  if (choice == RendererChoice::Automatic && softwareGlByEnvironment()) choice = RendererChoice::Software;
+  SDL_Renderer* r = nullptr;
+  if (choice != RendererChoice::Software) {
+    r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!r) log(std::string("Engine: no accelerated renderer: ") + SDL_GetError());
+    if (r && choice == RendererChoice::Automatic) {
+      const std::string gl = glRendererName(r);
+      if (isSoftwareRasteriser(gl)) {
+        log("Engine: GL is drawn by the processor (" + gl + "): the software renderer draws instead");
+        SDL_DestroyRenderer(r);
+        r = nullptr;
+      }
+    }
+  }
+  if (!r) r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!r) throw std::runtime_error(std::string("Engine: no renderer: ") + SDL_GetError());
+  SDL_RenderSetLogicalSize(r, options_.width, options_.height);
+  renderer_ = std::make_unique<Renderer>(r, true);
+  renderer_->token()->freesPictures = true;
+  renderer_->setPartialRedraw(options_.partialRedraw && renderer_->isSoftware());
+  ctx_->uploadTo = renderer_->token();
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(r, &info);
+  log(std::string("Engine: renderer ") + (info.name ? info.name : "?"));
+}
+
 Engine::~Engine() {
+  if (statsFile_) {
+    writeStats(clock_->nowMs());
+    std::fclose(statsFile_);
+  }
   // Scenes and dialogs go first: their objects may hold sounds and pictures.
   alerts_.reset();
   composer_.reset();
@@ -82,7 +164,16 @@ std::unique_ptr<Engine> Engine::createHeadless(int width, int height, EngineOpti
 }
 
 void Engine::openWindow() {
+#ifdef __GLIBC__
+  // Pictures are large and short-lived (decoded, scaled, freed once uploaded):
+  // kept out of the heap, their memory goes back to the system when freed
+  // instead of staying behind as holes the heap cannot return.
+  mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+#endif
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  // The software renderer writes straight into the window's own pixels; SDL's
+  // default on X11 would pass every frame through a GL texture instead.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
     throw std::runtime_error(std::string("Engine: no video: ") + SDL_GetError());
   if (options_.width <= 0 || options_.height <= 0) {
@@ -111,7 +202,77 @@ void Engine::openWindow() {
 
 void Engine::step() { runtime_->step(); }
 
+bool Engine::needsDraw() const { return !options_.drawOnDemand || ctx_->dirty; }
+
+void Engine::invalidate() {
+  ctx_->dirty = true;
+  if (renderer_) renderer_->redrawAll();
+}
+
+bool Engine::frame() {
+  const double t0 = wallMs();
+  step();
+  const double t1 = wallMs();
+  ++stats_.steps;
+  stats_.logicMs += t1 - t0;
+  double frameMs = t1 - t0;
+  if (!needsDraw()) {
+    stats_.maxFrameMs = std::max(stats_.maxFrameMs, frameMs);
+    if (frameMs > 1000.0 / 60) ++stats_.slowFrames;
+    return false;
+  }
+  render();
+  const double t2 = wallMs();
+  if (window_ && renderer_) renderer_->present();
+  const double t3 = wallMs();
+  ++stats_.draws;
+  stats_.drawMs += t2 - t1;
+  stats_.presentMs += t3 - t2;
+  frameMs = t3 - t0;
+  stats_.maxFrameMs = std::max(stats_.maxFrameMs, frameMs);
+  if (frameMs > 1000.0 / 60) ++stats_.slowFrames;
+  if (stats_.firstPresentMs < 0 && window_) {
+    stats_.firstPresentMs = t3 - createdMs_;
+    stats_.firstPresentAt = t3;
+  }
+  if (deferredAudio_ && window_) {
+    deferredAudio_->open(clock_->nowMs());
+    deferredAudio_ = nullptr;
+  }
+  return true;
+}
+
+double Engine::nextFrameMs(double lastFrameMs) const {
+  const double frame = runtime_->frameMs();
+  if (needsDraw()) return lastFrameMs + frame;
+  const double work = std::min(runtime_->nextWorkMs(), audio_->nextCheckMs());
+  if (work == std::numeric_limits<double>::infinity()) return work;
+  // Frames stay on the grid they always had, so calls and tweens are seen at
+  // the same frame times as when every frame is stepped.
+  const double frames = std::max(1.0, std::ceil((work - lastFrameMs) / frame - 1e-6));
+  return lastFrameMs + frames * frame;
+}
+
+void Engine::writeStats(double nowMs) {
+  if (!statsFile_) return;
+  const FrameStats& s = stats_;
+  const FrameStats& w = statsWritten_;
+  std::fprintf(statsFile_,
+               "{\"t\": %.1f, \"at\": %.3f, \"steps\": %ld, \"draws\": %ld, \"logicMs\": %.3f, \"drawMs\": %.3f, "
+               "\"presentMs\": %.3f, \"maxFrameMs\": %.3f, \"slowFrames\": %ld, \"firstPresentMs\": %.3f, "
+               "\"firstPresentAt\": %.3f}\n",
+               nowMs, wallMs(), s.steps - w.steps, s.draws - w.draws, s.logicMs - w.logicMs, s.drawMs - w.drawMs,
+               s.presentMs - w.presentMs, s.maxFrameMs, s.slowFrames - w.slowFrames, s.firstPresentMs,
+               s.firstPresentAt);
+  std::fflush(statsFile_);
+  statsWritten_ = s;
+  stats_.maxFrameMs = 0;
+  statsWritten_.maxFrameMs = 0;
+  statsWrittenMs_ = nowMs;
+}
+
 void Engine::render() {
+  ctx_->dirty = false;
   if (!renderer_) {
     renderer_ = Renderer::createOffscreen(options_.width, options_.height);
     if (!renderer_) return;
@@ -183,28 +344,49 @@ int Engine::run() {
   }
   SdlEventPump pump(*this);
   injectSystem(SystemEvent{SystemEventType::Start});
-  const double frameMs = 1000.0 / std::max(1, options_.frameRate);
+  const double frameMs = runtime_->frameMs();
   double next = clock_->nowMs();
+  double last = next - frameMs;  // the frame grid: the last frame stepped
   while (!exitRequested()) {
+    SDL_PumpEvents();
+    if (options_.drawOnDemand && !suspended_ && clock_->nowMs() - last >= frameMs &&
+        SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {
+      // Idle frames were skipped: the latest ones are stepped before the events,
+      // so they see the time (and start tweens and calls from it) as they would have.
+      const double grid = last + std::floor((clock_->nowMs() - last) / frameMs) * frameMs;
+      if (grid - last > 1.5 * frameMs) runtime_->stepTo(grid - frameMs);
+      runtime_->stepTo(grid);
+      last = grid;
+    }
     pump.poll();
     if (exitRequested()) break;
     if (suspended_) {
       // Nothing moves while suspended: wait for the event that resumes.
       SDL_WaitEventTimeout(nullptr, 100);
       next = clock_->nowMs();
+      last = next - frameMs;
+      invalidate();
       continue;
     }
-    step();
-    render();
-    renderer_->present();
-    // Sleep to the next frame: vsync does not throttle every renderer.
-    next += frameMs;
-    const double now = clock_->nowMs();
-    if (next > now) {
-      SDL_Delay(static_cast<Uint32>(next - now));
-    } else if (now - next > 5 * frameMs) {
-      next = now;  // far behind (a stall): do not try to catch up
+    double now = clock_->nowMs();
+    if (now >= next) {  // never early: a call due at this frame must be seen in it
+      // After skipped frames the one just before is stepped first: what this
+      // frame's calls start then begins from the time it would have.
+      if (next - last > 1.5 * frameMs) runtime_->stepTo(next - frameMs);
+      frame();
+      last = next;
+      if (exitRequested()) break;
+      if (statsFile_ && now - statsWrittenMs_ >= 1000) writeStats(now);
     }
+    // The next frame with work on the frame grid (a stall skips the frames it
+    // missed). An event may have changed something or started a tween.
+    now = clock_->nowMs();
+    if (now - last >= frameMs) last += std::floor((now - last) / frameMs) * frameMs;
+    next = options_.drawOnDemand ? nextFrameMs(last) : last + frameMs;
+    // Sleep until then or the next event; vsync does not throttle every
+    // renderer. A still screen wakes once a second at most.
+    const double wait = std::min(next - now, 1000.0);
+    if (wait > 0) SDL_WaitEventTimeout(nullptr, static_cast<int>(std::ceil(wait)));
   }
   injectSystem(SystemEvent{SystemEventType::Exit});
   return exitStatus();

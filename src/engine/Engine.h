@@ -4,8 +4,10 @@
 // Two back-ends, chosen once: headless (no window, no audio device, a manual
 // clock advanced by hand, audio recorded; pictures are measured and drawn
 // into an off-screen surface only for screenshots) and the SDL window.
+#include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "engine/anim/Transition.h"
 #include "engine/anim/Timer.h"
@@ -22,6 +24,12 @@ struct SDL_Window;
 namespace engine {
 
 class Audio;
+class DeferredAudioDevice;
+
+// Which SDL renderer draws the window. Automatic: the accelerated one, unless
+// the only GL at hand is a software rasteriser (then SDL's own software
+// renderer is faster and far lighter).
+enum class RendererChoice { Automatic, Software, Accelerated };
 
 struct EngineOptions {
   int width = 720;  // content size in pixels (the window's size)
@@ -30,8 +38,29 @@ struct EngineOptions {
   int frameRate = 60;
   SystemOptions system{};  // resource and documents directories, platform name...
   std::string windowTitle = "Tintara";
-  bool forceSoftwareRenderer = false;
+  bool forceSoftwareRenderer = false;  // the same as renderer = Software
+  RendererChoice renderer = RendererChoice::Automatic;
+  // A frame that changes nothing drawn is neither drawn nor presented, and the
+  // window loop sleeps until the next event or the next due call or tween.
+  bool drawOnDemand = true;
+  // The software renderer in a window redraws and presents only the
+  // rectangles that changed.
+  bool partialRedraw = true;
 };
+
+// What the window loop did, for measuring (times in ms of the system clock).
+struct FrameStats {
+  long steps = 0;  // frames stepped
+  long draws = 0;  // frames drawn and presented
+  double logicMs = 0, drawMs = 0, presentMs = 0;  // totals
+  double maxFrameMs = 0;  // the longest step + draw + present
+  long slowFrames = 0;  // frames over 1000/60 ms
+  double firstPresentMs = -1;  // since the engine was made
+  double firstPresentAt = -1;  // on the monotonic clock (CLOCK_MONOTONIC, ms)
+};
+
+// A GL renderer name that means drawing on the processor (llvmpipe, softpipe, swrast).
+bool isSoftwareRasteriser(std::string_view glRenderer);
 
 class Engine {
  public:
@@ -68,6 +97,18 @@ class Engine {
   void step();
   // Draws the stage (into the window, or the off-screen surface).
   void render();
+  // One frame as the window loop runs it: steps, then draws (and presents in
+  // a window) only when something drawn changed or draw on demand is off.
+  // True when it drew.
+  bool frame();
+  // The time of the next frame with work to do: the next frame of the frame
+  // grid after `lastFrameMs` that reaches Runtime::nextWorkMs or an audio
+  // check; infinity when nothing waits on time.
+  double nextFrameMs(double lastFrameMs) const;
+  // Something drawn must be drawn again (the window was exposed or resized).
+  void invalidate();
+  bool needsDraw() const;
+  const FrameStats& frameStats() const { return stats_; }
   // Draws and writes a PNG of the content area.
   bool screenshot(const std::string& path);
 
@@ -96,6 +137,8 @@ class Engine {
 
  private:
   void openWindow();
+  void createWindowRenderer();
+  void writeStats(double nowMs);
   EngineOptions options_;
   std::unique_ptr<Clock> clock_;
   ManualClock* manualClock_ = nullptr;
@@ -112,8 +155,15 @@ class Engine {
   std::unique_ptr<Alerts> alerts_;
   std::unique_ptr<System> system_;
   std::unique_ptr<Audio> audio_;
+  DeferredAudioDevice* deferredAudio_ = nullptr;  // until the first frame is shown
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
+  FrameStats stats_;
+  double createdMs_ = 0;
+  // Periodic frame figures for measuring (TINTARA_FRAME_STATS names the file).
+  std::FILE* statsFile_ = nullptr;
+  FrameStats statsWritten_;
+  double statsWrittenMs_ = 0;
 };
 
 }  // namespace engine

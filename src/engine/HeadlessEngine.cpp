@@ -1,6 +1,7 @@
 #include "engine/HeadlessEngine.h"
 
 #include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -10,6 +11,36 @@ HeadlessEngine::HeadlessEngine(int width, int height, EngineOptions options)
 HeadlessEngine::~HeadlessEngine() = default;
 
 double HeadlessEngine::now() const { return engine_->manualClock()->nowMs(); }
+
+void HeadlessEngine::advanceOnDemand(double ms) {
+  if (ms <= 0) return;
+  target_ += ms;
+  const double frame = engine_->runtime().frameMs();
+  ManualClock& clock = *engine_->manualClock();
+  long n = std::lround(clock.nowMs() / frame);
+  const long end = static_cast<long>(std::floor((target_ + 1e-6) / frame));
+  while (n < end) {
+    const double next = engine_->nextFrameMs(n * frame);
+    const long k = next == std::numeric_limits<double>::infinity() ? end : std::lround(next / frame);
+    if (k > end) break;
+    if (k > n + 1) {
+      // The frame before is stepped as the window loop does after skipped frames.
+      clock.set((k - 1) * frame);
+      engine_->step();
+    }
+    n = k;
+    clock.set(n * frame);
+    engine_->frame();
+  }
+  if (n < end) {
+    if (end > n + 1) {
+      clock.set((end - 1) * frame);
+      engine_->step();
+    }
+    clock.set(end * frame);
+    engine_->frame();
+  }
+}
 
 void HeadlessEngine::advance(double ms) {
   if (ms <= 0) return;

@@ -26,6 +26,11 @@ class HeadlessEngine {
   // Steps every frame that falls within the next `ms` (frames of 1000/60 ms).
   // Time not reaching a whole frame is kept for the next call.
   void advance(double ms);
+  // The window loop's schedule on the manual clock: within the next `ms`,
+  // steps only the frames with work (Engine::nextFrameMs) and draws only those
+  // that change something, then steps the last whole frame if it was skipped,
+  // so the engine's time is current as after advance().
+  void advanceOnDemand(double ms);
   // Exactly n frames.
   void frames(int n);
 

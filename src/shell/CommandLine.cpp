@@ -64,6 +64,10 @@ Options parseCommandLine(const std::vector<std::string>& args) {
       long long s = 0;
       if (!parseWhole(v, 0, 0xFFFFFFFFLL, s)) throw UsageError{"tintara: bad --seed " + quoteText(v) + " (expected 0 to 4294967295)"};
       o.seed = static_cast<std::uint32_t>(s);
+    } else if (a == "--renderer") {
+      o.renderer = needValue(args, i);
+      if (o.renderer != "software" && o.renderer != "accelerated")
+        throw UsageError{"tintara: bad --renderer '" + o.renderer + "' (expected software or accelerated)"};
     } else if (a == "--play") {
       o.playMode = needValue(args, i);
       if (!isGameMode(o.playMode)) throw UsageError{"tintara: bad --play " + quoteText(o.playMode) + " (expected classic, super or frozen)"};
@@ -92,6 +96,7 @@ std::string usageText() {
          "  --data-dir DIR   where saved games and settings live\n"
          "  --res DIR        the generated resources (default: res/ next to the binary)\n"
          "  --seed N         seed of the random generator\n"
+         "  --renderer R     software or accelerated (default: software where GL runs on the processor)\n"
          "  --play MODE      start a game of that mode at once: classic, super or frozen\n"
          "  --debug          keep log output on\n"
          "  --help           this text\n"

@@ -16,6 +16,7 @@ struct Options {
   std::string dataDir;        // empty: the user's preference folder
   std::string resDir;         // empty: res/ next to the binary
   std::optional<std::uint32_t> seed;
+  std::string renderer;  // --renderer software|accelerated; empty: chosen by the engine
   bool debug = false;
   std::string playMode;       // --play MODE: straight into a game of that mode; empty: the menu
   bool help = false;

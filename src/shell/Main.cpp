@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <tuple>
 
 #include "base/FileReader.h"
@@ -101,6 +102,8 @@ int runMain(int argc, char** argv) {
   if (!options.dataDir.empty()) eo.system.documentsDirectory = options.dataDir;
   if (options.headless) eo.system.urlHandler = [](const std::string&) { return true; };
   if (options.seed) seedRandom(*options.seed);
+  if (options.renderer == "software") eo.renderer = engine::RendererChoice::Software;
+  if (options.renderer == "accelerated") eo.renderer = engine::RendererChoice::Accelerated;
 
   std::unique_ptr<engine::Engine> engine;
   try {
@@ -143,13 +146,16 @@ int runMain(int argc, char** argv) {
     if (options.headless) {
       status = runHeadless(*engine, *runner);
     } else {
-      engine::Subscription driver;
-      if (runner) {
-        driver = engine->runtime().addEnterFrame([&](const engine::FrameEvent& e) {
-          runner->onFrame(e.timeMs);
-          if (!runner->error().empty()) engine->requestExit(1);
-        });
-      }
+      // The script wakes the loop only when it has something to do, so a
+      // script that waits measures an idle game.
+      std::function<void()> drive = [&] {
+        runner->onFrame(engine->runtime().timeMs());
+        if (!runner->error().empty()) return engine->requestExit(1);
+        const double due = runner->nextDueMs();
+        if (due < std::numeric_limits<double>::infinity())
+          engine->timer().performWithDelay(std::max(0.0, due - engine->runtime().timeMs()), drive);
+      };
+      if (runner) engine->timer().performWithDelay(0, drive);
       status = engine->run();
     }
     // The last saves (the running game on exit) reach the disk before the process ends.

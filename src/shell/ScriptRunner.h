@@ -1,5 +1,6 @@
 #pragma once
 // Drives the game from a script, one frame at a time, on either back-end.
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,12 @@ class ScriptRunner {
   void onFrame(double nowMs);
   // Every line has run and the last wait has passed.
   bool finished() const { return next_ >= lines_.size() && !dragging_ && lastFrameMs_ >= resumeAt_; }
+  // When onFrame next has something to do: every frame while dragging, else
+  // the end of the current wait; infinity once every line has run.
+  double nextDueMs() const {
+    if (dragging_) return lastFrameMs_;
+    return next_ < lines_.size() ? resumeAt_ : std::numeric_limits<double>::infinity();
+  }
   // A command that failed (a screenshot that could not be written); empty when none.
   const std::string& error() const { return error_; }
 

@@ -91,6 +91,12 @@ std::shared_ptr<TextureAtlas> TextureManager::loadAtlas(const std::string& atlas
 
   auto atlas = std::make_shared<TextureAtlas>(folder + imageBase + ".png", name);
   atlas->scale = extraScale;
+  // Its sprites are drawn at this scale: the sheet is stored at it once.
+  if (const auto& picture = atlas->spriteSheet->picture()) {
+    picture->prescale(device().resourceScale * extraScale);
+    // Uploaded now, so its decoded pixels go before the next atlas is read.
+    if (auto token = app().display().context()->uploadTo.lock()) picture->texture(token);
+  }
   if (auto anims = loadDataModule("gfx." + imageBase + animSuffix.value_or("_anim"))) atlas->defineSprites(*anims);
   state().atlases.push_back(atlas);
   engine::log("TextureManager: Done with " + name + " texture memory used = " + textureMemory());

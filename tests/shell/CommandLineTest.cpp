@@ -47,6 +47,8 @@ TEST(CommandLine, BadOptionsNameTheCulprit) {
       {{"--size", "-720x1280"}, "-720x1280"},
       {{"--seed", "abc"}, "abc"},
       {{"--seed", "99999999999"}, "99999999999"},
+      {{"--renderer", "gl"}, "gl"},
+      {{"--renderer"}, "--renderer"},
       {{"--script"}, "--script"},
       {{"--headless"}, "--headless"},
       // An empty value would silently mean the default.
@@ -69,6 +71,12 @@ TEST(CommandLine, BadOptionsNameTheCulprit) {
       EXPECT_LT(e.message.size(), 200u);
     }
   }
+}
+
+TEST(CommandLine, RendererIsSoftwareAcceleratedOrLeftToTheEngine) {
+  EXPECT_EQ(parse({"--renderer", "software"}).renderer, "software");
+  EXPECT_EQ(parse({"--renderer", "accelerated"}).renderer, "accelerated");
+  EXPECT_EQ(parse({}).renderer, "");
 }
 
 TEST(CommandLine, PlayTakesOneOfTheThreeModes) {

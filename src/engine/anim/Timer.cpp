@@ -1,6 +1,7 @@
 #include "engine/anim/Timer.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "engine/display/DisplayObject.h"
 
@@ -101,6 +102,13 @@ void Timer::cancelAll() {
 
 std::size_t Timer::activeCount() const {
   return static_cast<std::size_t>(std::count_if(tasks_.begin(), tasks_.end(), [](const auto& t) { return !t->finished(); }));
+}
+
+double Timer::nextDueMs() const {
+  double next = std::numeric_limits<double>::infinity();
+  for (const auto& t : tasks_)
+    if (!t->paused && !t->finished()) next = std::min(next, t->due);
+  return next;
 }
 
 void Timer::update(double nowMs) {

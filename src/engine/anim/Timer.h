@@ -56,6 +56,8 @@ class Timer {
   void cancel(const TimerHandle& h) { TimerHandle(h).cancel(); }
   void cancelAll();
   std::size_t activeCount() const;
+  // When the next call is due (infinity when none is waiting; paused ones wait for resume).
+  double nextDueMs() const;
 
   // Runs every call that is due at this time (called by the runtime every frame).
   void update(double nowMs);

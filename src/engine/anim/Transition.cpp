@@ -1,6 +1,7 @@
 #include "engine/anim/Transition.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace engine {
 
@@ -102,6 +103,15 @@ std::size_t Transition::activeCount() const {
   for (auto& t : tweens_)
     if (TweenHandle(t).active()) ++n;
   return n;
+}
+
+double Transition::nextWorkMs() const {
+  double next = std::numeric_limits<double>::infinity();
+  for (const auto& t : tweens_) {
+    if (!live(*t) || t->paused || t->target.expired()) continue;
+    next = std::min(next, t->started >= 0 ? now_ : t->created + t->params.delay);
+  }
+  return next;
 }
 
 void Transition::update(double nowMs) {

@@ -98,6 +98,9 @@ class Transition {
   void pause(const TweenHandle& handle);
   void resume(const TweenHandle& handle);
   std::size_t activeCount() const;
+  // When a tween next moves: now while one runs, else when the first delay
+  // ends (infinity when none waits; paused ones wait for resume).
+  double nextWorkMs() const;
 
   // Advances every tween to this time (called by the runtime every frame).
   void update(double nowMs);

@@ -1,6 +1,7 @@
 #include "engine/audio/Audio.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 #include "engine/Log.h"
@@ -169,6 +170,19 @@ int Audio::freeChannels() const {
   int n = 0;
   for (int ch = reserved_ + 1; ch <= kChannels; ++ch) n += isChannelActive(ch) ? 0 : 1;
   return n;
+}
+
+double Audio::nextCheckMs() const {
+  const double t = now();
+  if (!due_.empty()) return t;
+  double next = std::numeric_limits<double>::infinity();
+  for (int ch = 1; ch <= kChannels; ++ch) {
+    const Channel& c = channels_[ch];
+    if (!c.handle || c.loops < 0) continue;
+    const double length = c.handle->durationMs();
+    next = std::min(next, length > 0 ? c.startMs + length * (c.loops + 1) : t + 100);
+  }
+  return next;
 }
 
 void Audio::update() {

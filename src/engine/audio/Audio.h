@@ -104,6 +104,9 @@ class Audio {
 
   // Notices finished channels and runs the completions that are due.
   void update();
+  // When update() next has something to notice: the natural end of a finite
+  // sound, soon for one of unknown length, infinity when nothing ends.
+  double nextCheckMs() const;
   // Holds every channel while the application is suspended.
   void setPaused(bool paused) { device_->setPaused(paused); }
 

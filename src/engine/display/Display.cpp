@@ -100,6 +100,8 @@ std::size_t Display::textureMemoryBytes() const {
   return total;
 }
 
+bool Display::hasPlaying() const { return !ctx_->playing.empty(); }
+
 void Display::update(double nowMs) {
   ctx_->nowMs = nowMs;
   auto& list = ctx_->playing;

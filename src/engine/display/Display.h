@@ -58,6 +58,8 @@ class Display {
 
   // Advances playing sprites (called by the runtime every frame).
   void update(double nowMs);
+  // Some sprite is playing (its frames step with time).
+  bool hasPlaying() const;
 
   bool statusBarHidden() const { return statusBarHidden_; }
   void hideStatusBar() { statusBarHidden_ = true; }

@@ -31,7 +31,7 @@ std::string defaultFontFile() {
 }
 
 FontCache::FontCache() {
-  // Counted: every cache takes its own reference, so one engine's end never closes another's fonts.
+  // Counted: every cache takes its own, so a second engine's going leaves the first its fonts.
   if (TTF_Init() == 0) {
     ttfReady_ = true;
   } else {

@@ -17,6 +17,7 @@ namespace engine {
 
 class Sprite;
 class Picture;
+struct RendererToken;
 
 class FontCache {
  public:
@@ -45,6 +46,12 @@ struct DisplayContext {
   // Sprites that are playing; dropped when they stop or are destroyed.
   std::vector<std::weak_ptr<Sprite>> playing;
   double nowMs = 0;  // time of the current frame
+  // Something drawn has changed since the last frame was drawn (see
+  // DisplayObject::markDirty); the engine draws only then and clears it.
+  bool dirty = true;
+  // The window's renderer: pictures scaled at load go to it at once, so their
+  // decoded pixels are freed one picture at a time (empty when headless).
+  std::weak_ptr<RendererToken> uploadTo;
   // Pictures by absolute path (atlases and images are loaded once).
   std::map<std::string, std::weak_ptr<Picture>> pictures;
   // Pictures of laid-out texts (one per text, replaced when it changes).

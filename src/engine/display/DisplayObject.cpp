@@ -12,14 +12,18 @@ DisplayObject::DisplayObject(ObjectKind kind, std::shared_ptr<DisplayContext> ct
 
 DisplayObject::~DisplayObject() = default;
 
-void DisplayObject::setAlpha(double a) { alpha_ = std::clamp(a, 0.0, 1.0); }
+void DisplayObject::setAlpha(double a) { assign(alpha_, std::clamp(a, 0.0, 1.0)); }
+
+void DisplayObject::markDirty() {
+  if (ctx_) ctx_->dirty = true;
+}
 
 void DisplayObject::setFillColor(double r, double g, double b, std::optional<double> a) {
-  fill_ = ctx_ && ctx_->colorHook ? ctx_->colorHook(r, g, b, a) : unitColor(r, g, b, a);
+  assign(fill_, ctx_ && ctx_->colorHook ? ctx_->colorHook(r, g, b, a) : unitColor(r, g, b, a));
 }
 
 void DisplayObject::setFillColor(Color unit) {
-  if (!isGroup()) fill_ = unit;
+  if (!isGroup()) assign(fill_, unit);
 }
 
 Affine DisplayObject::contentTransform() const {
@@ -51,6 +55,7 @@ void DisplayObject::toFront() {
   auto& kids = parent_->children_;
   auto it = std::find_if(kids.begin(), kids.end(), [this](const auto& c) { return c.get() == this; });
   if (it != kids.end()) std::rotate(it, it + 1, kids.end());
+  markDirty();
 }
 
 void DisplayObject::toBack() {
@@ -58,6 +63,7 @@ void DisplayObject::toBack() {
   auto& kids = parent_->children_;
   auto it = std::find_if(kids.begin(), kids.end(), [this](const auto& c) { return c.get() == this; });
   if (it != kids.end()) std::rotate(kids.begin(), it, it + 1);
+  markDirty();
 }
 
 void DisplayObject::removeSelf() {
@@ -70,6 +76,7 @@ void DisplayObject::removeSelf() {
 
 void DisplayObject::destroyTree() {
   destroyed_ = true;
+  markDirty();
   events_.clear();
   touch_.clear();
   mask_.reset();
@@ -138,12 +145,12 @@ double DisplayObject::property(Property p) const {
 
 void DisplayObject::setProperty(Property p, double v) {
   switch (p) {
-    case Property::X: x_ = v; break;
-    case Property::Y: y_ = v; break;
-    case Property::XScale: xScale_ = v; break;
-    case Property::YScale: yScale_ = v; break;
+    case Property::X: setX(v); break;
+    case Property::Y: setY(v); break;
+    case Property::XScale: setXScale(v); break;
+    case Property::YScale: setYScale(v); break;
     case Property::Alpha: setAlpha(v); break;
-    case Property::Rotation: rotation_ = v; break;
+    case Property::Rotation: setRotation(v); break;
     case Property::Width: setWidth(v); break;
     case Property::Height: setHeight(v); break;
   }

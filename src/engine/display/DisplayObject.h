@@ -46,31 +46,31 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Transform: (x, y) is where the anchor point sits in the parent.
   double x() const { return x_; }
   double y() const { return y_; }
-  void setX(double v) { x_ = v; }
-  void setY(double v) { y_ = v; }
-  void setPosition(double x, double y) { x_ = x; y_ = y; }
-  void translate(double dx, double dy) { x_ += dx; y_ += dy; }
+  void setX(double v) { assign(x_, v); }
+  void setY(double v) { assign(y_, v); }
+  void setPosition(double x, double y) { assign(x_, x); assign(y_, y); }
+  void translate(double dx, double dy) { assign(x_, x_ + dx); assign(y_, y_ + dy); }
   double xScale() const { return xScale_; }
   double yScale() const { return yScale_; }
-  void setXScale(double v) { xScale_ = v; }
-  void setYScale(double v) { yScale_ = v; }
-  void setScale(double both) { xScale_ = yScale_ = both; }
-  void setScale(double sx, double sy) { xScale_ = sx; yScale_ = sy; }
+  void setXScale(double v) { assign(xScale_, v); }
+  void setYScale(double v) { assign(yScale_, v); }
+  void setScale(double both) { assign(xScale_, both); assign(yScale_, both); }
+  void setScale(double sx, double sy) { assign(xScale_, sx); assign(yScale_, sy); }
   double rotation() const { return rotation_; }  // degrees, clockwise
-  void setRotation(double deg) { rotation_ = deg; }
-  void rotate(double deg) { rotation_ += deg; }
+  void setRotation(double deg) { assign(rotation_, deg); }
+  void rotate(double deg) { assign(rotation_, rotation_ + deg); }
   // Anchor of the object's own box, 0..1 (0.5 = centred). Groups ignore it:
   // their origin is (x, y).
   double anchorX() const { return anchorX_; }
   double anchorY() const { return anchorY_; }
-  void setAnchorX(double v) { anchorX_ = v; }
-  void setAnchorY(double v) { anchorY_ = v; }
-  void setAnchor(double ax, double ay) { anchorX_ = ax; anchorY_ = ay; }
+  void setAnchorX(double v) { assign(anchorX_, v); }
+  void setAnchorY(double v) { assign(anchorY_, v); }
+  void setAnchor(double ax, double ay) { assign(anchorX_, ax); assign(anchorY_, ay); }
 
   double alpha() const { return alpha_; }
   void setAlpha(double a);  // clamped to 0..1
   bool isVisible() const { return visible_; }
-  void setVisible(bool v) { visible_ = v; }
+  void setVisible(bool v) { assign(visible_, v); }
   // Hit even while invisible or at alpha 0.
   bool isHitTestable() const { return hitTestable_; }
   void setHitTestable(bool v) { hitTestable_ = v; }
@@ -80,8 +80,8 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   // Size of the object's own box before its scale (groups: their children's bounds).
   virtual double width() const { return width_; }
   virtual double height() const { return height_; }
-  virtual void setWidth(double w) { width_ = w; }
-  virtual void setHeight(double h) { height_ = h; }
+  virtual void setWidth(double w) { assign(width_, w); }
+  virtual void setHeight(double h) { assign(height_, h); }
   void setSize(double w, double h) { setWidth(w); setHeight(h); }
 
   // Fill (or tint, for pictures and text) through the colour hook of the
@@ -90,24 +90,27 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   void setFillColor(Color unit);  // 0-1, bypasses the hook
   Color fillColor() const { return fill_; }
   // Stroke (rectangles and circles), 0-1 components, width in pixels.
-  void setStrokeColor(double r, double g, double b, double a = 1) { stroke_ = {r, g, b, a}; }
+  void setStrokeColor(double r, double g, double b, double a = 1) { assign(stroke_, Color{r, g, b, a}); }
   Color strokeColor() const { return stroke_; }
   double strokeWidth() const { return strokeWidth_; }
-  void setStrokeWidth(double w) { strokeWidth_ = w; }
+  void setStrokeWidth(double w) { assign(strokeWidth_, w); }
 
   // Mask: clips drawing and hit testing to the mask picture's box, centred on
   // the object's origin plus (maskX, maskY), scaled by maskScaleX/Y, in the
   // object's coordinates; drawn as the clip rectangle of its transformed bounds.
-  void setMask(std::shared_ptr<Mask> mask) { mask_ = std::move(mask); }
+  void setMask(std::shared_ptr<Mask> mask) {
+    mask_ = std::move(mask);
+    markDirty();
+  }
   const std::shared_ptr<Mask>& mask() const { return mask_; }
   double maskX() const { return maskX_; }
   double maskY() const { return maskY_; }
   double maskScaleX() const { return maskScaleX_; }
   double maskScaleY() const { return maskScaleY_; }
-  void setMaskX(double v) { maskX_ = v; }
-  void setMaskY(double v) { maskY_ = v; }
-  void setMaskScaleX(double v) { maskScaleX_ = v; }
-  void setMaskScaleY(double v) { maskScaleY_ = v; }
+  void setMaskX(double v) { assign(maskX_, v); }
+  void setMaskY(double v) { assign(maskY_, v); }
+  void setMaskScaleX(double v) { assign(maskScaleX_, v); }
+  void setMaskScaleY(double v) { assign(maskScaleY_, v); }
   // The mask's clip in content coordinates, if the object has a mask.
   std::optional<Bounds> maskContentBounds() const;
 
@@ -157,6 +160,15 @@ class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
   DisplayObject(ObjectKind kind, std::shared_ptr<DisplayContext> ctx);
   // Marks this object (and, for groups, the subtree) destroyed.
   virtual void destroyTree();
+  // Every change to what the stage shows comes through here: the next frame
+  // is drawn (a frame that changes nothing is neither drawn nor presented).
+  void markDirty();
+  template <class T>
+  void assign(T& field, const T& value) {
+    if (field == value) return;
+    field = value;
+    markDirty();
+  }
 
   double width_ = 0;
   double height_ = 0;

@@ -30,6 +30,7 @@ void Group::insert(std::size_t index, std::shared_ptr<DisplayObject> child) {
   index = std::min(index, children_.size());
   child->parent_ = this;
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), std::move(child));
+  markDirty();
 }
 
 void Group::remove(DisplayObject& child) {
@@ -52,6 +53,7 @@ void Group::detach(DisplayObject& child) {
   if (it == children_.end()) return;
   child.parent_ = nullptr;
   children_.erase(it);
+  markDirty();
 }
 
 std::ptrdiff_t Group::indexOf(const DisplayObject& child) const {

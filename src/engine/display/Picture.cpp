@@ -5,6 +5,9 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "base/FileReader.h"
 #include "engine/Log.h"
 
@@ -18,9 +21,45 @@ Picture::Picture(SDL_Surface* surface, std::string source) : source_(std::move(s
   }
   surface_ = surface;
   if (surface_) {
-    width_ = surface_->w;
-    height_ = surface_->h;
+    width_ = storedWidth_ = surface_->w;
+    height_ = storedHeight_ = surface_->h;
   }
+}
+
+void Picture::prescale(double factor) {
+  if (!surface_ || storedScale_ != 1 || !(factor > 0) || std::abs(factor - 1) < 1e-3) return;
+  const int w = std::max(1, static_cast<int>(std::lround(width_ * factor)));
+  const int h = std::max(1, static_cast<int>(std::lround(height_ * factor)));
+  SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!scaled) return;
+  if (SDL_SoftStretchLinear(surface_, nullptr, scaled, nullptr) != 0) {
+    log("Display: can not scale " + source_ + ": " + SDL_GetError());
+    SDL_FreeSurface(scaled);
+    return;
+  }
+  SDL_FreeSurface(surface_);
+  surface_ = scaled;
+  storedWidth_ = w;
+  storedHeight_ = h;
+  storedScale_ = factor;
+  // A texture made from the old pixels goes; the next draw makes one anew.
+  if (texture_ && !textureOwner_.expired()) SDL_DestroyTexture(texture_);
+  texture_ = nullptr;
+  textureOwner_.reset();
+}
+
+void Picture::storedRect(int x, int y, int w, int h, int out[4]) const {
+  if (storedScale_ == 1) {
+    out[0] = x, out[1] = y, out[2] = w, out[3] = h;
+    return;
+  }
+  const auto at = [this](int v, int limit) {
+    return std::clamp(static_cast<int>(std::lround(v * storedScale_)), 0, limit);
+  };
+  out[0] = at(x, storedWidth_);
+  out[1] = at(y, storedHeight_);
+  out[2] = std::max(1, at(x + w, storedWidth_) - out[0]);
+  out[3] = std::max(1, at(y + h, storedHeight_) - out[1]);
 }
 
 Picture::~Picture() {
@@ -46,7 +85,7 @@ std::shared_ptr<Picture> Picture::load(const std::string& path) {
 }
 
 bool Picture::opaque() const {
-  if (!surface_) return false;
+  if (!surface_) return opaque_ == 1;
   if (opaque_ < 0) {
     opaque_ = 1;
     SDL_LockSurface(surface_);
@@ -65,13 +104,19 @@ bool Picture::opaque() const {
 }
 
 SDL_Texture* Picture::texture(const std::shared_ptr<RendererToken>& renderer) {
-  if (!surface_ || !renderer || !renderer->renderer) return nullptr;
+  if (!renderer || !renderer->renderer) return nullptr;
   auto owner = textureOwner_.lock();
   if (texture_ && owner == renderer) return texture_;
+  if (!surface_) return nullptr;
   if (texture_ && owner) SDL_DestroyTexture(texture_);
   texture_ = SDL_CreateTextureFromSurface(renderer->renderer, surface_);
   if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);
   textureOwner_ = renderer;
+  if (texture_ && renderer->freesPictures) {
+    opaque();  // measured while the pixels are here
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+  }
   return texture_;
 }
 

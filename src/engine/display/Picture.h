@@ -14,6 +14,9 @@ namespace engine {
 // freed with it, never again by the picture.
 struct RendererToken {
   SDL_Renderer* renderer = nullptr;
+  // The only renderer there will be (a window's): a picture's decoded pixels
+  // are freed once its texture holds them.
+  bool freesPictures = false;
 };
 
 class Picture {
@@ -27,11 +30,25 @@ class Picture {
   // Loads an image file; null (and a log line) when it cannot be read.
   static std::shared_ptr<Picture> load(const std::string& path);
 
+  // Size in the picture's own pixels (as in the file), whatever it is stored at.
   int width() const { return width_; }
   int height() const { return height_; }
   const std::string& source() const { return source_; }
-  std::size_t bytes() const { return static_cast<std::size_t>(width_) * height_ * 4; }
+  std::size_t bytes() const { return static_cast<std::size_t>(storedWidth_) * storedHeight_ * 4; }
+  // Null once freed after upload (see RendererToken::freesPictures).
   SDL_Surface* surface() const { return surface_; }
+  // Stores the pixels scaled once (smoothly) by this factor, so that a copy
+  // drawn at that scale is a straight copy instead of a rescale every frame.
+  // Sizes and frame rectangles stay in the picture's own pixels; the
+  // renderer maps them. A picture scaled already keeps its first factor.
+  void prescale(double factor);
+  // A texture has been made (on any renderer).
+  bool textured() const { return texture_ != nullptr; }
+  // Stored pixels per own pixel (1 unless prescaled).
+  double storedScale() const { return storedScale_; }
+  // A rectangle of own pixels in stored pixels (edges rounded, so frames
+  // that touch still touch).
+  void storedRect(int x, int y, int w, int h, int out[4]) const;
   // No pixel lets anything through (a photo, a background): drawn at full
   // alpha it is copied instead of blended. Measured once, on first use.
   bool opaque() const;
@@ -42,6 +59,9 @@ class Picture {
   SDL_Surface* surface_ = nullptr;
   int width_ = 0;
   int height_ = 0;
+  int storedWidth_ = 0;
+  int storedHeight_ = 0;
+  double storedScale_ = 1;
   std::string source_;
   SDL_Texture* texture_ = nullptr;
   std::weak_ptr<RendererToken> textureOwner_;

@@ -13,9 +13,12 @@ class Circle : public DisplayObject {
  public:
   Circle(std::shared_ptr<DisplayContext> ctx, double radius);
   double radius() const { return width_ / 2; }
-  void setRadius(double r) { width_ = height_ = 2 * r; }
-  void setWidth(double w) override { width_ = height_ = w; }
-  void setHeight(double h) override { width_ = height_ = h; }
+  void setRadius(double r) { setWidth(2 * r); }
+  void setWidth(double w) override {
+    assign(width_, w);
+    assign(height_, w);
+  }
+  void setHeight(double h) override { setWidth(h); }
 };
 
 }  // namespace engine

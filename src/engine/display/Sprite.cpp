@@ -30,6 +30,8 @@ void Sprite::showFrame(int index) {
   const SheetFrame& f = currentSheetFrame();
   width_ = f.shownWidth();
   height_ = f.shownHeight();
+  if (&f != shown_) markDirty();
+  shown_ = &f;
 }
 
 void Sprite::play() {

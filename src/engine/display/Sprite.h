@@ -63,6 +63,7 @@ class Sprite : public DisplayObject {
   std::vector<SpriteSequence> sequences_;
   std::size_t seq_ = 0;
   int frameIndex_ = 1;
+  const SheetFrame* shown_ = nullptr;  // the sheet frame on screen
   bool playing_ = false;
   double timeScale_ = 1;
   double lastMs_ = -1;

@@ -26,22 +26,27 @@ void Text::setText(std::string text) {
   if (text == text_) return;
   text_ = std::move(text);
   dirty_ = true;
+  markDirty();
 }
 void Text::setFont(std::string font) {
   font_ = std::move(font);
   dirty_ = true;
+  markDirty();
 }
 void Text::setFontSize(double size) {
   fontSize_ = size;
   dirty_ = true;
+  markDirty();
 }
 void Text::setWrapWidth(double w) {
   wrapWidth_ = w;
   dirty_ = true;
+  markDirty();
 }
 void Text::setAlign(TextAlign a) {
   align_ = a;
   dirty_ = true;
+  markDirty();
 }
 
 void Text::setBold(bool bold) {

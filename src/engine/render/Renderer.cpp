@@ -32,11 +32,22 @@ void fillBox(SDL_Renderer* r, const Affine& m, const Bounds& b, SDL_Color c) {
   SDL_RenderGeometry(r, nullptr, v, 4, idx, 6);
 }
 
-// Draws a picture region into the transformed box; straight copy when neither
-// rotated nor faded nor tinted.
-void drawPicture(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect* src, const Affine& m, const Bounds& box,
-                 const Color& tint, double alpha, bool quarterTurn, bool opaque, RenderStats& stats) {
+// Draws a picture region (in the picture's own pixels; null: all of it) into
+// the transformed box; straight copy when neither rotated nor faded nor tinted.
+void drawPicture(SDL_Renderer* r, Picture& pic, const std::shared_ptr<RendererToken>& token, const SDL_Rect* own,
+                 const Affine& m, const Bounds& box, const Color& tint, double alpha, bool quarterTurn,
+                 RenderStats& stats) {
+  SDL_Texture* tex = pic.texture(token);
   if (!tex) return;
+  const bool opaque = pic.opaque();
+  SDL_Rect stored{0, 0, 0, 0};
+  const SDL_Rect* src = nullptr;
+  if (own) {
+    int q[4];
+    pic.storedRect(own->x, own->y, own->w, own->h, q);
+    stored = {q[0], q[1], q[2], q[3]};
+    src = &stored;
+  }
   const Uint8 a = to255(tint.a * alpha);
   if (a == 0) return;
   SDL_SetTextureAlphaMod(tex, a);
@@ -44,8 +55,16 @@ void drawPicture(SDL_Renderer* r, SDL_Texture* tex, const SDL_Rect* src, const A
   ++stats.objects;
   if (m.axisAligned() && !quarterTurn && m.a > 0 && m.d > 0) {
     const Point p0 = m.apply(box.xMin, box.yMin), p1 = m.apply(box.xMax, box.yMax);
-    const SDL_FRect dst{static_cast<float>(p0.x), static_cast<float>(p0.y), static_cast<float>(p1.x - p0.x),
-                        static_cast<float>(p1.y - p0.y)};
+    SDL_FRect dst{static_cast<float>(p0.x), static_cast<float>(p0.y), static_cast<float>(p1.x - p0.x),
+                  static_cast<float>(p1.y - p0.y)};
+    // Drawn at the size it is stored at (give or take rounding): the same
+    // size exactly, so the copy is straight rather than a rescale.
+    const int sw = src ? src->w : static_cast<int>(std::lround(pic.width() * pic.storedScale()));
+    const int sh = src ? src->h : static_cast<int>(std::lround(pic.height() * pic.storedScale()));
+    if (std::abs(dst.w - sw) < 0.75f && std::abs(dst.h - sh) < 0.75f) {
+      dst.w = static_cast<float>(sw);
+      dst.h = static_cast<float>(sh);
+    }
     if (a != 255) ++stats.rotatedOrFaded;
     // An opaque picture upright at full alpha covers what lies beneath: a copy, not a blend.
     SDL_SetTextureBlendMode(tex, opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -111,17 +130,285 @@ Renderer::~Renderer() {
   if (target_) SDL_FreeSurface(target_);
 }
 
-void Renderer::render(Stage& stage) {
-  stats_ = {};
-  SDL_RenderSetClipRect(renderer_, nullptr);
-  SDL_SetRenderDrawColor(renderer_, to255(clear_.r), to255(clear_.g), to255(clear_.b), to255(clear_.a));
-  SDL_RenderClear(renderer_);
+bool Renderer::opaqueBackdrop(Stage& stage) const {
+  // The first thing drawn, found through the first shown child of each group.
+  const DisplayObject* o = &stage.root();
+  Affine m;
+  double alpha = 1;
+  while (o) {
+    if (o->isDestroyed() || !o->isVisible() || o->mask()) return false;
+    alpha *= o->alpha();
+    if (alpha <= 0) return false;  // not drawn: the next sibling would be first, keep it simple
+    m = m * o->localTransform();
+    if (!o->isGroup()) break;
+    const auto& kids = static_cast<const Group*>(o)->children();
+    o = nullptr;
+    for (const auto& c : kids)
+      if (!c->isDestroyed() && c->isVisible()) {
+        o = c.get();
+        break;
+      }
+  }
+  if (!o || alpha < 1 || o->fillColor() != Color{1, 1, 1, 1} || !m.axisAligned() || m.a <= 0 || m.d <= 0) return false;
+  const Picture* pic = nullptr;
+  if (o->kind() == ObjectKind::Image) pic = static_cast<const Image*>(o)->picture().get();
+  if (!pic || !pic->opaque()) return false;
+  // A letterboxed window has bars outside the content that only the clear paints.
+  int ow = 0, oh = 0, lw = 0, lh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+  if (lw > 0 && (lw != ow || lh != oh)) return false;
+  const Bounds b = m.mapBounds(o->localBox());
+  return b.xMin <= 0 && b.yMin <= 0 && b.xMax >= ow && b.yMax >= oh;
+}
+
+namespace {
+
+long area(const PixelRect& r) { return static_cast<long>(r.w) * r.h; }
+
+PixelRect unite(const PixelRect& a, const PixelRect& b) {
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool meets(const PixelRect& a, const PixelRect& b) {
+  return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// Adds a changed rectangle, merging it with one it touches or that grows little by it.
+void addDamage(std::vector<PixelRect>& rects, PixelRect r) {
+  if (r.w <= 0 || r.h <= 0) return;
+  for (bool merged = true; merged;) {
+    merged = false;
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+      const PixelRect u = unite(rects[i], r);
+      if (meets(rects[i], r) || area(u) <= (area(rects[i]) + area(r)) * 5 / 4) {
+        r = u;
+        rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
+        merged = true;
+        break;
+      }
+    }
+  }
+  rects.push_back(r);
+  // Many small rectangles cost a walk of the stage each: the two that grow least together merge.
+  while (rects.size() > 12) {
+    std::size_t bi = 0, bj = 1;
+    long best = -1;
+    for (std::size_t i = 0; i < rects.size(); ++i)
+      for (std::size_t j = i + 1; j < rects.size(); ++j) {
+        const long growth = area(unite(rects[i], rects[j])) - area(rects[i]) - area(rects[j]);
+        if (best < 0 || growth < best) best = growth, bi = i, bj = j;
+      }
+    rects[bi] = unite(rects[bi], rects[bj]);
+    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(bj));
+  }
+}
+
+}  // namespace
+
+Renderer::Drawn Renderer::describe(const DisplayObject& o, const Affine& m, double alpha, const Bounds* clip) const {
+  Drawn d;
+  d.object = &o;
+  const Bounds own = o.localBox();
+  Bounds drawnBox = own;  // where the picture or fill goes, in local coordinates
+  auto& v = d.values;
+  std::size_t i = 0;
+  auto put = [&](double x) {
+    if (i < v.size()) v[i++] = x;
+  };
+  put(static_cast<double>(o.kind()));
+  put(alpha);
+  const Color f = o.fillColor();
+  for (double x : {f.r, f.g, f.b, f.a}) put(x);
+  double grow = 0;
+  bool straight = false;  // drawn by an upright copy or fill
+  double storedW = 0, storedH = 0;  // a picture's source size in stored pixels
+  switch (o.kind()) {
+    case ObjectKind::Rect:
+    case ObjectKind::Circle: {
+      const Color s = o.strokeColor();
+      for (double x : {s.r, s.g, s.b, s.a, o.strokeWidth()}) put(x);
+      grow = o.strokeWidth() / 2;
+      straight = o.kind() == ObjectKind::Rect && o.strokeWidth() <= 0;
+      break;
+    }
+    case ObjectKind::Image: {
+      const Picture* pic = static_cast<const Image&>(o).picture().get();
+      d.picture = pic;
+      straight = true;
+      if (pic) storedW = pic->width() * pic->storedScale(), storedH = pic->height() * pic->storedScale();
+      break;
+    }
+    case ObjectKind::Sprite: {
+      const auto& sp = static_cast<const Sprite&>(o);
+      const SheetFrame& frame = sp.currentSheetFrame();
+      d.picture = &frame;
+      straight = !frame.rotated;
+      int q[4];
+      sp.sheet()->picture()->storedRect(frame.x, frame.y, frame.width, frame.height, q);
+      storedW = q[2], storedH = q[3];
+      break;
+    }
+    case ObjectKind::Text: {
+      const auto& t = static_cast<const Text&>(o);
+      d.picture = t.picture().get();
+      if (t.picture()) {
+        const double x0 = own.xMin + t.pictureOffsetX();
+        drawnBox = {x0, own.yMin, x0 + t.picture()->width(), own.yMin + t.picture()->height()};
+        storedW = t.picture()->width(), storedH = t.picture()->height();
+      }
+      straight = true;
+      break;
+    }
+    case ObjectKind::Group: break;
+  }
+  if (straight && m.axisAligned() && m.a > 0 && m.d > 0) {
+    if (storedW > 0) {
+      // As drawPicture decides: the copy is straight when the sizes agree within rounding.
+      const Point p0 = m.apply(drawnBox.xMin, drawnBox.yMin), p1 = m.apply(drawnBox.xMax, drawnBox.yMax);
+      d.rescaled = !(std::abs(static_cast<float>(p1.x - p0.x) - static_cast<float>(storedW)) < 0.75f &&
+                     std::abs(static_cast<float>(p1.y - p0.y) - static_cast<float>(storedH)) < 0.75f);
+    }
+    // The renderer truncates the corner of an upright copy or fill to whole
+    // pixels: a move within a pixel changes nothing on the screen.
+    const Point p0 = m.apply(drawnBox.xMin, drawnBox.yMin), p1 = m.apply(drawnBox.xMax, drawnBox.yMax);
+    put(static_cast<int>(static_cast<float>(p0.x)));
+    put(static_cast<int>(static_cast<float>(p0.y)));
+    put(static_cast<float>(p1.x - p0.x));
+    put(static_cast<float>(p1.y - p0.y));
+  } else {
+    for (double x : {m.a, m.b, m.c, m.d, m.tx, m.ty, drawnBox.xMin, drawnBox.yMin, drawnBox.xMax, drawnBox.yMax}) put(x);
+  }
+  const Bounds box = own.united(drawnBox);
+  Bounds b = m.mapBounds({box.xMin - grow, box.yMin - grow, box.xMax + grow, box.yMax + grow});
+  if (clip) {
+    b = b.intersected(*clip);
+    for (double x : {clip->xMin, clip->yMin, clip->xMax, clip->yMax}) put(x);
+  }
+  // Smooth scaling reads a pixel beyond the edge; rounding moves edges by one.
+  const int x0 = std::max(0, static_cast<int>(std::floor(b.xMin)) - 2);
+  const int y0 = std::max(0, static_cast<int>(std::floor(b.yMin)) - 2);
+  const int x1 = std::min(width_, static_cast<int>(std::ceil(b.xMax)) + 2);
+  const int y1 = std::min(height_, static_cast<int>(std::ceil(b.yMax)) + 2);
+  d.box = {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  return d;
+}
+
+void Renderer::setClip(const Bounds* clip) {
+  // Masks clip within the rectangle being redrawn.
+  if (!clip && !paintRect_) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    return;
+  }
+  SDL_Rect rc = clip ? clipRect(*clip) : SDL_Rect{0, 0, width_, height_};
+  if (paintRect_) {
+    const SDL_Rect pr{paintRect_->x, paintRect_->y, paintRect_->w, paintRect_->h};
+    SDL_Rect both{};
+    if (!SDL_IntersectRect(&rc, &pr, &both)) both = {pr.x, pr.y, 0, 0};
+    rc = both;
+  }
+  SDL_RenderSetClipRect(renderer_, &rc);
+}
+
+void Renderer::paint(Stage& stage, bool clear) {
+  setClip(nullptr);
+  if (clear) {
+    SDL_SetRenderDrawColor(renderer_, to255(clear_.r), to255(clear_.g), to255(clear_.b), to255(clear_.a));
+    if (paintRect_) {
+      // A clear ignores the clip: the rectangle is filled instead.
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+      const SDL_Rect r{paintRect_->x, paintRect_->y, paintRect_->w, paintRect_->h};
+      SDL_RenderFillRect(renderer_, &r);
+      SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    } else {
+      SDL_RenderClear(renderer_);
+    }
+    ++stats_.clears;
+  }
   draw(stage.root(), Affine{}, 1.0, nullptr);
   draw(stage.topLayer(), Affine{}, 1.0, nullptr);
+}
+
+void Renderer::render(Stage& stage) {
+  stats_ = {};
+  damage_.clear();
+  // Under an opaque picture that fills the screen a clear would be painted over at once.
+  const bool clear = !opaqueBackdrop(stage);
+  // Rectangles are in content pixels: a window showing the content scaled (resized) draws whole.
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  if (ow != width_ || oh != height_) drawn_.clear();
+  if (partial_ && ow == width_ && oh == height_) {
+    // What each object looks like now, against the last drawing.
+    drawing_.clear();
+    collecting_ = true;
+    draw(stage.root(), Affine{}, 1.0, nullptr);
+    draw(stage.topLayer(), Affine{}, 1.0, nullptr);
+    collecting_ = false;
+    const bool whole = drawn_.empty();
+    if (!whole) {
+      const std::size_t n = std::max(drawn_.size(), drawing_.size());
+      for (std::size_t i = 0; i < n; ++i) {
+        const Drawn* before = i < drawn_.size() ? &drawn_[i] : nullptr;
+        const Drawn* now = i < drawing_.size() ? &drawing_[i] : nullptr;
+        if (before && now && *before == *now) continue;
+        if (before) addDamage(damage_, before->box);
+        if (now) addDamage(damage_, now->box);
+      }
+    }
+    std::swap(drawn_, drawing_);
+    // Rescaled copies that meet a rectangle are drawn whole within it.
+    for (bool grew = !damage_.empty(); grew;) {
+      grew = false;
+      for (const Drawn& d : drawn_) {
+        if (!d.rescaled || d.box.w <= 0 || d.box.h <= 0) continue;
+        for (const PixelRect& r : damage_) {
+          if (!meets(r, d.box) || unite(r, d.box) == r) continue;
+          addDamage(damage_, d.box);
+          grew = true;
+          break;
+        }
+        if (grew) break;
+      }
+    }
+    long changed = 0;
+    for (const PixelRect& r : damage_) changed += area(r);
+    if (!whole && damage_.empty()) {
+      stats_.drewNothing = true;
+      return;
+    }
+    if (!whole && changed * 2 < static_cast<long>(width_) * height_) {
+      for (const PixelRect& r : damage_) {
+        paintRect_ = &r;
+        paint(stage, clear);
+      }
+      paintRect_ = nullptr;
+      stats_.rects = static_cast<long>(damage_.size());
+      SDL_RenderSetClipRect(renderer_, nullptr);
+      return;
+    }
+    damage_.clear();
+  }
+  paint(stage, clear);
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
 
-void Renderer::present() { SDL_RenderPresent(renderer_); }
+void Renderer::present() {
+  if (stats_.drewNothing) return;
+  SDL_Window* window = SDL_RenderGetWindow(renderer_);
+  if (!window || damage_.empty()) {
+    SDL_RenderPresent(renderer_);
+    return;
+  }
+  // The software renderer draws into the window's own pixels: only the changed rectangles go out.
+  std::vector<SDL_Rect> rects;
+  rects.reserve(damage_.size());
+  for (const PixelRect& r : damage_) rects.push_back({r.x, r.y, r.w, r.h});
+  SDL_RenderFlush(renderer_);
+  if (SDL_UpdateWindowSurfaceRects(window, rects.data(), static_cast<int>(rects.size())) != 0) SDL_RenderPresent(renderer_);
+}
 
 void Renderer::draw(const DisplayObject& o, const Affine& parent, double parentAlpha, const Bounds* clip) {
   if (o.isDestroyed() || !o.isVisible()) return;
@@ -135,8 +422,19 @@ void Renderer::draw(const DisplayObject& o, const Affine& parent, double parentA
     ownClip = clip ? clip->intersected(*mb) : *mb;
     if (ownClip.empty()) return;
     activeClip = &ownClip;
-    const SDL_Rect rc = clipRect(ownClip);
-    SDL_RenderSetClipRect(renderer_, &rc);
+    if (!collecting_) setClip(activeClip);
+  }
+
+  if (o.kind() != ObjectKind::Group && (collecting_ || paintRect_)) {
+    Drawn d = describe(o, m, alpha, activeClip);
+    if (collecting_) {
+      drawing_.push_back(d);
+      return;  // nothing is drawn while looking
+    }
+    if (!meets(d.box, *paintRect_)) {
+      if (activeClip != clip) setClip(clip);
+      return;
+    }
   }
 
   switch (o.kind()) {
@@ -199,16 +497,20 @@ void Renderer::draw(const DisplayObject& o, const Affine& parent, double parentA
     case ObjectKind::Image: {
       const auto& img = static_cast<const Image&>(o);
       if (!img.picture()) break;
-      drawPicture(renderer_, img.picture()->texture(token_), nullptr, m, o.localBox(), o.fillColor(), alpha, false,
-                  img.picture()->opaque(), stats_);
+      // First drawn upright at one scale of its own (the device's, a cover
+      // scale): the picture is stored at that size, not rescaled every frame.
+      if (!img.picture()->textured() && m.axisAligned() && std::abs(m.a - m.d) < 1e-9 && m.a > 0 &&
+          std::abs(o.xScale() - m.a) < 1e-9)
+        img.picture()->prescale(m.a);
+      drawPicture(renderer_, *img.picture(), token_, nullptr, m, o.localBox(), o.fillColor(), alpha, false, stats_);
       break;
     }
     case ObjectKind::Sprite: {
       const auto& sp = static_cast<const Sprite&>(o);
       const SheetFrame& f = sp.currentSheetFrame();
       const SDL_Rect src{f.x, f.y, f.width, f.height};
-      drawPicture(renderer_, sp.sheet()->picture()->texture(token_), &src, m, o.localBox(), o.fillColor(), alpha,
-                  f.rotated, sp.sheet()->picture()->opaque(), stats_);
+      drawPicture(renderer_, *sp.sheet()->picture(), token_, &src, m, o.localBox(), o.fillColor(), alpha, f.rotated,
+                  stats_);
       break;
     }
     case ObjectKind::Text: {
@@ -218,19 +520,12 @@ void Renderer::draw(const DisplayObject& o, const Affine& parent, double parentA
       const Bounds box = o.localBox();
       const double x0 = box.xMin + t.pictureOffsetX();
       const Bounds picBox{x0, box.yMin, x0 + pic->width(), box.yMin + pic->height()};
-      drawPicture(renderer_, pic->texture(token_), nullptr, m, picBox, o.fillColor(), alpha, false, false, stats_);
+      drawPicture(renderer_, *pic, token_, nullptr, m, picBox, o.fillColor(), alpha, false, stats_);
       break;
     }
   }
 
-  if (activeClip != clip) {
-    if (clip) {
-      const SDL_Rect rc = clipRect(*clip);
-      SDL_RenderSetClipRect(renderer_, &rc);
-    } else {
-      SDL_RenderSetClipRect(renderer_, nullptr);
-    }
-  }
+  if (activeClip != clip && !collecting_) setClip(clip);
 }
 
 SDL_Surface* Renderer::readPixels() {

@@ -4,14 +4,24 @@
 // Masks become clip rectangles. Pictures that are neither rotated nor faded
 // are copied straight (no rotation or alpha modulation), which keeps the
 // software path fast.
+#include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/Color.h"
 #include "engine/Geometry.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;
+
+namespace engine {
+// A rectangle of whole pixels on the target.
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool operator==(const PixelRect&) const = default;
+};
+}  // namespace engine
 
 namespace engine {
 
@@ -22,6 +32,9 @@ struct RendererToken;
 struct RenderStats {
   long objects = 0;  // drawn this frame
   long rotatedOrFaded = 0;
+  long clears = 0;  // 0 when an opaque picture covers the screen
+  long rects = 0;   // changed rectangles redrawn; 0: the whole screen
+  bool drewNothing = false;  // nothing had changed since the last drawing
 };
 
 class Renderer {
@@ -34,9 +47,17 @@ class Renderer {
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
 
-  // Clears and draws the stage (root, then the top layer).
+  // Clears and draws the stage (root, then the top layer). With partial
+  // redraw on, only the rectangles where something drawn differs from the
+  // last drawing are cleared and drawn again (objects outside them skipped).
   void render(Stage& stage);
+  // Shows what was drawn; after a partial redraw in a window, only the
+  // changed rectangles go to the screen.
   void present();
+  void setPartialRedraw(bool on) { partial_ = on; }
+  bool partialRedraw() const { return partial_; }
+  // The next drawing is whole (the window was exposed, the target changed).
+  void redrawAll() { drawn_.clear(); }
   // Writes what was drawn last as PNG; false (and a log line) on failure.
   bool saveScreenshot(const std::string& path);
   // What was drawn last (RGBA8888 copy, caller frees with SDL_FreeSurface).
@@ -45,14 +66,38 @@ class Renderer {
   int width() const { return width_; }
   int height() const { return height_; }
   bool isSoftware() const { return software_; }
-  void setClearColor(Color c) { clear_ = c; }
+  void setClearColor(Color c) {
+    clear_ = c;
+    redrawAll();
+  }
   const RenderStats& stats() const { return stats_; }
   SDL_Renderer* sdl() const { return renderer_; }
   const std::shared_ptr<RendererToken>& token() const { return token_; }
 
  private:
+  // The first thing drawn is an opaque picture covering the whole output.
+  bool opaqueBackdrop(Stage& stage) const;
   bool readWindow(SDL_Surface* out);
   void draw(const DisplayObject& object, const Affine& parentTransform, double parentAlpha, const Bounds* clip);
+  // What one drawn object looked like, to tell what changed between drawings.
+  struct Drawn {
+    const DisplayObject* object = nullptr;
+    const void* picture = nullptr;
+    std::array<double, 24> values{};
+    PixelRect box{};
+    // Copied upright at a size not its own: a clip would move its samples,
+    // so a rectangle that meets it grows to hold all of it.
+    bool rescaled = false;
+    bool operator==(const Drawn&) const = default;
+  };
+  Drawn describe(const DisplayObject& o, const Affine& m, double alpha, const Bounds* clip) const;
+  void setClip(const Bounds* clip);
+  void paint(Stage& stage, bool clear);
+  bool partial_ = false;
+  bool collecting_ = false;
+  const PixelRect* paintRect_ = nullptr;  // the rectangle being redrawn
+  std::vector<Drawn> drawn_, drawing_;
+  std::vector<PixelRect> damage_;  // of the last drawing; empty: all of it
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* target_ = nullptr;  // off-screen surface, when we own one
   bool owns_ = false;

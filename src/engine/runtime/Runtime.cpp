@@ -30,6 +30,11 @@ bool Runtime::dispatchSystem(const SystemEvent& event) {
 
 void Runtime::step() { stepTo(clock_.nowMs()); }
 
+double Runtime::nextWorkMs() const {
+  if (!frame_.empty() || display_.hasPlaying()) return now_;
+  return std::min(timer_.nextDueMs(), transition_.nextWorkMs());
+}
+
 void Runtime::stepTo(double nowMs) {
   const double previous = now_;
   now_ = std::max(now_, nowMs);

@@ -51,6 +51,10 @@ class Runtime {
   void step();
   // One frame at the given time (never earlier than the last one).
   void stepTo(double nowMs);
+  // The earliest time at which a step would do anything: the next frame
+  // while per-frame listeners, running tweens or playing sprites exist, else
+  // the next due call or tween start (infinity: nothing waits on time).
+  double nextWorkMs() const;
 
  private:
   const Clock& clock_;

@@ -164,6 +164,10 @@ void SdlEventPump::handle(const SDL_Event& e) {
       if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) resume();
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_.injectSystem(SystemEvent{SystemEventType::FocusLost});
       if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine_.injectSystem(SystemEvent{SystemEventType::FocusGained});
+      // What the window showed may be gone: the next frame draws it all again.
+      if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+        engine_.invalidate();
       break;
     case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
     case SDL_CONTROLLERDEVICEREMOVED: closeController(e.cdevice.which); break;
