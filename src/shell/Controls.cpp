@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -54,7 +55,9 @@ std::unique_ptr<Controls> Controls::install(engine::Engine& engine) {
   Controls* c = controls.get();
   c->keys_ = engine.runtime().addKeyListener([c](const engine::KeyEvent& e) { return c->onKey(e); });
   c->system_ = engine.runtime().addSystemListener([c](const engine::SystemEvent& e) { return c->onSystem(e); });
-  c->frame_ = engine.runtime().addEnterFrame([c](const engine::FrameEvent&) { c->onFrame(); });
+  // Frames are asked for only while there is something to follow (see arm), so a still
+  // screen stays still.
+  c->arm(kArmFrames);
   return controls;
 }
 
@@ -67,6 +70,7 @@ Controls::Controls(engine::Engine& engine) : engine_(engine) {
 
 Controls::~Controls() {
   repeat_.cancel();
+  watch_.cancel();
   if (activeControls == this) activeControls = nullptr;
   play_.reset();
 }
@@ -280,9 +284,42 @@ bool Controls::onUp(const engine::KeyEvent& e, Action action) {
   return action != Action::None && mode() != Mode::Alert;
 }
 
+void Controls::arm(int frames) {
+  armed_ = std::max(armed_, frames);
+  if (!frame_.active()) frame_ = engine_.runtime().addEnterFrame([this](const engine::FrameEvent&) { onFrame(); });
+}
+
+void Controls::watch() {
+  // In keyboard use a popup may come up by itself (a result, a notice): a glance four
+  // times a second wakes the frames when what the ring should stand on has changed.
+  if (watch_.active() || !Focus::instance().ringVisible()) return;
+  watch_ = engine_.timer().performWithDelay(kWatchMs, [this] {
+    const std::string seen = glance();
+    if (seen != lastGlance_) arm(kArmFrames);
+    lastGlance_ = seen;
+    if (!Focus::instance().ringVisible()) watch_.cancel();
+  }, 0);
+}
+
+std::string Controls::glance() {
+  const Mode m = mode();
+  std::string out = std::to_string(static_cast<int>(m));
+  if (m == Mode::Menu || m == Mode::Help) {
+    if (auto b = Focus::instance().current()) {
+      const engine::Bounds r = b->contentBounds();
+      out += ":" + std::to_string(reinterpret_cast<std::uintptr_t>(b.get())) + ":" + std::to_string(r.xMin) + ":" +
+             std::to_string(r.yMin) + ":" + std::to_string(r.xMax) + ":" + std::to_string(r.yMax);
+    }
+  } else if (m == Mode::Alert) {
+    out += ":" + std::to_string(engine_.alerts().buttonBounds().size());
+  }
+  return out;
+}
+
 bool Controls::onKey(const engine::KeyEvent& e) {
   const Action action = actionOf(e);
   if (action == Action::None) return false;
+  arm(kArmFrames);
   if (action == Action::Fullscreen) {
     if (e.phase == "down") toggleFullscreen();
     return true;
@@ -310,6 +347,7 @@ bool Controls::onKey(const engine::KeyEvent& e) {
 }
 
 bool Controls::onSystem(const engine::SystemEvent& e) {
+  arm(kArmFrames);
   switch (e.type) {
     case engine::SystemEventType::FocusLost:
       // Keys held while the window goes are never released to it.
@@ -337,17 +375,29 @@ void Controls::onFrame() {
     PlayerSettings::applySound();
   }
   const Mode m = mode();
-  if (PlayControls* p = play()) p->update();
+  bool busy = !settingsApplied_;
+  if (PlayControls* p = play()) {
+    p->update();
+    // A lit cell moves with its column: the ring follows it every frame.
+    busy = busy || (m == Mode::Play && p->hasHighlight());
+  }
   if (m != Mode::Play && play_) play_->dropHighlight();
   if (m == Mode::Alert) {
     // A new alert starts on its first button.
     if (!alertShown_) alertIndex_ = 0;
     alertShown_ = true;
     Focus::instance().ringAround(alertButton());
-    return;
+  } else {
+    alertShown_ = false;
+    Focus::instance().update(m == Mode::Menu || m == Mode::Help);
   }
-  alertShown_ = false;
-  Focus::instance().update(m == Mode::Menu || m == Mode::Help);
+  lastGlance_ = glance();
+  watch();
+  if (busy) armed_ = std::max(armed_, 1);
+  if (--armed_ <= 0) {
+    armed_ = 0;
+    frame_.reset();
+  }
 }
 
 engine::Json Controls::dumpFields() {

@@ -31,6 +31,10 @@ class Controls {
   // Held keys repeat after this delay, at this interval.
   static constexpr double kRepeatDelayMs = 300;
   static constexpr double kRepeatMs = 90;
+  // Frames the controls follow the screen for after a key or an event.
+  static constexpr int kArmFrames = 45;
+  // How often the screen is glanced at between frames while keys are in use.
+  static constexpr double kWatchMs = 250;
 
   enum class Action {
     None, Left, Right, Up, Down, Confirm, Shoot, NextColor, Highlight, Pause, Back, PageUp, PageDown, Fullscreen, Next
@@ -57,6 +61,9 @@ class Controls {
   // in play, `highlight` ({row, column} or null).
   engine::Json dumpFields();
 
+  // Whether the controls ask for frames now (only while something is to be followed).
+  bool wantsFrames() const { return frame_.active(); }
+
   // The in-game scene's controls while it is shown, else null.
   PlayControls* play();
   void toggleFullscreen();
@@ -69,6 +76,11 @@ class Controls {
   bool onDown(const engine::KeyEvent& event, Action action);
   bool onPlayDown(const engine::KeyEvent& event, Action action);
   void hold(const std::string& key, Action action);
+  // Frames for the next `frames` at least (the per-frame listener is added when missing).
+  void arm(int frames);
+  void watch();
+  // What the ring should stand on now, in a few words.
+  std::string glance();
   bool onUp(const engine::KeyEvent& event, Action action);
   void releaseHeld();
   void pauseGame();
@@ -83,6 +95,9 @@ class Controls {
   std::string heldKey_;
   Action heldAction_ = Action::None;
   engine::TimerHandle repeat_;
+  engine::TimerHandle watch_;
+  int armed_ = 0;
+  std::string lastGlance_;
   // A back key that dropped the highlight: its release is swallowed too.
   bool swallowBackUp_ = false;
   bool settingsApplied_ = false;

@@ -236,6 +236,30 @@ TEST(Focus, HelpPagesScrollWithUpDownAndPageKeysWithinTheirEnds) {
 namespace tintara {
 namespace {
 
+TEST(Focus, AStillScreenAsksForNoFramesAndAPopupComingByItselfGetsTheRing) {
+  ControlsGame game(R"({"music": true, "sound": true, "reducedMotion": true})");
+  game.enterMenu();
+  auto& h = game.h();
+  h.advance(2000);
+  EXPECT_FALSE(game.controls().wantsFrames()) << "nothing to follow: a still screen stays still";
+  h.press("down");
+  EXPECT_TRUE(game.controls().wantsFrames());
+  h.advance(2000);
+  EXPECT_FALSE(game.controls().wantsFrames());
+  // A popup that opens without a key (as a result or a notice does) is found by the glance.
+  menuOf(game).popupQuitgame()->show();
+  h.advance(1000);
+  EXPECT_EQ(game.focus(), "btnOK");
+  auto& top = h->stage().topLayer();
+  std::shared_ptr<engine::DisplayObject> ring;
+  for (std::size_t i = 0; i < top.numChildren(); ++i)
+    if (top.child(i)->name() == "focusRing") ring = top.child(i);
+  ASSERT_TRUE(ring && ring->isVisible());
+  const engine::Bounds ok = menuOf(game).popupQuitgame()->gui()->get("btnOK")->contentBounds();
+  EXPECT_LT(ring->contentBounds().xMin, ok.xMin);
+  EXPECT_GT(ring->contentBounds().xMax, ok.xMax);
+}
+
 TEST(Focus, AnAlertTakesTheArrowsAndEnterAndNothingBeneathIsPressed) {
   ControlsGame game;
   game.enterMenu();
