@@ -303,15 +303,23 @@ void Controls::watch() {
 
 std::string Controls::glance() {
   const Mode m = mode();
+  // Appended piece by piece: GCC 12 at -O3 warns falsely on ":" + text (-Wrestrict).
   std::string out = std::to_string(static_cast<int>(m));
+  auto add = [&out](double v) {
+    out.push_back(':');
+    out.append(std::to_string(v));
+  };
   if (m == Mode::Menu || m == Mode::Help) {
     if (auto b = Focus::instance().current()) {
       const engine::Bounds r = b->contentBounds();
-      out += ":" + std::to_string(reinterpret_cast<std::uintptr_t>(b.get())) + ":" + std::to_string(r.xMin) + ":" +
-             std::to_string(r.yMin) + ":" + std::to_string(r.xMax) + ":" + std::to_string(r.yMax);
+      add(static_cast<double>(reinterpret_cast<std::uintptr_t>(b.get())));
+      add(r.xMin);
+      add(r.yMin);
+      add(r.xMax);
+      add(r.yMax);
     }
   } else if (m == Mode::Alert) {
-    out += ":" + std::to_string(engine_.alerts().buttonBounds().size());
+    add(static_cast<double>(engine_.alerts().buttonBounds().size()));
   }
   return out;
 }
