@@ -339,6 +339,14 @@ void Engine::hideStatusBar() {
   display_->hideStatusBar();
 }
 
+void Engine::setFullscreen(bool on) {
+  if (window_ && SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    log(std::string("Engine: fullscreen not changed: ") + SDL_GetError());
+    return;
+  }
+  fullscreen_ = on;
+}
+
 int Engine::run() {
   if (!window_) {
     log("Engine: run() needs the window back-end");

@@ -129,6 +129,10 @@ class Engine {
   // options give a handler).
   bool openURL(const std::string& url);
   void hideStatusBar();
+  // The window fills the display (keeping the content's aspect) or goes back to
+  // its size; headless runs only keep the flag.
+  void setFullscreen(bool on);
+  bool isFullscreen() const { return fullscreen_; }
 
   // Window back-end: runs the loop until requestExit or the window closes.
   // Sends the system "start" event first. Returns the exit status.
@@ -148,6 +152,7 @@ class Engine {
   ManualClock* manualClock_ = nullptr;
   SystemClock* systemClock_ = nullptr;
   bool suspended_ = false;
+  bool fullscreen_ = false;
   std::shared_ptr<DisplayContext> ctx_;
   std::unique_ptr<Stage> stage_;
   std::unique_ptr<Display> display_;

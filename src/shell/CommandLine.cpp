@@ -1,7 +1,9 @@
 #include "shell/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #ifdef __EMSCRIPTEN__
 #include <cctype>
 #include <cerrno>
@@ -108,8 +110,8 @@ std::string usageText() {
   return "usage: tintara [options]\n"
          "  --size WxH       content size in pixels (default: fitted to the display, portrait)\n"
          "  --headless       no window and no audio device; a manual clock driven by the script\n"
-         "  --script FILE    drive the game: wait MS | tap X Y | drag X1 Y1 X2 Y2 MS | key back |\n"
-         "                   screenshot FILE.png | dump FILE.json | quit\n"
+         "  --script FILE    drive the game: wait MS | tap X Y | drag X1 Y1 X2 Y2 MS | key NAME |\n"
+         "                   pad BUTTON | screenshot FILE.png | dump FILE.json | quit\n"
          "  --data-dir DIR   where saved games and settings live\n"
          "  --res DIR        the generated resources (default: res/ next to the binary)\n"
          "  --seed N         seed of the random generator\n"
@@ -121,6 +123,32 @@ std::string usageText() {
          "  --help           this text\n"
          "  --version        the version\n";
 }
+
+namespace {
+
+// The keys a script presses; "escape" is the back key, as on the keyboard.
+const char* const kScriptKeys[] = {"left", "right", "up",  "down", "a",      "d",        "space", "enter", "tab",
+                                   "b",    "p",     "back", "escape", "pageup", "pagedown", "f11"};
+// Controller buttons, and "added" / "removed" for plugging one in or out.
+const char* const kScriptPadButtons[] = {"a",  "b",    "x",    "y",     "start", "back",
+                                         "left", "right", "up", "down", "added", "removed"};
+
+const std::string* scriptKeyName(const std::string& word) {
+  static const std::string back = "back";
+  static std::vector<std::string> names(std::begin(kScriptKeys), std::end(kScriptKeys));
+  if (word == "escape") return &back;
+  auto it = std::find(names.begin(), names.end(), word);
+  return it == names.end() ? nullptr : &*it;
+}
+
+template <std::size_t N>
+std::string joined(const char* const (&words)[N]) {
+  std::string out;
+  for (const char* w : words) out += (out.empty() ? "" : ", ") + std::string(w);
+  return out;
+}
+
+}  // namespace
 
 std::vector<script::Line> parseScript(const std::string& text, const std::string& fileName) {
   std::vector<script::Line> lines;
@@ -169,8 +197,15 @@ std::vector<script::Line> parseScript(const std::string& text, const std::string
       if (!(v[4] <= script::kMaxWaitMs)) throw bad("a drag longer than an hour " + quoteText(w[5]));
       c = script::Drag{v[0], v[1], v[2], v[3], v[4]};
     } else if (cmd == "key") {
-      if (w.size() != 2 || w[1] != "back") throw bad("only 'key back' is known");
-      c = script::Key{w[1]};
+      if (w.size() != 2) throw bad("'key' takes one key name");
+      const std::string* name = scriptKeyName(w[1]);
+      if (!name) throw bad("unknown key '" + w[1] + "' (" + joined(kScriptKeys) + ")");
+      c = script::Key{*name};
+    } else if (cmd == "pad") {
+      if (w.size() != 2) throw bad("'pad' takes one button name");
+      if (std::find(std::begin(kScriptPadButtons), std::end(kScriptPadButtons), w[1]) == std::end(kScriptPadButtons))
+        throw bad("unknown controller button '" + w[1] + "' (" + joined(kScriptPadButtons) + ")");
+      c = script::Pad{w[1]};
     } else if (cmd == "screenshot") {
       c = script::Screenshot{fileArg(".png")};
     } else if (cmd == "dump") {
