@@ -1,5 +1,5 @@
 # Front door: every target installs what is missing first.
-.PHONY: deps play test bench fuzz soak crash-test release debug clean
+.PHONY: deps play test bench fuzz soak crash-test release debug clean web web-deps web-serve web-test
 
 BENCH_ARGS ?=
 PLAY_ARGS ?=
@@ -43,6 +43,25 @@ soak: debug
 
 crash-test: debug
 	bash scripts/crash-test $(CRASH_KILLS)
+
+# The browser build (build/web). Its libraries are built once from Debian's
+# sources (scripts/build-web-deps); its resources come from the release build.
+WEB_PORT ?= 8080
+
+web-deps:
+	@JOBS=$(JOBS) bash scripts/build-web-deps
+
+web: release web-deps
+	cmake --preset web >/dev/null
+	cmake --build --preset web -j $(JOBS)
+
+web-serve: web
+	node web/serve.mjs build/web $(WEB_PORT)
+
+# Debian's chromium driven by puppeteer-core; not part of `make test`.
+web-test: web
+	cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
+	node tests/web/web-test.mjs
 
 clean:
 	rm -rf build

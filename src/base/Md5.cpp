@@ -1,11 +1,18 @@
 #include "base/Md5.h"
 
+#ifdef __EMSCRIPTEN__
+#include "base/Md5Rfc1321.h"
+#else
 #include <openssl/evp.h>
 
 #include <stdexcept>
+#endif
 
 namespace engine {
 
+#ifdef __EMSCRIPTEN__
+std::string md5Hex(std::string_view text) { return md5HexRfc1321(text); }
+#else
 std::string md5Hex(std::string_view text) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
@@ -20,5 +27,7 @@ std::string md5Hex(std::string_view text) {
   }
   return hex;
 }
+
+#endif
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #pragma once
-// MD5 digest as 32 lowercase hexadecimal characters (OpenSSL EVP). In the
+// MD5 digest as 32 lowercase hexadecimal characters (OpenSSL EVP; RFC 1321
+// code of our own in the browser build, see Md5Rfc1321.h). In the
 // engine's namespace, like the log.
 #include <string>
 #include <string_view>

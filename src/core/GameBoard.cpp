@@ -221,6 +221,16 @@ bool GameBoard::onTouchReceive(const engine::TouchEvent& e) {
   return true;
 }
 
+void GameBoard::showGuideAt(int column) {
+  const engine::Point at = localToContent(boardToScreen(1, std::clamp(column, 1, std::max(1, numColumns))).x, 0);
+  updateGuideLinePosition(at.x, at.y);
+}
+
+int GameBoard::guideColumn() const {
+  const int column = static_cast<int>(std::lround((currentGuideLine->x() - boardMargin) / cellSize + 0.5));
+  return std::clamp(column, 1, std::max(1, numColumns));
+}
+
 void GameBoard::updateGuideLinePosition(double x, double y) {
   const int column = screenToBoard(x, y).second;
   if (!currentGuideLine->isVisible()) currentGuideLine->setVisible(true);

@@ -56,6 +56,11 @@ class GameBoard : public engine::Group {
 
   // Touch, colours, shooting.
   void initTouchReceiver();
+  // Keyboard and controller aiming: the guide line shows over the column, as a
+  // finger there would show it (the shot itself is a touch like any other).
+  void showGuideAt(int column);
+  // The column the guide line stands over (shown or not).
+  int guideColumn() const;
   void setEnableBonus(bool flag) { enableBonus = flag; }
   void setEnableNoel(bool flag) { enableNoel = flag; }
   void setScore(int value) { score = value; }

@@ -71,6 +71,11 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     clock_ = std::move(manual);
     // Headless runs never start a browser; the System still records the link.
     if (!options_.system.urlHandler) options_.system.urlHandler = [](const std::string&) { return true; };
+  } else if (options_.fixedStep) {
+    auto manual = std::make_unique<ManualClock>();
+    manualClock_ = manual.get();
+    clock_ = std::move(manual);
+    openWindow();
   } else {
     auto system = std::make_unique<SystemClock>();
     systemClock_ = system.get();
@@ -189,8 +194,13 @@ void Engine::openWindow() {
     options_.width = w;
     options_.height = h;
   }
+  Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
+#ifdef __EMSCRIPTEN__
+  // The page sizes the canvas on the screen; it draws at the screen's own density.
+  flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+#endif
   window_ = SDL_CreateWindow(options_.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
-                             options_.height, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+                             options_.height, flags);
   if (!window_) {
     const std::string why = SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -329,17 +339,40 @@ void Engine::hideStatusBar() {
   display_->hideStatusBar();
 }
 
+void Engine::setFullscreen(bool on) {
+  if (window_ && SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    log(std::string("Engine: fullscreen not changed: ") + SDL_GetError());
+    return;
+  }
+  fullscreen_ = on;
+}
+
 int Engine::run() {
   if (!window_) {
     log("Engine: run() needs the window back-end");
     return exitStatus();
   }
+#ifdef __EMSCRIPTEN__
+  return runInBrowser();
+#endif
   SdlEventPump pump(*this);
   injectSystem(SystemEvent{SystemEventType::Start});
   const double frameMs = runtime_->frameMs();
   double next = clock_->nowMs();
   double last = next - frameMs;  // the frame grid: the last frame stepped
   while (!exitRequested()) {
+    if (manualClock_) {
+      // A fixed step: each pass is one frame later, at once, as a headless run.
+      pump.poll();
+      if (exitRequested()) break;
+      if (suspended_) {
+        SDL_WaitEventTimeout(nullptr, 100);
+        continue;
+      }
+      manualClock_->advance(frameMs);
+      frame();
+      continue;
+    }
     SDL_PumpEvents();
     if (options_.drawOnDemand && !suspended_ && clock_->nowMs() - last >= frameMs &&
         SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {

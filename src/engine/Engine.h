@@ -46,6 +46,9 @@ struct EngineOptions {
   // The software renderer in a window redraws and presents only the
   // rectangles that changed.
   bool partialRedraw = true;
+  // Window back-end: a manual clock that each frame moves by one frame, so a
+  // script runs as it does headless whatever the frames cost.
+  bool fixedStep = false;
 };
 
 // What the window loop did, for measuring (times in ms of the system clock).
@@ -126,6 +129,10 @@ class Engine {
   // options give a handler).
   bool openURL(const std::string& url);
   void hideStatusBar();
+  // The window fills the display (keeping the content's aspect) or goes back to
+  // its size; headless runs only keep the flag.
+  void setFullscreen(bool on);
+  bool isFullscreen() const { return fullscreen_; }
 
   // Window back-end: runs the loop until requestExit or the window closes.
   // Sends the system "start" event first. Returns the exit status.
@@ -135,11 +142,17 @@ class Engine {
   void openWindow();
   void createWindowRenderer();
   void writeStats(double nowMs);
+#ifdef __EMSCRIPTEN__
+  // In a browser the page drives the frames; run() hands over to this and
+  // never returns (engine/web/BrowserLoop.cpp).
+  int runInBrowser();
+#endif
   EngineOptions options_;
   std::unique_ptr<Clock> clock_;
   ManualClock* manualClock_ = nullptr;
   SystemClock* systemClock_ = nullptr;
   bool suspended_ = false;
+  bool fullscreen_ = false;
   std::shared_ptr<DisplayContext> ctx_;
   std::unique_ptr<Stage> stage_;
   std::unique_ptr<Display> display_;

@@ -18,6 +18,10 @@ const char* systemEventName(SystemEventType type) {
     case SystemEventType::Suspend: return "applicationSuspend";
     case SystemEventType::Resume: return "applicationResume";
     case SystemEventType::Exit: return "applicationExit";
+    case SystemEventType::FocusLost: return "windowFocusLost";
+    case SystemEventType::FocusGained: return "windowFocusGained";
+    case SystemEventType::ControllerAdded: return "controllerAdded";
+    case SystemEventType::ControllerRemoved: return "controllerRemoved";
   }
   return "?";
 }

@@ -34,13 +34,20 @@ struct TouchEvent {
   std::string_view phaseName() const { return touchPhaseName(phase); }
 };
 
+// Keys and controller buttons. Keyboard names are SDL's in lower case, with
+// "back" (Escape, Backspace, the Android back key), "enter" (both Enter keys),
+// "pageup" and "pagedown"; controller buttons are "pad_a", "pad_b", "pad_x",
+// "pad_y", "pad_start", "pad_back", "pad_left", "pad_right", "pad_up",
+// "pad_down" (the d-pad and the left stick alike).
 struct KeyEvent {
   std::string keyName;  // "back", "home", "a", ...
   std::string phase;    // "down" or "up"
+  bool alt = false;     // an Alt key was held
 };
 
-enum class SystemEventType { Start, Suspend, Resume, Exit };
-// "applicationStart", "applicationSuspend", "applicationResume", "applicationExit"
+enum class SystemEventType { Start, Suspend, Resume, Exit, FocusLost, FocusGained, ControllerAdded, ControllerRemoved };
+// "applicationStart", "applicationSuspend", "applicationResume", "applicationExit",
+// "windowFocusLost", "windowFocusGained", "controllerAdded", "controllerRemoved"
 const char* systemEventName(SystemEventType type);
 
 struct SystemEvent {

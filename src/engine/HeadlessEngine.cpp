@@ -101,6 +101,15 @@ bool HeadlessEngine::pressBack() {
   return key("back", "up");
 }
 
+bool HeadlessEngine::press(const std::string& name) {
+  const bool down = key(name, "down");
+  return key(name, "up") || down;
+}
+
+bool HeadlessEngine::controller(bool added) {
+  return system(added ? SystemEventType::ControllerAdded : SystemEventType::ControllerRemoved);
+}
+
 bool HeadlessEngine::system(SystemEventType type) { return engine_->injectSystem(SystemEvent{type}); }
 
 }  // namespace engine

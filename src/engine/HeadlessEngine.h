@@ -5,6 +5,7 @@
 //   h.advance(150);        // steps frames of 1000/60 ms up to 150 ms later
 //   h.tap(360, 640);       // "began" + "ended" at one point
 //   h.pressBack();         // "back" down + up; true when handled
+//   h.press("pad_a");      // any key or controller button, down + up
 //   h.screenshot("x.png"); // software renderer into an off-screen surface
 #include <memory>
 #include <string>
@@ -40,6 +41,10 @@ class HeadlessEngine {
   bool drag(double x1, double y1, double x2, double y2, double ms, int id = 1);
   bool key(const std::string& name, const std::string& phase);
   bool pressBack();
+  // A key or controller button ("left", "enter", "pad_a") down, then up.
+  bool press(const std::string& name);
+  // A controller plugged in or pulled out.
+  bool controller(bool added);
   bool system(SystemEventType type);
   bool screenshot(const std::string& path) { return engine_->screenshot(path); }
 

@@ -25,6 +25,7 @@
 #include "ui/ActionButton.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
+#include "ui/PlayerSettings.h"
 #include "ui/SoundManager.h"
 #include "ui/TextureManager.h"
 #include "ui/Toast.h"
@@ -59,6 +60,7 @@ engine::Point pointOf(const LayoutGroup& gui, const std::string& name) {
 }
 
 constexpr double kLevelFlipMs = 300;
+constexpr double kLevelFadeMs = 150;
 constexpr double kSwapMs = 200;
 constexpr double kClockBackDelayMs = 1000;
 
@@ -657,6 +659,20 @@ void IngameScene::showLevel(int value) {
   effects->showLevelUp(guarded([this, value, game = gameId_] {
                   if (game != gameId_) return;
                   hideClock();
+                  if (PlayerSettings::reducedMotion()) {
+                    // Reduced motion: the number changes behind a short fade, not a flip.
+                    tween(*levelView, {.time = kLevelFadeMs,
+                                       .alpha = 0.01,
+                                       .onComplete = [this, value] {
+                                         setLevel(value);
+                                         tween(*levelView, {.time = kLevelFadeMs, .alpha = 1.0, .onComplete = [this] {
+                                                              if (slowTime > 1) delay(kClockBackDelayMs, [this] {
+                                                                  if (slowTime > 1) showClock();
+                                                                });
+                                                            }});
+                                       }});
+                    return;
+                  }
                   tween(*levelView, {.time = kLevelFlipMs,
                                      .transition = engine::easing::inOutQuad,
                                      .xScale = 0.01,

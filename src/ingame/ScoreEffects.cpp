@@ -7,6 +7,7 @@
 #include "ingame/ScoreFonts.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
+#include "ui/PlayerSettings.h"
 #include "ui/TextureManager.h"
 #include "ui/Widget.h"
 
@@ -16,6 +17,34 @@ namespace {
 constexpr double kFlightPerPixel = 0.8;
 constexpr double kFlightBaseMs = 500;
 constexpr double kSwellScale = 1.5;
+// Reduced motion: a banner fades in where it would stand, holds, and fades out.
+constexpr double kFadeMs = 150;
+constexpr double kFadeHoldMs = 400;
+
+void fadeInPlace(const std::shared_ptr<ScoreEffect>& banner, double y, std::function<void()> callBack) {
+  banner->toFront();
+  banner->setVisible(true);
+  banner->setPosition(app().contentWidth() / 2, y);
+  banner->setAlpha(0);
+  std::weak_ptr<ScoreEffect> weak = banner;
+  engine::TweenParams in;
+  in.time = kFadeMs;
+  in.alpha = 1;
+  in.onComplete = [weak, callBack = std::move(callBack)] {
+    if (callBack) callBack();
+    auto self = weak.lock();
+    if (!self || self->isDestroyed()) return;
+    engine::TweenParams out;
+    out.delay = kFadeHoldMs;
+    out.time = kFadeMs;
+    out.alpha = 0;
+    out.onComplete = [weak] {
+      if (auto gone = weak.lock(); gone && !gone->isDestroyed()) gone->removeSelf();
+    };
+    app().transition().to(self, std::move(out));
+  };
+  app().transition().to(banner, std::move(in));
+}
 }  // namespace
 
 ScoreEffects::ScoreEffects(std::shared_ptr<engine::Group> layer, std::shared_ptr<ScoreView> scoreView)
@@ -77,6 +106,13 @@ void ScoreEffects::onScore(long long normal, long long bonus, long long combo, d
   // the board's total, which the result and the saved game show.
   if (normal < 0)
     if (auto v = scoreView_.lock(); v && !v->isDestroyed()) v->addScore(normal);
+  if (PlayerSettings::reducedMotion()) {
+    // Reduced motion: the points land at once, no pop flies.
+    if (auto v = scoreView_.lock(); v && !v->isDestroyed())
+      for (const Part& part : parts)
+        if (part.points > 0) v->addScore(part.points);
+    return;
+  }
   for (const Part& part : parts) {
     if (part.points <= 0) continue;
     auto pop = newPop(part.font, part.points);
@@ -153,6 +189,10 @@ std::shared_ptr<ScoreEffect> ScoreEffects::showComboEffect(const std::string& id
   auto effect = ScoreEffect::create(id, type);
   effect->setY(y);
   keepOnTop(effect);
+  if (PlayerSettings::reducedMotion()) {
+    fadeInPlace(effect, y, nullptr);
+    return effect;
+  }
   effect->show({"right", nullptr});
   return effect;
 }
@@ -161,9 +201,14 @@ std::shared_ptr<ScoreEffect> ScoreEffects::showLevelUp(std::function<void()> cal
   auto effect = ScoreEffect::create("", "level");
   keepOnTop(effect);
   std::weak_ptr<bool> alive = alive_;
-  effect->show({"up", [alive, callBack = std::move(callBack)] {
-                  if (alive.lock() && callBack) callBack();
-                }});
+  auto arrived = [alive, callBack = std::move(callBack)] {
+    if (alive.lock() && callBack) callBack();
+  };
+  if (PlayerSettings::reducedMotion()) {
+    fadeInPlace(effect, app().contentHeight() / 2, std::move(arrived));
+    return effect;
+  }
+  effect->show({"up", std::move(arrived)});
   return effect;
 }
 

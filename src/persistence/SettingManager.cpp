@@ -1,5 +1,8 @@
 #include "persistence/SettingManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tintara {
 
 SettingManager& SettingManager::instance() {
@@ -24,6 +27,7 @@ void SettingManager::loadSetting() {
     settings_ = std::move(*loaded.value);
   else
     settings_ = {{"music", true}, {"sound", true}};
+  loaded_ = true;
   save();
 }
 
@@ -37,6 +41,14 @@ nlohmann::json SettingManager::get(const std::string& key, const nlohmann::json&
 bool SettingManager::getFlag(const std::string& key, bool fallback) {
   nlohmann::json value = get(key, fallback);
   return value.is_boolean() ? value.get<bool>() : fallback;
+}
+
+long long SettingManager::getNumber(const std::string& key, long long fallback, long long low, long long high) {
+  auto it = settings_.find(key);
+  if (it == settings_.end() || !it->is_number()) return std::clamp(fallback, low, high);
+  const double v = it->get<double>();
+  if (!std::isfinite(v)) return std::clamp(fallback, low, high);
+  return static_cast<long long>(std::llround(std::clamp(v, static_cast<double>(low), static_cast<double>(high))));
 }
 
 void SettingManager::set(const std::string& key, nlohmann::json value, bool saveNow) {

@@ -23,12 +23,17 @@ class SettingManager {
   // Reads the settings; text that is not a JSON object gives music and sound on, a
   // missing file an empty map. The settings are written back at once.
   void loadSetting();
+  // The settings have been read (the loading step has run).
+  bool isLoaded() const { return loaded_; }
 
   // The stored value; when absent (or stored as null), the default, which is also kept
   // in memory (not written) unless it is null or false.
   nlohmann::json get(const std::string& key, const nlohmann::json& fallback = nullptr);
   // The same for a flag; a stored value that is not a boolean reads as the default.
   bool getFlag(const std::string& key, bool fallback);
+  // A whole number kept within [low, high]: a stored number outside is clamped
+  // (rounded to the nearest whole), any other stored value reads as the default.
+  long long getNumber(const std::string& key, long long fallback, long long low, long long high);
 
   // Stores the value in memory; writes the file only when `saveNow` is set.
   void set(const std::string& key, nlohmann::json value, bool saveNow = false);
@@ -41,6 +46,7 @@ class SettingManager {
  private:
   nlohmann::json settings_ = nlohmann::json::object();
   bool firstRun_ = false;
+  bool loaded_ = false;
 };
 
 }  // namespace tintara

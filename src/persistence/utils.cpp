@@ -25,6 +25,15 @@ std::filesystem::path& documentsStorage() {
   return directory;
 }
 
+std::function<void()>& documentsChangedHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
+void documentsChanged() {
+  if (documentsChangedHook()) documentsChangedHook()();
+}
+
 std::string reasonText(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
 DiskCalls& diskCalls() {
@@ -112,7 +121,8 @@ void runSave(SaveTask& task) {
   } else {
     result = {false, task.filename + ": not a plain file name"};
   }
-  if (!result.success) engine::log("utils: save failed, " + result.message);
+  if (result.success) documentsChanged();
+  else engine::log("utils: save failed, " + result.message);
   if (task.onComplete) task.onComplete(result);
   task.taskCallback();
 }
@@ -149,6 +159,8 @@ int nestingDepth(std::string_view text, int limit) {
 }
 
 }  // namespace
+
+void setDocumentsChangedHook(std::function<void()> hook) { documentsChangedHook() = std::move(hook); }
 
 void setDocumentsDirectory(std::filesystem::path directory) { documentsStorage() = std::move(directory); }
 
@@ -240,6 +252,7 @@ std::pair<bool, std::string> removeCache(const std::string& filename) {
   auto path = pathFor(filename);
   if (!path) return {false, filename + ": not a plain file name"};
   if (::unlink(path->c_str()) != 0) return {false, reasonText(path->string(), errno)};
+  documentsChanged();
   return {true, {}};
 }
 

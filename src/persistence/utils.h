@@ -100,6 +100,10 @@ std::string typeof(const std::function<R(A...)>& value) {
 // Logs a value as indented JSON, one line per log call.
 void printTable(const nlohmann::json& value);
 
+// Called after every write or removal that changed the documents directory (the browser
+// build copies the folder to its lasting store then); none by default.
+void setDocumentsChangedHook(std::function<void()> hook);
+
 // The one save queue of the program.
 Queue& saveQueue();
 

@@ -1,7 +1,14 @@
 #include "shell/CommandLine.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
+#ifdef __EMSCRIPTEN__
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#endif
 #include <sstream>
 
 #include "base/FileReader.h"
@@ -14,8 +21,20 @@ bool parseNumber(const std::string& text, double& out) {
   if (text.empty()) return false;
   const char* begin = text.data();
   const char* end = begin + text.size();
+#ifdef __EMSCRIPTEN__
+  // The browser's C++ library has no from_chars for double; strtod in the "C"
+  // locale reads the same decimal forms once what from_chars refuses is refused
+  // here: leading space or '+', and hexadecimal.
+  if (std::isspace(static_cast<unsigned char>(text[0])) || text[0] == '+') return false;
+  if (text.find_first_of("xXpP") != std::string::npos) return false;
+  char* stop = nullptr;
+  errno = 0;
+  out = std::strtod(begin, &stop);
+  return errno == 0 && stop == end && std::isfinite(out);
+#else
   auto [ptr, ec] = std::from_chars(begin, end, out);
   return ec == std::errc() && ptr == end && std::isfinite(out);
+#endif
 }
 
 bool parseWhole(const std::string& text, long long lo, long long hi, long long& out) {
@@ -71,6 +90,8 @@ Options parseCommandLine(const std::vector<std::string>& args) {
       if (!isGameMode(o.playMode)) throw UsageError{"tintara: bad --play " + quoteText(o.playMode) + " (expected classic, super or frozen)"};
     } else if (a == "--debug") {
       o.debug = true;
+    } else if (a == "--fixed-step") {
+      o.fixedStep = true;
     } else if (a == "--help" || a == "-h") {
       o.help = true;
     } else if (a == "--version") {
@@ -89,17 +110,45 @@ std::string usageText() {
   return "usage: tintara [options]\n"
          "  --size WxH       content size in pixels (default: fitted to the display, portrait)\n"
          "  --headless       no window and no audio device; a manual clock driven by the script\n"
-         "  --script FILE    drive the game: wait MS | tap X Y | drag X1 Y1 X2 Y2 MS | key back |\n"
-         "                   screenshot FILE.png | dump FILE.json | quit\n"
+         "  --script FILE    drive the game: wait MS | tap X Y | drag X1 Y1 X2 Y2 MS | key NAME |\n"
+         "                   pad BUTTON | screenshot FILE.png | dump FILE.json | quit\n"
          "  --data-dir DIR   where saved games and settings live\n"
          "  --res DIR        the generated resources (default: res/ next to the binary)\n"
          "  --seed N         seed of the random generator\n"
          "  --renderer R     software or accelerated (default: software where GL runs on the processor)\n"
          "  --play MODE      start a game of that mode at once: classic, super or frozen\n"
          "  --debug          keep log output on\n"
+         "  --fixed-step     in a window, each frame moves the game's time by one frame, however\n"
+         "                   long it took: a script then runs as with --headless (browser tests)\n"
          "  --help           this text\n"
          "  --version        the version\n";
 }
+
+namespace {
+
+// The keys a script presses; "escape" is the back key, as on the keyboard.
+const char* const kScriptKeys[] = {"left", "right", "up",  "down", "a",      "d",        "space", "enter", "tab",
+                                   "b",    "p",     "back", "escape", "pageup", "pagedown", "f11"};
+// Controller buttons, and "added" / "removed" for plugging one in or out.
+const char* const kScriptPadButtons[] = {"a",  "b",    "x",    "y",     "start", "back",
+                                         "left", "right", "up", "down", "added", "removed"};
+
+const std::string* scriptKeyName(const std::string& word) {
+  static const std::string back = "back";
+  static std::vector<std::string> names(std::begin(kScriptKeys), std::end(kScriptKeys));
+  if (word == "escape") return &back;
+  auto it = std::find(names.begin(), names.end(), word);
+  return it == names.end() ? nullptr : &*it;
+}
+
+template <std::size_t N>
+std::string joined(const char* const (&words)[N]) {
+  std::string out;
+  for (const char* w : words) out += (out.empty() ? "" : ", ") + std::string(w);
+  return out;
+}
+
+}  // namespace
 
 std::vector<script::Line> parseScript(const std::string& text, const std::string& fileName) {
   std::vector<script::Line> lines;
@@ -148,8 +197,15 @@ std::vector<script::Line> parseScript(const std::string& text, const std::string
       if (!(v[4] <= script::kMaxWaitMs)) throw bad("a drag longer than an hour " + quoteText(w[5]));
       c = script::Drag{v[0], v[1], v[2], v[3], v[4]};
     } else if (cmd == "key") {
-      if (w.size() != 2 || w[1] != "back") throw bad("only 'key back' is known");
-      c = script::Key{w[1]};
+      if (w.size() != 2) throw bad("'key' takes one key name");
+      const std::string* name = scriptKeyName(w[1]);
+      if (!name) throw bad("unknown key '" + w[1] + "' (" + joined(kScriptKeys) + ")");
+      c = script::Key{*name};
+    } else if (cmd == "pad") {
+      if (w.size() != 2) throw bad("'pad' takes one button name");
+      if (std::find(std::begin(kScriptPadButtons), std::end(kScriptPadButtons), w[1]) == std::end(kScriptPadButtons))
+        throw bad("unknown controller button '" + w[1] + "' (" + joined(kScriptPadButtons) + ")");
+      c = script::Pad{w[1]};
     } else if (cmd == "screenshot") {
       c = script::Screenshot{fileArg(".png")};
     } else if (cmd == "dump") {

@@ -18,6 +18,7 @@ struct Options {
   std::optional<std::uint32_t> seed;
   std::string renderer;  // --renderer software|accelerated; empty: chosen by the engine
   bool debug = false;
+  bool fixedStep = false;     // --fixed-step: a window's frames move the clock by one frame each
   std::string playMode;       // --play MODE: straight into a game of that mode; empty: the menu
   bool help = false;
   bool version = false;
@@ -35,14 +36,15 @@ namespace script {
 struct Wait { double ms; };
 struct Tap { double x, y; };
 struct Drag { double x1, y1, x2, y2, ms; };
-struct Key { std::string name; };
+struct Key { std::string name; };  // "back" for "escape"
+struct Pad { std::string button; };  // "a", "left", ...; "added" / "removed" plug one in or out
 struct Screenshot { std::string path; };
 // A wait or a drag steps frames on the manual clock: an hour of game time is
 // about 216,000 frames, more than any script needs, and a bound on the run.
 inline constexpr double kMaxWaitMs = 3600.0 * 1000.0;
 struct Dump { std::string path; };
 struct Quit {};
-using Command = std::variant<Wait, Tap, Drag, Key, Screenshot, Dump, Quit>;
+using Command = std::variant<Wait, Tap, Drag, Key, Pad, Screenshot, Dump, Quit>;
 struct Line {
   int number;
   Command command;

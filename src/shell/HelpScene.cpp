@@ -12,7 +12,7 @@ namespace tintara {
 namespace {
 constexpr double kFadeMs = 200;
 constexpr const char* kPages[] = {"helpContent_1.png", "helpContent_2.png", "helpContent_3.png",
-                                  "helpContent_6.png"};
+                                  "helpContent_6.png", "helpContent_keys.png"};
 
 std::string loosePicture(const std::string& name) { return "gfx/image/" + device().resolutionType + "/" + name; }
 }  // namespace

@@ -6,6 +6,7 @@
 #include "engine/Engine.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
+#include "ui/PlayerSettings.h"
 #include "ui/TextureManager.h"
 #include "ui/WidgetGroupUtils.h"
 
@@ -40,6 +41,11 @@ std::size_t LiveWallpaper::streakCount() const {
 }
 
 void LiveWallpaper::start() {
+  // Reduced motion: the grid stands still.
+  if (PlayerSettings::reducedMotion()) {
+    stop();
+    return;
+  }
   for (const char* direction : kDirections) createRandomLines(direction);
 }
 

@@ -10,6 +10,9 @@
 #include "base/FileReader.h"
 #include "core/model/Random.h"
 #include "engine/Engine.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/Browser.h"
+#endif
 #include "gameNetwork/GameNetworkFunction.h"
 #include "persistence/utils.h"
 #include "shell/CommandLine.h"
@@ -23,10 +26,16 @@ namespace tintara {
 namespace {
 
 std::filesystem::path defaultResourceDir(const char* argv0) {
+#ifdef __EMSCRIPTEN__
+  // No program file in a browser: the data package is mounted here.
+  (void)argv0;
+  return engine::web::kResourceFolder;
+#else
   std::error_code ec;
   auto exe = std::filesystem::canonical("/proc/self/exe", ec);
   if (ec) exe = std::filesystem::absolute(argv0, ec);
   return exe.parent_path() / "res";
+#endif
 }
 
 // The window the game opens on this display.
@@ -58,7 +67,10 @@ std::pair<int, int> portraitFit(int usableWidth, int usableHeight) {
   return {width, height};
 }
 
-int runMain(int argc, char** argv) {
+namespace {
+
+// The whole run; in a browser it returns only when the game did not start.
+int runGame(int argc, char** argv) {
   Options options;
   std::vector<script::Line> script;
   try {
@@ -83,6 +95,7 @@ int runMain(int argc, char** argv) {
 
   engine::EngineOptions eo;
   eo.headless = options.headless;
+  eo.fixedStep = options.fixedStep && !options.headless;
   if (options.width) {
     eo.width = *options.width;
     eo.height = *options.height;
@@ -104,6 +117,11 @@ int runMain(int argc, char** argv) {
   if (options.seed) seedRandom(*options.seed);
   if (options.renderer == "software") eo.renderer = engine::RendererChoice::Software;
   if (options.renderer == "accelerated") eo.renderer = engine::RendererChoice::Accelerated;
+
+#ifdef __EMSCRIPTEN__
+  // Each finished save goes on to the browser's lasting store.
+  utils::setDocumentsChangedHook(engine::web::syncDocuments);
+#endif
 
   std::unique_ptr<engine::Engine> engine;
   try {
@@ -146,16 +164,37 @@ int runMain(int argc, char** argv) {
     if (options.headless) {
       status = runHeadless(*engine, *runner);
     } else {
+      // A failed script line ends the run.
+      auto failed = [&] {
+        if (runner->error().empty()) return false;
+#ifdef __EMSCRIPTEN__
+        // A browser's run never comes back here to say why.
+        std::cerr << "tintara: " << runner->error() << '\n';
+#endif
+        engine->requestExit(1);
+        return true;
+      };
       // The script wakes the loop only when it has something to do, so a
       // script that waits measures an idle game.
       std::function<void()> drive = [&] {
         runner->onFrame(engine->runtime().timeMs());
-        if (!runner->error().empty()) return engine->requestExit(1);
+        if (failed()) return;
         const double due = runner->nextDueMs();
         if (due < std::numeric_limits<double>::infinity())
           engine->timer().performWithDelay(std::max(0.0, due - engine->runtime().timeMs()), drive);
       };
-      if (runner) engine->timer().performWithDelay(0, drive);
+      // With a fixed step the script runs after each frame and before the first,
+      // as it does headless, so the two runs match frame for frame.
+      engine::Subscription afterFrame;
+      if (runner && options.fixedStep) {
+        afterFrame = engine->runtime().addEnterFrame([&](const engine::FrameEvent& e) {
+          runner->onFrame(e.timeMs);
+          failed();
+        });
+        runner->onFrame(engine->runtime().timeMs());
+      } else if (runner) {
+        engine->timer().performWithDelay(0, drive);
+      }
       status = engine->run();
     }
     // The last saves (the running game on exit) reach the disk before the process ends.
@@ -170,6 +209,16 @@ int runMain(int argc, char** argv) {
     status = 1;
   }
   unbindApp();
+  return status;
+}
+
+}  // namespace
+
+int runMain(int argc, char** argv) {
+  const int status = runGame(argc, argv);
+#ifdef __EMSCRIPTEN__
+  engine::web::notifyExit(status);
+#endif
   return status;
 }
 

@@ -9,7 +9,9 @@
 #include "persistence/SettingManager.h"
 #include "ui/ActionButton.h"
 #include "ui/Device.h"
+#include "ui/Focus.h"
 #include "ui/Globals.h"
+#include "ui/PlayerSettings.h"
 #include "ui/SoundManager.h"
 #include "ui/ToggleButton.h"
 #include "ui/ZephraUI.h"
@@ -83,6 +85,18 @@ void MainmenuScene::onCreate(const engine::SceneEvent&) {
   gui_->get<ToggleButton>("btnBgm")->setState(music);
   on("btnBgm", "toggle", &MainmenuScene::onMusicToggle);
 
+  popupSettings_ = PopupSettings::create();
+  gui_->get("btnSettings")->addEventListener("performAction", [weak](const engine::Event&) {
+    if (auto self = weak.lock()) self->popupSettings_->show();
+  });
+  popupSettings_->addEventListener("onChange", [weak](const engine::Event& e) {
+    auto self = weak.lock();
+    // The wallpaper's streaks stop, or run again, with reduced motion.
+    if (self && e.fields.value("key", std::string()) == PlayerSettings::kReducedMotion) self->bg_->start();
+  });
+  PlayerSettings::applySound();
+  Focus::instance().setDefault(gui_->get("btnPlay"));
+
   popupQuitgame_ = PopupQuitgame::create();
   popupQuitgame_->addEventListener("onClose", [weak](const engine::Event& e) {
     if (e.fields.value("action", std::string()) != "exit") return;
@@ -116,6 +130,7 @@ void MainmenuScene::onDestroy(const engine::SceneEvent&) {
   // The popups live on the stage, outside the view.
   if (popupGameMode_) popupGameMode_->removeSelf();
   if (popupQuitgame_) popupQuitgame_->removeSelf();
+  if (popupSettings_) popupSettings_->removeSelf();
 }
 
 std::optional<bool> MainmenuScene::onKeyEvent() {
@@ -173,7 +188,7 @@ void MainmenuScene::onSoundToggle() {
   const bool on = gui_->get<ToggleButton>("btnSfx")->isActive();
   SettingManager::instance().set("sound", on);
   SoundManager::setEnableSound(on);
-  SoundManager::changeEffectVolume(on ? 1 : 0);
+  SoundManager::changeEffectVolume(on ? PlayerSettings::soundVolume() / 100.0 : 0);
   settingChanged_ = true;
 }
 
@@ -182,7 +197,7 @@ void MainmenuScene::onMusicToggle() {
   SettingManager::instance().set("music", on);
   SoundManager::setEnableBkg(on);
   if (on) {
-    SoundManager::changeBackgroundVolume(1);
+    SoundManager::changeBackgroundVolume(PlayerSettings::musicVolume() / 100.0);
     if (!SoundManager::getCurrentBgm()) SoundManager::playBackgroundMusic(kMenuMusic);
   } else {
     // The music goes on, silently, so switching back on does not restart it.

@@ -10,6 +10,7 @@
 #include "shell/LiveWallpaper.h"
 #include "shell/PopupGameMode.h"
 #include "shell/PopupQuitgame.h"
+#include "shell/PopupSettings.h"
 #include "ui/LayoutGroup.h"
 
 namespace tintara {
@@ -36,6 +37,7 @@ class MainmenuScene : public engine::Scene {
   const std::shared_ptr<LayoutGroup>& gui() const { return gui_; }
   const std::shared_ptr<PopupGameMode>& popupGameMode() const { return popupGameMode_; }
   const std::shared_ptr<PopupQuitgame>& popupQuitgame() const { return popupQuitgame_; }
+  const std::shared_ptr<PopupSettings>& popupSettings() const { return popupSettings_; }
   bool settingChanged() const { return settingChanged_; }
 
  private:
@@ -50,6 +52,7 @@ class MainmenuScene : public engine::Scene {
   std::shared_ptr<LayoutGroup> gui_;
   std::shared_ptr<PopupGameMode> popupGameMode_;
   std::shared_ptr<PopupQuitgame> popupQuitgame_;
+  std::shared_ptr<PopupSettings> popupSettings_;
   bool settingChanged_ = false;
   bool entered_ = false;
 };

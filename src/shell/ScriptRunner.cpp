@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "engine/Engine.h"
+#include "shell/Controls.h"
 #include "ui/ScreenInventory.h"
 
 namespace tintara {
@@ -22,6 +23,9 @@ engine::Json dumpScreen(engine::Engine& engine) {
   out["scene"] = composer.currentSceneName();
   out["popups"] = popupsOnScreen(engine.stage());
   out["buttons"] = reachableButtons(engine.stage());
+  // The button Enter presses now, and in play the highlighted cell.
+  out["focus"] = nullptr;
+  if (Controls* controls = Controls::active()) out.update(controls->dumpFields());
   // An alert of the system stands above everything and takes every touch: only its buttons can be tapped.
   if (engine.alerts().isShowing()) {
     out["popups"].push_back("Alert");
@@ -87,6 +91,14 @@ void ScriptRunner::run(const script::Command& command, double nowMs) {
         } else if constexpr (std::is_same_v<T, script::Key>) {
           engine_.injectKey({c.name, "down"});
           engine_.injectKey({c.name, "up"});
+        } else if constexpr (std::is_same_v<T, script::Pad>) {
+          if (c.button == "added" || c.button == "removed") {
+            engine_.injectSystem(engine::SystemEvent{c.button == "added" ? engine::SystemEventType::ControllerAdded
+                                                                          : engine::SystemEventType::ControllerRemoved});
+          } else {
+            engine_.injectKey({"pad_" + c.button, "down"});
+            engine_.injectKey({"pad_" + c.button, "up"});
+          }
         } else if constexpr (std::is_same_v<T, script::Screenshot>) {
           if (!engine_.screenshot(c.path)) error_ = fileName_ + ": could not write screenshot " + c.path;
         } else if constexpr (std::is_same_v<T, script::Dump>) {

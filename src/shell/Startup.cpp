@@ -11,6 +11,7 @@
 #include "persistence/GameConfig.h"
 #include "persistence/ScoreManager.h"
 #include "persistence/utils.h"
+#include "shell/Controls.h"
 #include "shell/Scenes.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
@@ -98,6 +99,7 @@ std::unique_ptr<StartupState> startup(engine::Engine& engine, bool debug) {
   installNotificationHooks();
 
   hidablePopups().clear();
+  state->controls = Controls::install(engine);
   state->backKeyRouter = engine.runtime().addKeyListener(
       [&engine](const engine::KeyEvent& e) { return routeKey(engine, e); });
   state->systemForwarder = engine.runtime().addSystemListener(

@@ -15,12 +15,15 @@ class Engine;
 namespace tintara {
 
 struct Options;
+class Controls;
 
 // What start-up leaves behind that must live as long as the run: the key and
 // system-event listeners.
 struct StartupState {
   // Hands the analytics worker its last, bounded wait.
   ~StartupState();
+  // Keys and controllers; its key listener stands in front of the back-key router.
+  std::unique_ptr<Controls> controls;
   engine::Subscription backKeyRouter;
   engine::Subscription systemForwarder;
 };

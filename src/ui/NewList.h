@@ -118,7 +118,6 @@ class NewList : public Widget {
   std::optional<int> activeTouch_;
   bool shifting_ = false;
   std::weak_ptr<Widget> pressTarget_;
-  bool stopGlideAfterFrame_ = false;
 
   // The settle tween: quadratic ease-out from start by change over duration.
   struct Settle {

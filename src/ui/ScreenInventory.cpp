@@ -70,8 +70,8 @@ nlohmann::json popupsOnScreen(const engine::Stage& stage) {
   return out;
 }
 
-nlohmann::json reachableButtons(const engine::Stage& stage) {
-  nlohmann::json out = nlohmann::json::array();
+std::vector<std::shared_ptr<engine::DisplayObject>> reachableButtonObjects(const engine::Stage& stage) {
+  std::vector<std::shared_ptr<engine::DisplayObject>> out;
   visitStage(stage, [&](const engine::DisplayObject& o) {
     if (!dynamic_cast<const Button*>(&o) || !isEnabled(o)) return;
     const engine::Bounds b = o.contentBounds();
@@ -80,15 +80,23 @@ nlohmann::json reachableButtons(const engine::Stage& stage) {
     // The touch goes to the first object under the point that listens to touches.
     for (const auto& hit : stage.hitTest(cx, cy)) {
       if (!hit->hasTouchListeners()) continue;
-      if (!isInside(*hit, o)) return;
-      out.push_back({{"name", o.name().empty() ? classNameOf(o) : o.name()},
-                     {"x", tidy(cx)},
-                     {"y", tidy(cy)},
-                     {"width", tidy(b.width())},
-                     {"height", tidy(b.height())}});
+      if (isInside(*hit, o)) out.push_back(const_cast<engine::DisplayObject&>(o).shared_from_this());
       return;
     }
   });
+  return out;
+}
+
+nlohmann::json reachableButtons(const engine::Stage& stage) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const auto& o : reachableButtonObjects(stage)) {
+    const engine::Bounds b = o->contentBounds();
+    out.push_back({{"name", o->name().empty() ? classNameOf(*o) : o->name()},
+                   {"x", tidy((b.xMin + b.xMax) / 2)},
+                   {"y", tidy((b.yMin + b.yMax) / 2)},
+                   {"width", tidy(b.width())},
+                   {"height", tidy(b.height())}});
+  }
   return out;
 }
 

@@ -2,7 +2,9 @@
 // What a script or a person outside the game can see on the screen now: the
 // popups that are shown and the buttons a touch can reach, each with its name
 // and its rectangle in content coordinates. Read by the script's "dump".
+#include <memory>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -24,5 +26,7 @@ nlohmann::json popupsOnScreen(const engine::Stage& stage);
 // or anything else that takes touches). Each entry: `name` (the layout name,
 // else the class name), `x`, `y` (the centre), `width`, `height`.
 nlohmann::json reachableButtons(const engine::Stage& stage);
+// The same buttons as objects, in drawing order.
+std::vector<std::shared_ptr<engine::DisplayObject>> reachableButtonObjects(const engine::Stage& stage);
 
 }  // namespace tintara

@@ -1,5 +1,6 @@
 #include "ui/ZephraUI.h"
 
+#include <cctype>
 #include <map>
 #include <stdexcept>
 
@@ -130,8 +131,18 @@ void ZephraUI::addSupportedResolutions(const std::vector<std::string>& profileNa
     p.type = text(*file, "type");
     profiles.push_back(std::move(p));
   }
-  ProfileChoice choice = chooseProfile(profiles, s.deviceWidth, s.deviceHeight);
-  s.currentProfile = profiles[choice.index];
+  // Only profiles of the device's art set are candidates: the nearest size alone
+  // would give a 360 x 640 screen the small layouts and atlases while its pictures
+  // are scaled for the large set, and draw the game at half size.
+  std::vector<ResolutionProfile> candidates;
+  for (const auto& p : profiles) {
+    std::string type = p.type;
+    for (char& c : type) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (type == device().resolutionType) candidates.push_back(p);
+  }
+  if (candidates.empty()) candidates = profiles;
+  ProfileChoice choice = chooseProfile(candidates, s.deviceWidth, s.deviceHeight);
+  s.currentProfile = candidates[choice.index];
   s.currentProfile.smartLayout = !choice.exactMatch;
   if (choice.exactMatch) {
     s.deviceWidth = s.currentProfile.width;

@@ -332,6 +332,39 @@ TEST_F(InputTest, SdlEventsBecomeTouchesKeysAndSystemEvents) {
   EXPECT_TRUE(e.exitRequested());
 }
 
+// A window that goes out of sight stops the game whichever way it went: a
+// hidden window (a browser tab in the background) is away like a minimised one.
+TEST_F(InputTest, HiddenOrMinimisedWindowSuspendsUntilItIsBack) {
+  const struct {
+    std::vector<Uint8> away;  // each one in turn; the first suspends
+    Uint8 back;
+  } cases[] = {
+      {{SDL_WINDOWEVENT_MINIMIZED}, SDL_WINDOWEVENT_RESTORED},
+      {{SDL_WINDOWEVENT_HIDDEN}, SDL_WINDOWEVENT_SHOWN},
+      {{SDL_WINDOWEVENT_HIDDEN, SDL_WINDOWEVENT_MINIMIZED, SDL_WINDOWEVENT_HIDDEN}, SDL_WINDOWEVENT_RESTORED},
+  };
+  for (const auto& c : cases) {
+    HeadlessEngine engine(90, 160);
+    SdlEventPump pump(engine.engine());
+    std::vector<std::string> system;
+    auto sub = engine.engine().runtime().addSystemListener([&](const SystemEvent& s) {
+      system.emplace_back(s.name());
+      return false;
+    });
+    SDL_Event ev{};
+    ev.type = SDL_WINDOWEVENT;
+    for (Uint8 away : c.away) {
+      ev.window.event = away;
+      pump.handle(ev);
+      EXPECT_TRUE(engine.engine().isSuspended()) << int(away);
+    }
+    ev.window.event = c.back;
+    pump.handle(ev);
+    EXPECT_FALSE(engine.engine().isSuspended()) << int(c.back);
+    EXPECT_EQ(system, (std::vector<std::string>{"applicationSuspend", "applicationResume"})) << int(c.away[0]);
+  }
+}
+
 TEST_F(InputTest, TouchesCancelledBySuspendStayEndedInTheWindow) {
   SdlEventPump pump(e);
   auto area = d.newRect(nullptr, 360, 640, 720, 1280);

@@ -89,6 +89,21 @@ TEST(WindowTest, SystemClockStandsStillWhilePaused) {
   EXPECT_FALSE(clock.paused());
 }
 
+// With a fixed step the window's frames keep the headless clock: each one is
+// one frame later, so a script sees the same times as it does headless.
+TEST(WindowTest, FixedStepMovesTheClockOneFramePerFrame) {
+  auto e = openWindow({.width = 60, .height = 100, .frameRate = 50, .fixedStep = true});
+  if (!e) GTEST_SKIP() << "no video driver";
+  ASSERT_NE(e->manualClock(), nullptr);
+  std::vector<double> times;
+  auto frameSub = e->runtime().addEnterFrame([&](const FrameEvent& f) {
+    times.push_back(f.timeMs);
+    if (times.size() == 4) e->requestExit(0);
+  });
+  EXPECT_EQ(e->run(), 0);
+  EXPECT_EQ(times, (std::vector<double>{20, 40, 60, 80}));
+}
+
 // Minimising the window suspends the game: no frame is stepped until it is
 // restored, and the loop wakes up for the restore. A helper thread restores
 // the window as soon as the suspension has been announced.

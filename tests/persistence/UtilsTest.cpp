@@ -233,6 +233,25 @@ TEST_F(UtilsTest, RemoveCacheDeletesAndReportsAMissingFile) {
   EXPECT_EQ(*utils::loadData("file.dat").value, json::object());
 }
 
+// The browser build copies the folder to its lasting store from this hook, so
+// it must see each finished change on disk, and nothing that failed.
+TEST_F(UtilsTest, DocumentsChangedHookFollowsEachFinishedChange) {
+  std::vector<std::string> seen;  // the file's content when the hook ran
+  utils::setDocumentsChangedHook([&] { seen.push_back(read("file.dat").value_or("(none)")); });
+  utils::saveData(json{{"n", 1}}, "file.dat");
+  utils::saveData(json{{"n", 2}}, "file.dat");
+  utils::saveData(kRecord, "../escape");        // refused
+  utils::setDocumentsDirectory(dir / "gone");   // fails on the disk
+  utils::saveData(kRecord, "file.dat");
+  EXPECT_FALSE(utils::removeCache("file.dat").first);
+  utils::setDocumentsDirectory(dir);
+  EXPECT_TRUE(utils::removeCache("file.dat").first);
+  EXPECT_FALSE(utils::removeCache("file.dat").first);  // nothing left to remove
+  utils::setDocumentsChangedHook({});
+  utils::saveData(json{{"n", 3}}, "file.dat");
+  EXPECT_EQ(seen, (std::vector<std::string>{R"({"n":1})", R"({"n":2})", "(none)"}));
+}
+
 TEST(UtilsTypeTest, TypeofNamesBasicTypesAndClasses) {
   struct Case {
     json value;

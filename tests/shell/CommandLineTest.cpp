@@ -19,7 +19,7 @@ Options parse(std::vector<std::string> args) { return parseCommandLine(args); }
 
 TEST(CommandLine, ReadsEveryOption) {
   Options o = parse({"--size", "720x1280", "--headless", "--script", "s.txt", "--data-dir", "/tmp/d",
-                     "--res", "r", "--seed", "42", "--debug"});
+                     "--res", "r", "--seed", "42", "--debug", "--fixed-step"});
   EXPECT_EQ(o.width, 720);
   EXPECT_EQ(o.height, 1280);
   EXPECT_TRUE(o.headless);
@@ -28,7 +28,9 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(o.resDir, "r");
   EXPECT_EQ(o.seed, 42u);
   EXPECT_TRUE(o.debug);
+  EXPECT_TRUE(o.fixedStep);
   EXPECT_FALSE(parse({}).width.has_value());
+  EXPECT_FALSE(parse({}).fixedStep);
   EXPECT_TRUE(parse({"--help"}).help);
   EXPECT_TRUE(parse({"--version"}).version);
 }

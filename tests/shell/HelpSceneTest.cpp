@@ -50,7 +50,7 @@ TEST(HelpLayout, PagesTakeTheirShareOfTheBoardWhicheverSideLimitsIt) {
     EXPECT_DOUBLE_EQ(board.xScale(), help->boardScale());
     EXPECT_DOUBLE_EQ(board.yScale(), help->boardScale());
 
-    ASSERT_EQ(help->listView()->renderedCount(), 4) << "every page is built at once";
+    ASSERT_EQ(help->listView()->renderedCount(), 5) << "every page is built at once";
     for (int i = 1; i <= 4; ++i) {
       auto row = help->listView()->datas()[i - 1]->displayObject;
       ASSERT_TRUE(row);
@@ -186,7 +186,7 @@ TEST(HelpBack, ExitButtonGoesBackAndEachVisitBuildsTheSceneAnew) {
   v.openHelp();
   ASSERT_TRUE(v.help());
   EXPECT_FALSE(v.help()->locked());
-  EXPECT_EQ(v.help()->listView()->renderedCount(), 4);
+  EXPECT_EQ(v.help()->listView()->renderedCount(), 5);
 }
 
 }  // namespace

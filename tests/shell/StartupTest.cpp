@@ -136,7 +136,7 @@ TEST_F(StartedGame, BackKeyGoesToTopPopupThenScene) {
   // Only the release of "back" is routed.
   EXPECT_FALSE(h_.key("back", "down"));
   EXPECT_FALSE(h_.key("home", "up"));
-  EXPECT_FALSE(h_.key("a", "up"));
+  EXPECT_FALSE(h_.key("q", "up"));
 
   // No popup, the scene without a handler: handled anyway.
   EXPECT_TRUE(h_.key("back", "up"));

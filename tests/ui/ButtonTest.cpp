@@ -214,7 +214,8 @@ TEST_F(ButtonTest, ButtonRemovedByItsOwnActionIsLeftSafely) {
 // smart layout, resourceScale 0.5625.
 class ZoomButtonTest : public ::testing::Test {
  protected:
-  ZoomButtonTest() : ui(360, 640) {
+  // A small screen (the small art set) under smart layout: scale 300 / 320.
+  ZoomButtonTest() : ui(300, 500) {
     ui.chooseProfile();
     ui.loadWidgets();
     SoundManager::addSound("click");
@@ -237,31 +238,31 @@ class ZoomButtonTest : public ::testing::Test {
 };
 
 TEST_F(ZoomButtonTest, GrowsByFivePercentOfTheLayoutScaleWhilePressedAndBackOnRelease) {
-  expectScale(0.5625);
-  EXPECT_DOUBLE_EQ(button->baseScaleX(), 0.5625);
+  expectScale(0.9375);
+  EXPECT_DOUBLE_EQ(button->baseScaleX(), 0.9375);
   ui.h.touch(TouchPhase::Began, cx, cy);
   ui.h.advance(25);
-  EXPECT_GT(button->xScale(), 0.5625);
-  EXPECT_LT(button->xScale(), 0.590625);
+  EXPECT_GT(button->xScale(), 0.9375);
+  EXPECT_LT(button->xScale(), 0.984375);
   ui.h.advance(50);
-  expectScale(0.590625);
+  expectScale(0.984375);
   ui.h.touch(TouchPhase::Ended, cx, cy);
   EXPECT_EQ(actions, 1);
   ui.h.advance(60);
-  expectScale(0.5625);
+  expectScale(0.9375);
   EXPECT_EQ(ui.audio().recording().size(), 1u);
 }
 
 TEST_F(ZoomButtonTest, DragOffShrinksBackWithoutActing) {
   ui.h.touch(TouchPhase::Began, cx, cy);
   ui.h.advance(60);
-  expectScale(0.590625);
+  expectScale(0.984375);
   ui.h.touch(TouchPhase::Moved, cx + 200, cy);
   ui.h.advance(60);
-  expectScale(0.5625);
+  expectScale(0.9375);
   ui.h.touch(TouchPhase::Ended, cx + 200, cy);
   ui.h.advance(60);
-  expectScale(0.5625);
+  expectScale(0.9375);
   EXPECT_EQ(actions, 0);
   EXPECT_TRUE(ui.audio().recording().empty());
 }
@@ -271,7 +272,7 @@ TEST_F(ZoomButtonTest, QuickTapEndsAtTheRestScaleThoughTheGrowingTweenRunsOn) {
   ui.h.advance(20);
   ui.h.touch(TouchPhase::Ended, cx, cy);
   ui.h.advance(100);
-  expectScale(0.5625);
+  expectScale(0.9375);
   EXPECT_EQ(actions, 1);
 }
 
@@ -280,7 +281,7 @@ TEST_F(ZoomButtonTest, DisabledZoomButtonNeitherGrowsNorActs) {
   EXPECT_EQ(button->displayState(), "normal");
   ui.h.touch(TouchPhase::Began, cx, cy);
   ui.h.advance(60);
-  expectScale(0.5625);
+  expectScale(0.9375);
   ui.h.touch(TouchPhase::Ended, cx, cy);
   EXPECT_EQ(actions, 0);
 }

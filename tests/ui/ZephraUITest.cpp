@@ -39,9 +39,12 @@ TEST(ZephraUITest, ProfileChoiceReadsFilesAndReplacesTheDeviceSizeOnAnExactMatch
       {240, 320, {"iPhone4", "iPhone"}, "iPhone", 320, 480, true, 240, 320},
       // Written as landscape, compared (and kept) swapped on a portrait device.
       {640, 960, {"Wide", "iPhone"}, "Wide", 640, 960, false, 640, 960},
-      // Equal distance (160) from both: the earlier one wins.
-      {480, 720, {"iPhone", "iPhone4"}, "iPhone", 320, 480, true, 480, 720},
-      {480, 720, {"iPhone4", "iPhone"}, "iPhone4", 640, 960, true, 480, 720},
+      // Only the device's art set is a candidate: a screen over 320 wide draws the
+      // large pictures, so it takes the large layouts even when the small size is nearer.
+      {480, 720, {"iPhone", "iPhone4"}, "iPhone4", 640, 960, true, 480, 720},
+      {360, 640, {"iPhone4", "iPhone"}, "iPhone4", 640, 960, true, 360, 640},
+      {375, 667, {"iPhone", "iPhone4"}, "iPhone4", 640, 960, true, 375, 667},
+      {320, 568, {"iPhone4", "iPhone"}, "iPhone", 320, 480, true, 320, 568},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " " + c.profiles[0]);

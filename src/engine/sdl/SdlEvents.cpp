@@ -23,9 +23,87 @@ std::string keyName(SDL_Keycode key) {
   }
   std::string name = SDL_GetKeyName(key);
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (name == "return" || name == "keypad enter") return "enter";
+  if (name == "page up") return "pageup";
+  if (name == "page down") return "pagedown";
   return name;
 }
+
+const char* padButtonName(std::uint8_t button) {
+  switch (button) {
+    case SDL_CONTROLLER_BUTTON_A: return "pad_a";
+    case SDL_CONTROLLER_BUTTON_B: return "pad_b";
+    case SDL_CONTROLLER_BUTTON_X: return "pad_x";
+    case SDL_CONTROLLER_BUTTON_Y: return "pad_y";
+    case SDL_CONTROLLER_BUTTON_START: return "pad_start";
+    case SDL_CONTROLLER_BUTTON_BACK: return "pad_back";
+    case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return "pad_left";
+    case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "pad_right";
+    case SDL_CONTROLLER_BUTTON_DPAD_UP: return "pad_up";
+    case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "pad_down";
+    default: return nullptr;
+  }
+}
+
+constexpr int kStickDown = 16384;  // half way
+constexpr int kStickUp = 10923;    // a third
 }  // namespace
+
+SdlEventPump::SdlEventPump(Engine& engine) : engine_(engine) {
+  // SDL carries the community's controller mappings; SDL_GAMECONTROLLERCONFIG adds more.
+  // Controllers plugged in before the start arrive as "added" events too.
+  controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+}
+
+SdlEventPump::~SdlEventPump() {
+  for (auto& [id, pad] : opened_) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+  opened_.clear();
+  if (controllers_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+void SdlEventPump::key(const std::string& name, bool down) {
+  engine_.injectKey(KeyEvent{name, down ? "down" : "up"});
+}
+
+void SdlEventPump::openController(int deviceIndex) {
+  if (!SDL_IsGameController(deviceIndex)) return;
+  SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+  if (!pad) return;
+  const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+  if (opened_.count(id)) {
+    SDL_GameControllerClose(pad);  // opened twice: SDL counts references
+    return;
+  }
+  opened_[id] = pad;
+  engine_.injectSystem(SystemEvent{SystemEventType::ControllerAdded});
+}
+
+void SdlEventPump::closeController(std::int32_t instanceId) {
+  auto it = opened_.find(instanceId);
+  if (it == opened_.end()) return;
+  SDL_GameControllerClose(static_cast<SDL_GameController*>(it->second));
+  opened_.erase(it);
+  // A direction held on the stick that went away is released.
+  stick(SDL_CONTROLLER_AXIS_LEFTX, 0);
+  stick(SDL_CONTROLLER_AXIS_LEFTY, 0);
+  engine_.injectSystem(SystemEvent{SystemEventType::ControllerRemoved});
+}
+
+void SdlEventPump::stick(std::uint8_t axis, std::int16_t value) {
+  const bool horizontal = axis == SDL_CONTROLLER_AXIS_LEFTX;
+  if (!horizontal && axis != SDL_CONTROLLER_AXIS_LEFTY) return;
+  int& state = horizontal ? stickX_ : stickY_;
+  int next = state;
+  if (value >= kStickDown) next = 1;
+  else if (value <= -kStickDown) next = -1;
+  else if (value > -kStickUp && value < kStickUp) next = 0;
+  if (next == state) return;
+  const char* negative = horizontal ? "pad_left" : "pad_up";
+  const char* positive = horizontal ? "pad_right" : "pad_down";
+  if (state != 0) key(state < 0 ? negative : positive, false);
+  state = next;
+  if (state != 0) key(state < 0 ? negative : positive, true);
+}
 
 void SdlEventPump::poll() {
   SDL_Event e;
@@ -83,12 +161,27 @@ void SdlEventPump::handle(const SDL_Event& e) {
     case SDL_APP_DIDENTERFOREGROUND: resume(); break;
     case SDL_WINDOWEVENT:
       if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) suspend();
+      // A hidden window (a browser tab in the background) stops like a minimised one;
+      // one shown again since (a new window shows itself) is not away.
+      if (e.window.event == SDL_WINDOWEVENT_HIDDEN) {
+        SDL_Window* window = SDL_GetWindowFromID(e.window.windowID);
+        if (!window || (SDL_GetWindowFlags(window) & SDL_WINDOW_HIDDEN)) suspend();
+      }
       if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) resume();
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) engine_.injectSystem(SystemEvent{SystemEventType::FocusLost});
+      if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) engine_.injectSystem(SystemEvent{SystemEventType::FocusGained});
       // What the window showed may be gone: the next frame draws it all again.
       if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
         engine_.invalidate();
       break;
+    case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEREMOVED: closeController(e.cdevice.which); break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (const char* name = padButtonName(e.cbutton.button)) key(name, e.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    case SDL_CONTROLLERAXISMOTION: stick(e.caxis.axis, e.caxis.value); break;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
       mouseDown_ = true;
@@ -119,8 +212,10 @@ void SdlEventPump::handle(const SDL_Event& e) {
     }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
+      // Held keys repeat on the game's own clock, not the system's.
       if (e.key.repeat) break;
-      const KeyEvent k{keyName(e.key.keysym.sym), e.type == SDL_KEYDOWN ? "down" : "up"};
+      const KeyEvent k{keyName(e.key.keysym.sym), e.type == SDL_KEYDOWN ? "down" : "up",
+                       (e.key.keysym.mod & KMOD_ALT) != 0};
       const bool handled = engine_.injectKey(k);
       // An unhandled back key does what the platform does with it: leave.
       if (!handled && k.keyName == "back" && k.phase == "up") engine_.requestExit(0);

@@ -1,9 +1,12 @@
 #pragma once
 // Turns SDL events into the engine's: mouse and fingers into touches, Escape,
 // Backspace and the Android back key into "back", window and application
-// events into system events, the window's close into an exit request.
+// events into system events, the window's close into an exit request, game
+// controllers (SDL's mapping database) into "pad_*" keys and their plugging
+// into system events.
 #include <cstdint>
 #include <map>
+#include <string>
 
 #include "engine/Events.h"
 #include "engine/Geometry.h"
@@ -16,7 +19,10 @@ class Engine;
 
 class SdlEventPump {
  public:
-  explicit SdlEventPump(Engine& engine) : engine_(engine) {}
+  explicit SdlEventPump(Engine& engine);
+  ~SdlEventPump();
+  SdlEventPump(const SdlEventPump&) = delete;
+  SdlEventPump& operator=(const SdlEventPump&) = delete;
   // Handles every event that is waiting.
   void poll();
   void handle(const SDL_Event& event);
@@ -27,7 +33,15 @@ class SdlEventPump {
   Point fingerToContent(std::uint32_t windowId, float x, float y) const;
   void suspend();
   void resume();
+  void key(const std::string& name, bool down);
+  void openController(int deviceIndex);
+  void closeController(std::int32_t instanceId);
+  // The left stick as a d-pad: a direction is down past half way, up again below a third.
+  void stick(std::uint8_t axis, std::int16_t value);
   Engine& engine_;
+  bool controllers_ = false;  // the controller subsystem is up
+  std::map<std::int32_t, void*> opened_;  // SDL_GameController* by instance id
+  int stickX_ = 0, stickY_ = 0;  // -1, 0, 1
   bool mouseDown_ = false;
   bool suspended_ = false;
   std::map<std::int64_t, int> fingers_;

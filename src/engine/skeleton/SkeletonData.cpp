@@ -446,7 +446,7 @@ class Reader {
     for (const auto& [kindName, keys] : tls.items()) {
       const std::string at = where + ", timeline \"" + kindName + "\"";
       auto kind = std::find_if(boneTimelineKinds().begin(), boneTimelineKinds().end(),
-                               [&](const TimelineKind& k) { return kindName == k.name; });
+                               [&name = kindName](const TimelineKind& k) { return name == k.name; });
       if (kind == boneTimelineKinds().end()) fail(at + " is of a kind this runtime does not play");
       CurveTimeline tl;
       tl.target = bone;

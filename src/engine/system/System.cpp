@@ -13,6 +13,9 @@
 #include <thread>
 
 #include "engine/Log.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/Browser.h"
+#endif
 
 extern char** environ;
 
@@ -22,6 +25,11 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path preferencePath(const SystemOptions& options) {
+#ifdef __EMSCRIPTEN__
+  // The page mounts the browser's lasting store here before the program starts.
+  (void)options;
+  return fs::path(web::kDocumentsFolder) / "";
+#else
   // An empty XDG_DATA_HOME means "unset"; SDL would put the folder under "/".
   const char* xdg = std::getenv("XDG_DATA_HOME");
   const char* home = std::getenv("HOME");
@@ -37,6 +45,7 @@ fs::path preferencePath(const SystemOptions& options) {
   fs::path fallback = fs::current_path() / (options.application + "-data");
   log("System: no preference path (" + std::string(SDL_GetError()) + "), using " + fallback.string());
   return fallback;
+#endif
 }
 
 bool startsWith(std::string_view s, std::string_view prefix) {
@@ -49,6 +58,10 @@ bool startsWith(std::string_view s, std::string_view prefix) {
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// A browser opens links itself, in a new tab.
+bool spawnOpener(const std::string&, const std::string& url) { return web::openInNewTab(url); }
+#else
 // Starts the opener without a shell; a thread reaps it so no zombie stays.
 bool spawnOpener(const std::string& program, const std::string& url) {
   std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(url.c_str()), nullptr};
@@ -73,6 +86,7 @@ bool spawnOpener(const std::string& program, const std::string& url) {
   }).detach();
   return true;
 }
+#endif
 
 }  // namespace
 

@@ -1,0 +1,458 @@
+// The browser build in a real browser: Debian's chromium, headless, driven by
+// puppeteer-core against the loopback server. The game is driven by the same
+// script commands as `tintara --script`; the taps are found first by runs of
+// the native headless binary (same size, same seed), whose screenshots are
+// the reference the browser's must match. Run by `make web-test`.
+//
+//   node tests/web/web-test.mjs        (CHROMIUM=/path/to/chromium to choose the browser)
+import { execFileSync, spawnSync } from "node:child_process";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import puppeteer from "puppeteer-core";
+import { startServer } from "../../web/serve.mjs";
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, "..", "..");
+const site = path.join(root, "build", "web");
+const nativeBinary = path.join(root, "build", "release", "tintara");
+const nativeRes = path.join(root, "build", "release", "res");
+const [WIDTH, HEIGHT] = [720, 1280];
+const SEED = "7";
+const EXTRA_ARGS = [];
+// Screenshots: a pixel differs when a channel is off by more than this, and
+// no more than this share of the pixels may differ (the two renderers differ
+// in a few edge pixels: about 0.01 % of a screen).
+const PIXEL_TOLERANCE = 48;
+const SHARE_TOLERANCE = 0.005;
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), "tintara-web-test-"));
+const failures = [];
+const figures = {};
+const started = Date.now();
+
+function check(ok, what) {
+  console.log(`${ok ? "ok  " : "FAIL"} ${what}`);
+  if (!ok) failures.push(what);
+  return ok;
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser", "google-chrome"]) {
+    const found = spawnSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).stdout.trim();
+    if (found) return found;
+  }
+  throw new Error("no chromium on PATH (install Debian's chromium, or set CHROMIUM)");
+}
+
+// --- The script, found step by step on the native binary --------------------
+
+function runNative(script, dir) {
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.mkdirSync(path.join(dir, "data"), { recursive: true });
+  fs.writeFileSync(path.join(dir, "run.script"), script);
+  const run = spawnSync(nativeBinary, ["--headless", "--size", `${WIDTH}x${HEIGHT}`, "--seed", SEED, "--res", nativeRes,
+    "--data-dir", "data", "--script", "run.script", ...EXTRA_ARGS], { cwd: dir, encoding: "utf8", timeout: 120000 });
+  if (run.status !== 0) throw new Error(`native run failed (${run.status}): ${run.stderr}`);
+}
+
+function readDump(dir, name) {
+  return JSON.parse(fs.readFileSync(path.join(dir, name), "utf8"));
+}
+
+function button(dump, pattern, what) {
+  const found = (dump.buttons || []).find((b) => pattern.test(b.name));
+  if (!found) {
+    throw new Error(`no ${what} button in scene ${dump.scene} (buttons: ${(dump.buttons || []).map((b) => b.name).join(", ")})`);
+  }
+  return `tap ${found.x.toFixed(1)} ${found.y.toFixed(1)}`;
+}
+
+function shot(column, aimY) {
+  return [`drag ${column} ${aimY} ${column} ${aimY} 50`, "wait 370"];
+}
+
+// Each step adds lines from what the dumps so far say; its check says where
+// the game must be afterwards. The shots and dumps are the same for both runs.
+const steps = [
+  { name: "menu", lines: () => ["wait 4000", "screenshot menu.png", "dump menu.json"],
+    expect: (d) => d.scene === "MainmenuScene" },
+  { name: "mode popup", lines: (dumps) => [button(dumps["menu.json"], /play/i, "play"), "wait 900", "dump mode.json"],
+    expect: (d) => (d.popups || []).some((p) => /mode/i.test(p)) },
+  { name: "game", lines: (dumps) => [button(dumps["mode.json"], /classic/i, "classic"), "wait 3000", "screenshot game.png", "dump game.json"],
+    expect: (d) => d.scene === "IngameScene" && d.mode === "classic" },
+  { name: "shots", lines: (dumps) => {
+      const board = dumps["game.json"].board;
+      const columns = board.columns;
+      return [...shot(columns[3], board.aimY), ...shot(columns[1], board.aimY), ...shot(columns[5], board.aimY),
+        "wait 1500", "screenshot shots.png", "dump shots.json"];
+    },
+    expect: (d) => d.scene === "IngameScene" && d.playing === true },
+  { name: "pause", lines: () => ["key back", "wait 700", "screenshot pause.png", "dump pause.json"],
+    expect: (d) => (d.popups || []).includes("MenuIngame") },
+  { name: "menu again", lines: (dumps) => [button(dumps["pause.json"], /main ?menu/i, "main menu"), "wait 2000", "dump back.json"],
+    expect: (d) => d.scene === "MainmenuScene" },
+];
+const lastDump = "back.json";
+
+function buildScript() {
+  const dir = path.join(work, "native");
+  const lines = [];
+  const dumps = {};
+  for (const step of steps) {
+    lines.push(...step.lines(dumps));
+    runNative(lines.join("\n") + "\n", dir);
+    for (const f of fs.readdirSync(dir)) if (f.endsWith(".json")) dumps[f] = readDump(dir, f);
+    const dumpName = lines.filter((l) => l.startsWith("dump ")).pop().slice(5);
+    if (!check(step.expect(dumps[dumpName]), `native: ${step.name} (${dumps[dumpName].scene})`)) {
+      throw new Error(`the native game did not reach "${step.name}": ${JSON.stringify(dumps[dumpName]).slice(0, 400)}`);
+    }
+  }
+  return { script: lines.join("\n") + "\n", dir, dumps };
+}
+
+// --- The browser --------------------------------------------------------------
+
+async function launch(chromium, profile) {
+  const args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--disable-default-apps", "--disable-extensions",
+    "--autoplay-policy=document-user-activation-required", "--enable-unsafe-swiftshader", "--use-angle=swiftshader"];
+  // Chromium's sandbox refuses to start as root; users are not root.
+  if (process.getuid?.() === 0) args.push("--no-sandbox");
+  return puppeteer.launch({ executablePath: chromium, args, userDataDir: profile, headless: true });
+}
+
+// Watches a page: console errors, page errors and failed requests fail the test.
+function watch(page, label, problems) {
+  page.on("console", (m) => {
+    const text = m.text();
+    if (m.type() === "error") problems.push(`${label}: console error: ${text}`);
+    else if (m.type() === "warning" && /^tintara:/.test(text)) problems.push(`${label}: game error: ${text}`);
+  });
+  page.on("pageerror", (e) => problems.push(`${label}: page error: ${e.message}`));
+  page.on("requestfailed", (r) => problems.push(`${label}: request failed: ${r.url()} ${r.failure()?.errorText}`));
+}
+
+async function openGame(browser, url, script, problems, label) {
+  const page = await browser.newPage();
+  await page.setViewport({ width: WIDTH + 40, height: HEIGHT + 40, deviceScaleFactor: 1 });
+  watch(page, label, problems);
+  const handover = await page.evaluateOnNewDocument((text, args) => {
+    window.tintaraTest = { script: text, arguments: args };
+  }, script, ["--seed", SEED, "--fixed-step", ...EXTRA_ARGS]);
+  // Headless chromium lets sound start without a gesture; browsers do not, so
+  // here a new audio context starts suspended, as theirs does, until resumed.
+  await page.evaluateOnNewDocument(() => {
+    const Plain = window.AudioContext;
+    if (!Plain) return;
+    window.AudioContext = window.webkitAudioContext = class extends Plain {
+      constructor(...options) {
+        super(...options);
+        this.suspend();
+      }
+    };
+  });
+  const cdp = await page.createCDPSession();
+  await cdp.send("Network.enable");
+  await cdp.send("Network.setCacheDisabled", { cacheDisabled: true });
+  const bytes = { total: 0, byFile: {} };
+  const requests = new Map();
+  cdp.on("Network.responseReceived", (e) => {
+    if (e.response.url.startsWith("http")) requests.set(e.requestId, path.basename(new URL(e.response.url).pathname) || "index.html");
+  });
+  cdp.on("Network.loadingFinished", (e) => {
+    const name = requests.get(e.requestId);
+    if (!name) return;
+    bytes.byFile[name] = e.encodedDataLength;
+    bytes.total += e.encodedDataLength;
+  });
+  await page.goto(url, { waitUntil: "load" });
+  await page.waitForFunction(() => window.Module && Module.firstFrameMs !== undefined, { timeout: 30000 });
+  return { page, bytes, handover };
+}
+
+// The page's visibility as a browser reports a tab going to the background.
+async function setHidden(page, hidden) {
+  await page.evaluate((h) => {
+    Object.defineProperty(document, "hidden", { configurable: true, get: () => h });
+    Object.defineProperty(document, "visibilityState", { configurable: true, get: () => (h ? "hidden" : "visible") });
+    document.dispatchEvent(new Event("visibilitychange"));
+  }, hidden);
+}
+
+async function readGameFile(page, name) {
+  const data = await page.evaluate((n) => {
+    const info = Module.FS.analyzePath(n);
+    if (!info.exists) return null;
+    const bytes = Module.FS.readFile(n);
+    let s = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }, name);
+  return data === null ? null : Buffer.from(data, "base64");
+}
+
+async function documents(page) {
+  return page.evaluate(() => {
+    const out = {};
+    for (const name of Module.FS.readdir("/documents")) {
+      if (name === "." || name === "..") continue;
+      const st = Module.FS.stat("/documents/" + name);
+      if (Module.FS.isFile(st.mode)) out[name] = Module.FS.readFile("/documents/" + name, { encoding: "utf8" });
+    }
+    return out;
+  });
+}
+
+// Compares two PNGs (as buffers) in the page: the share of pixels that differ.
+async function comparePictures(page, a, b) {
+  return page.evaluate(async (pa, pb, tolerance) => {
+    async function pixels(b64) {
+      const blob = await (await fetch("data:image/png;base64," + b64)).blob();
+      const bitmap = await createImageBitmap(blob, { colorSpaceConversion: "none", premultiplyAlpha: "none" });
+      const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+      const ctx = canvas.getContext("2d", { willReadFrequently: true });
+      ctx.drawImage(bitmap, 0, 0);
+      return { w: bitmap.width, h: bitmap.height, data: ctx.getImageData(0, 0, bitmap.width, bitmap.height).data };
+    }
+    const [x, y] = [await pixels(pa), await pixels(pb)];
+    if (x.w !== y.w || x.h !== y.h) return { sizes: `${x.w}x${x.h} vs ${y.w}x${y.h}` };
+    let differ = 0, sum = 0;
+    for (let i = 0; i < x.data.length; i += 4) {
+      let worst = 0;
+      for (let c = 0; c < 3; ++c) {
+        const d = Math.abs(x.data[i + c] - y.data[i + c]);
+        sum += d;
+        if (d > worst) worst = d;
+      }
+      if (worst > tolerance) differ++;
+    }
+    const n = x.data.length / 4;
+    return { share: differ / n, mean: sum / (n * 3) };
+  }, a.toString("base64"), b.toString("base64"), PIXEL_TOLERANCE);
+}
+
+async function main() {
+  for (const f of ["index.html", "tintara.js", "tintara.wasm", "tintara-common.data"]) {
+    if (!fs.existsSync(path.join(site, f))) throw new Error(`no ${f} in ${site}: run make web first`);
+  }
+  const chromium = findChromium();
+  console.log(`chromium: ${execFileSync(chromium, ["--version"], { encoding: "utf8", stdio: ["ignore", "pipe", "ignore"] }).trim()}`);
+
+  const native = buildScript();
+  const server = await startServer(site, 0);
+  const url = `http://127.0.0.1:${server.address().port}/?size=${WIDTH}x${HEIGHT}`;
+  const browser = await launch(chromium, path.join(work, "profile"));
+  const problems = [];
+  try {
+    // First visit: a cold start (empty profile, no cache).
+    const { page, bytes, handover } = await openGame(browser, url, native.script, problems, "first visit");
+    figures.firstFrameMs = Math.round(await page.evaluate(() => Module.firstFrameMs));
+    figures.download = { total: bytes.total, ...bytes.byFile };
+
+    // A real click outside the canvas: the sound may start from here on.
+    const before = await page.evaluate(async () => {
+      await new Promise((r) => setTimeout(r, 200));  // the suspend settles
+      return Module.SDL2?.audioContext?.state ?? "none";
+    });
+    await page.mouse.click(3, 3);
+    await page.waitForFunction(() => Module.SDL2?.audioContext?.state === "running", { timeout: 5000 }).catch(() => {});
+    const after = await page.evaluate(() => Module.SDL2?.audioContext?.state ?? "none");
+    check(before === "suspended" && after === "running",
+      `audio context running after the first click (before: ${before}, after: ${after})`);
+
+    // The script plays on; the frame rate is read in the game's own frames.
+    await page.waitForFunction(() => Module.FS.analyzePath("/game.json").exists, { timeout: 60000, polling: 100 });
+    const f0 = await page.evaluate(() => [Module.frames, performance.now()]);
+    await new Promise((r) => setTimeout(r, 2000));
+    const f1 = await page.evaluate(() => [Module.frames, performance.now()]);
+    figures.fpsInPlay = Math.round(((f1[0] - f0[0]) * 1000 / (f1[1] - f0[1])) * 10) / 10;
+
+    await page.waitForFunction((n) => Module.FS.analyzePath("/" + n).exists, { timeout: 90000, polling: 100 }, lastDump);
+    for (const [name, expected] of Object.entries(native.dumps)) {
+      const got = await readGameFile(page, "/" + name);
+      const dump = got && JSON.parse(got.toString("utf8"));
+      check(dump && dump.scene === expected.scene && JSON.stringify(dump.popups) === JSON.stringify(expected.popups),
+        `browser ${name}: scene ${dump?.scene} popups ${JSON.stringify(dump?.popups)} as native`);
+    }
+    // With a fixed step the browser's run is the headless one, frame for frame:
+    // only the renderers differ.
+    for (const name of ["menu.png", "game.png", "shots.png", "pause.png"]) {
+      const web = await readGameFile(page, "/" + name);
+      const ref = fs.readFileSync(path.join(native.dir, name));
+      if (!check(web !== null, `browser wrote ${name}`)) continue;
+      fs.writeFileSync(path.join(work, "web-" + name), web);
+      const diff = await comparePictures(page, web, ref);
+      figures[name] = diff;
+      check(diff.share !== undefined && diff.share <= SHARE_TOLERANCE,
+        `${name} matches the native software renderer (${diff.sizes ?? `${(diff.share * 100).toFixed(2)} % of pixels differ, mean ${diff.mean.toFixed(2)}`})`);
+    }
+
+    // A tab in the background stops the game as a minimised window does: no
+    // frame is stepped until it is back.
+    const framesAt = () => page.evaluate(() => Module.frames);
+    await setHidden(page, true);
+    const hiddenFrom = await framesAt();
+    await new Promise((r) => setTimeout(r, 1000));
+    const hiddenTo = await framesAt();
+    await setHidden(page, false);
+    await new Promise((r) => setTimeout(r, 300));
+    const shownTo = await framesAt();
+    check(hiddenTo - hiddenFrom <= 1 && shownTo > hiddenTo,
+      `a hidden tab steps no frames (${hiddenTo - hiddenFrom} in 1 s hidden, ${shownTo - hiddenTo} in 0.3 s back)`);
+
+    // The comparison tells screens apart: the menu is not the game.
+    {
+      const other = await comparePictures(page, await readGameFile(page, "/menu.png"), fs.readFileSync(path.join(native.dir, "game.png")));
+      check(other.share > 4 * SHARE_TOLERANCE, `the menu and the game differ in ${(other.share * 100).toFixed(1)} % of the pixels`);
+    }
+
+    // What the game saved reaches IndexedDB and is there after a reload.
+    await page.waitForFunction(() => Module.documentsSyncs > 0 && !Module.documentsPending, { timeout: 10000 }).catch(() => {});
+    const saved = await documents(page);
+    check(Object.keys(saved).length > 0, `the game saved files (${Object.keys(saved).join(", ")})`);
+    // The reload starts the game plainly: no script.
+    await page.removeScriptToEvaluateOnNewDocument(handover.identifier);
+    await page.reload({ waitUntil: "load" });
+    await page.waitForFunction(() => window.Module && Module.firstFrameMs !== undefined, { timeout: 30000 });
+    figures.reloadFirstFrameMs = Math.round(await page.evaluate(() => Module.firstFrameMs));
+    const reloaded = await documents(page);
+    for (const [name, text] of Object.entries(saved)) {
+      check(reloaded[name] === text, `after a reload ${name} is as saved (${text.length} bytes)`);
+    }
+    await page.close();
+
+    // A browser without WebAssembly or WebGL gets a plain message instead of a game.
+    for (const [lacking, takeAway] of [
+      ["WebAssembly", () => { delete window.WebAssembly; }],
+      ["WebGL", () => {
+        const plain = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+          return /webgl/.test(kind) ? null : plain.call(this, kind, ...rest);
+        };
+      }],
+    ]) {
+      const bare = await browser.newPage();
+      await bare.evaluateOnNewDocument(takeAway);
+      await bare.goto(url, { waitUntil: "load" });
+      const text = await bare.$eval("#message", (m) => m.textContent);
+      const started = await bare.evaluate(() => typeof window.Module !== "undefined");
+      check(text.includes(lacking) && !started, `without ${lacking}: "${text.slice(0, 60)}…"`);
+      await bare.close();
+    }
+
+    // A high-density screen: the page draws at its device pixels, 9:16, and
+    // shows the canvas at the window's size; a real click lands where it shows.
+    {
+      const dense = await browser.newPage();
+      watch(dense, "dense screen", problems);
+      await dense.setViewport({ width: 400, height: 800, deviceScaleFactor: 2 });
+      await dense.evaluateOnNewDocument(() => {
+        window.tintaraTest = { script: "wait 4000\ndump a.json\nwait 3000\ndump b.json\n", arguments: ["--fixed-step"] };
+      });
+      await dense.goto(url.replace(/\?size=[^&]*/, ""), { waitUntil: "load" });
+      await dense.waitForFunction(() => window.Module && Module.FS && Module.FS.analyzePath("/a.json").exists,
+        { timeout: 30000, polling: 50 });
+      const box = await dense.$eval("#canvas", (c) => {
+        const r = c.getBoundingClientRect();
+        return { w: c.width, h: c.height, left: r.left, top: r.top, cssW: r.width, cssH: r.height };
+      });
+      check(box.w === 800 && box.h === 1422 && Math.abs(box.cssW - 400) < 1 && Math.abs(box.cssH - 711) < 1,
+        `a 400x800 window at density 2 draws 800x1422 shown at 400x711 (${box.w}x${box.h} at ${box.cssW}x${box.cssH.toFixed(0)})`);
+      const menu = JSON.parse((await readGameFile(dense, "/a.json")).toString("utf8"));
+      const play = (menu.buttons || []).find((b) => /play/i.test(b.name));
+      if (check(play !== undefined, "the dense screen shows the menu's play button")) {
+        await dense.mouse.click(box.left + play.x * box.cssW / box.w, box.top + play.y * box.cssH / box.h);
+        await dense.waitForFunction(() => Module.FS.analyzePath("/b.json").exists, { timeout: 30000, polling: 50 });
+        const after = JSON.parse((await readGameFile(dense, "/b.json")).toString("utf8"));
+        check((after.popups || []).some((p) => /mode/i.test(p)), `a real click on play opens ${JSON.stringify(after.popups)}`);
+      }
+      await dense.close();
+    }
+
+    // A link the game opens goes to a new tab, never the game's own.
+    {
+      const more = (native.dumps["menu.json"].buttons || []).find((b) => /more/i.test(b.name));
+      if (check(more !== undefined, "the menu has its more-games button")) {
+        const linking = await browser.newPage();
+        watch(linking, "link", problems);
+        await linking.evaluateOnNewDocument((script) => {
+          window.tintaraTest = { script, arguments: ["--fixed-step"] };
+          window.open = (...opened) => { window.tintaraOpened = opened; return null; };
+        }, `wait 4000\ntap ${more.x} ${more.y}\nwait 500\ndump link.json\n`);
+        await linking.goto(url, { waitUntil: "load" });
+        await linking.waitForFunction(() => window.Module?.FS?.analyzePath("/link.json").exists, { timeout: 30000, polling: 50 });
+        const opened = await linking.evaluate(() => window.tintaraOpened ?? null);
+        check(opened !== null && /^https?:\/\//.test(opened[0]) && opened[1] === "_blank" && /noopener/.test(opened[2] || ""),
+          `more games opens ${JSON.stringify(opened)}`);
+        await linking.close();
+      }
+    }
+
+    // The game's exit ends the page's run with a word to the player.
+    {
+      const leaving = await browser.newPage();
+      watch(leaving, "exit", problems);
+      await leaving.evaluateOnNewDocument(() => { window.tintaraTest = { script: "wait 1500\nquit\n", arguments: [] }; });
+      await leaving.goto(url, { waitUntil: "load" });
+      await leaving.waitForFunction(() => window.Module?.exitStatus !== undefined, { timeout: 30000 });
+      const end = await leaving.evaluate(() => ({ status: Module.exitStatus, text: document.getElementById("message").textContent }));
+      check(end.status === 0 && /Thanks for playing/.test(end.text), `quitting ends the run with status ${end.status}: "${end.text}"`);
+      await leaving.close();
+    }
+
+    // On a slow line the bar shows how far the download is.
+    {
+      const slow = await browser.newPage();
+      watch(slow, "slow line", problems);
+      const cdp = await slow.createCDPSession();
+      await cdp.send("Network.enable");
+      await cdp.send("Network.setCacheDisabled", { cacheDisabled: true });
+      await cdp.send("Network.emulateNetworkConditions",
+        { offline: false, latency: 20, downloadThroughput: 2_000_000, uploadThroughput: 100_000 });
+      await slow.goto(url, { waitUntil: "domcontentloaded" });
+      const seen = new Set();
+      while (!(await slow.evaluate(() => window.Module?.firstFrameMs !== undefined))) {
+        seen.add(await slow.$eval("#fill", (f) => parseInt(f.style.width, 10) || 0));
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      const between = [...seen].filter((p) => p > 0 && p < 100).sort((a, b) => a - b);
+      check(between.length >= 2, `the progress bar moves during the download (${between.join(", ")} %)`);
+      await slow.close();
+    }
+
+    // A small screen loads the common package and the small pictures only, and
+    // the game finds every file it reads there.
+    const small = await openGame(browser, url.replace(/size=[^&]*/, "size=320x480"), undefined, problems, "small screen");
+    await new Promise((r) => setTimeout(r, 4000));
+    const files = Object.keys(small.bytes.byFile);
+    check(files.includes("tintara-sd.data") && !files.includes("tintara-hd.data"),
+      `a 320x480 screen downloads the small set only (${files.filter((f) => f.endsWith(".data")).join(", ")})`);
+    check((await small.page.evaluate(() => Module.frames)) > 60, "the small screen's game runs");
+    figures.smallFirstFrameMs = Math.round(await small.page.evaluate(() => Module.firstFrameMs));
+    figures.smallDownload = { total: small.bytes.total, ...small.bytes.byFile };
+    await small.page.close();
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  for (const p of problems) check(false, p);
+  if (!problems.length) check(true, "no console errors, page errors or failed requests");
+
+  figures.seconds = Math.round((Date.now() - started) / 100) / 10;
+  console.log("figures: " + JSON.stringify(figures));
+  console.log(`screenshots and the native run: ${work}`);
+  if (failures.length) {
+    console.log(`${failures.length} check(s) failed`);
+    process.exit(1);
+  }
+  console.log("web-test passed");
+}
+
+main().catch((e) => {
+  console.error(e.stack || String(e));
+  console.log(`work folder: ${work}`);
+  process.exit(1);
+});

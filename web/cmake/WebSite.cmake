@@ -1,0 +1,42 @@
+# The site in build/web: the page, tintara.js and tintara.wasm, and the data
+# packages: the common files, and the pictures of each art set (hd, sd), so
+# that a screen downloads only the set it draws.
+set(TINTARA_WEB_OUT ${CMAKE_SOURCE_DIR}/build/web CACHE PATH "Where the site is written")
+set(TINTARA_WEB_RES ${CMAKE_SOURCE_DIR}/build/release/res CACHE PATH "The generated resources (the native build's res)")
+set(web_src ${CMAKE_SOURCE_DIR}/web)
+
+set_target_properties(tintara PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${TINTARA_WEB_OUT} SUFFIX ".js")
+target_link_options(tintara PRIVATE
+  "SHELL:-s ENVIRONMENT=web"
+  "SHELL:-s ALLOW_MEMORY_GROWTH=1"
+  "SHELL:-s INITIAL_MEMORY=64MB"
+  "SHELL:-s FORCE_FILESYSTEM=1"
+  "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS]"
+  # SDL's audio resumes its context on the first gesture; dynCall drives its
+  # frames. Read from a file: the names begin with "$", which no shell keeps.
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${web_src}/library-funcs.json"
+  -lidbfs.js
+  "SHELL:--pre-js ${web_src}/pre.js")
+set_property(TARGET tintara APPEND PROPERTY LINK_DEPENDS ${web_src}/pre.js ${web_src}/library-funcs.json)
+
+set(packager /usr/share/emscripten/tools/file_packager.py)
+# Known when configured: make web builds the native resources first.
+file(GLOB_RECURSE res_files CONFIGURE_DEPENDS ${TINTARA_WEB_RES}/*)
+set(data_outputs)
+foreach(set common hd sd)
+  set(data ${TINTARA_WEB_OUT}/tintara-${set}.data)
+  set(loader ${TINTARA_WEB_OUT}/tintara-${set}.js)
+  add_custom_command(OUTPUT ${data} ${loader}
+    COMMAND ${CMAKE_COMMAND} -DRES=${TINTARA_WEB_RES} -DSET=${set} -DSTAGE=${CMAKE_BINARY_DIR}/stage-${set}
+            -P ${web_src}/cmake/StageData.cmake
+    COMMAND python3 ${packager} ${data} --preload ${CMAKE_BINARY_DIR}/stage-${set}@/res
+            --js-output=${loader} --no-node
+    DEPENDS ${web_src}/cmake/StageData.cmake ${res_files}
+    COMMENT "Data package: ${set}" VERBATIM)
+  list(APPEND data_outputs ${data} ${loader})
+endforeach()
+
+add_custom_command(OUTPUT ${TINTARA_WEB_OUT}/index.html
+  COMMAND ${CMAKE_COMMAND} -E copy ${web_src}/index.html ${TINTARA_WEB_OUT}/index.html
+  DEPENDS ${web_src}/index.html VERBATIM)
+add_custom_target(web_site ALL DEPENDS ${data_outputs} ${TINTARA_WEB_OUT}/index.html)
