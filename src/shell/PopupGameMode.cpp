@@ -6,13 +6,6 @@
 #include "ui/ZephraUI.h"
 
 namespace tintara {
-namespace {
-PopupParams flying() {
-  PopupParams params;
-  params.type = "fly";
-  return params;
-}
-}  // namespace
 
 std::shared_ptr<PopupGameMode> PopupGameMode::create() {
   auto popup = Popup::create<PopupGameMode>();
@@ -20,7 +13,7 @@ std::shared_ptr<PopupGameMode> PopupGameMode::create() {
   return popup;
 }
 
-PopupGameMode::PopupGameMode() : HidablePopup(flying()) {
+PopupGameMode::PopupGameMode() : HidablePopup(PopupParams{}) {
   gui_ = ZephraUI::loadGUI({"PopupGameMode", {"PopupGameMode_hd", "PopupGameMode_sd"}});
 
   WidgetParams params;

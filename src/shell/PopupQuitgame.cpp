@@ -5,13 +5,6 @@
 #include "ui/ZephraUI.h"
 
 namespace tintara {
-namespace {
-PopupParams flying() {
-  PopupParams params;
-  params.type = "fly";
-  return params;
-}
-}  // namespace
 
 std::shared_ptr<PopupQuitgame> PopupQuitgame::create() {
   auto popup = Popup::create<PopupQuitgame>();
@@ -19,7 +12,7 @@ std::shared_ptr<PopupQuitgame> PopupQuitgame::create() {
   return popup;
 }
 
-PopupQuitgame::PopupQuitgame() : HidablePopup(flying()) {
+PopupQuitgame::PopupQuitgame() : HidablePopup(PopupParams{}) {
   gui_ = ZephraUI::loadGUI({"PopupQuitgame", {"PopupQuitgame_hd", "PopupQuitgame_sd"}});
   auto content = std::make_shared<engine::Group>(app().display().context());
   content->insert(gui_);

@@ -19,12 +19,6 @@ namespace {
 constexpr const char* kFont = "King Of The Hill 2_0";
 constexpr double kValueFontSize = 36;
 
-PopupParams flying() {
-  PopupParams params;
-  params.type = "fly";
-  return params;
-}
-
 std::string percentText(int value) { return std::to_string(value) + " %"; }
 
 }  // namespace
@@ -51,7 +45,7 @@ std::shared_ptr<PopupSettings> PopupSettings::create() {
   return popup;
 }
 
-PopupSettings::PopupSettings() : HidablePopup(flying()) {
+PopupSettings::PopupSettings() : HidablePopup(PopupParams{}) {
   PopupLayout layout = PopupLayout::load("PopupSettings", "bg");
   gui_ = layout.gui;
   auto slider = [&](const char* holder) {

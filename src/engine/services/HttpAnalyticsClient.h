@@ -64,5 +64,19 @@ std::string analyticsHitBody(const std::string& clientId, const AnalyticsEvent& 
 bool isHttpUrl(const std::string& text);
 // A fresh random client id (a version 4 UUID in text).
 std::string newAnalyticsClientId();
+// Sixteen random bytes as that id's text, with its version and variant bits set;
+// shared by the desktop and the browser clients.
+inline std::string clientIdText(unsigned char (&bytes)[16]) {
+  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
+  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string text;
+  for (int i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) text += '-';
+    text += kHex[bytes[i] >> 4];
+    text += kHex[bytes[i] & 0x0f];
+  }
+  return text;
+}
 
 }  // namespace engine

@@ -69,13 +69,7 @@ std::string newAnalyticsClientId() {
   std::random_device device;  // the browser's crypto.getRandomValues
   unsigned char bytes[16];
   for (auto& b : bytes) b = static_cast<unsigned char>(device());
-  bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0f) | 0x40);
-  bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3f) | 0x80);
-  char text[37];
-  std::snprintf(text, sizeof text, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x", bytes[0],
-                bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9], bytes[10],
-                bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
-  return text;
+  return clientIdText(bytes);
 }
 
 TcpProbe::TcpProbe(std::string, int, std::chrono::milliseconds, Resolver) : state_(std::make_shared<State>()) {}
