@@ -236,6 +236,11 @@ bool Engine::frame() {
   if (window_ && renderer_) renderer_->present();
   const double t3 = wallMs();
   ++stats_.draws;
+  if (renderer_) {
+    stats_.pixels += renderer_->stats().pixels;
+    if (renderer_->stats().drewNothing) ++stats_.emptyDraws;
+    else if (renderer_->stats().rects == 0) ++stats_.wholeDraws;
+  }
   stats_.drawMs += t2 - t1;
   stats_.presentMs += t3 - t2;
   frameMs = t3 - t0;
@@ -270,10 +275,11 @@ void Engine::writeStats(double nowMs) {
   std::fprintf(statsFile_,
                "{\"t\": %.1f, \"at\": %.3f, \"steps\": %ld, \"draws\": %ld, \"logicMs\": %.3f, \"drawMs\": %.3f, "
                "\"presentMs\": %.3f, \"maxFrameMs\": %.3f, \"slowFrames\": %ld, \"firstPresentMs\": %.3f, "
-               "\"firstPresentAt\": %.3f}\n",
+               "\"firstPresentAt\": %.3f, \"wholeDraws\": %ld, \"emptyDraws\": %ld, \"pixels\": %ld}\n",
                nowMs, wallMs(), s.steps - w.steps, s.draws - w.draws, s.logicMs - w.logicMs, s.drawMs - w.drawMs,
                s.presentMs - w.presentMs, s.maxFrameMs, s.slowFrames - w.slowFrames, s.firstPresentMs,
-               s.firstPresentAt);
+               s.firstPresentAt, s.wholeDraws - w.wholeDraws,
+               s.emptyDraws - w.emptyDraws, s.pixels - w.pixels);
   std::fflush(statsFile_);
   statsWritten_ = s;
   stats_.maxFrameMs = 0;

@@ -58,6 +58,9 @@ struct FrameStats {
   double logicMs = 0, drawMs = 0, presentMs = 0;  // totals
   double maxFrameMs = 0;  // the longest step + draw + present
   long slowFrames = 0;  // frames over 1000/60 ms
+  long wholeDraws = 0;  // draws of the whole screen
+  long emptyDraws = 0;  // draws that found nothing changed on the screen
+  long pixels = 0;  // area drawn, whole or in changed rectangles
   double firstPresentMs = -1;  // since the engine was made
   double firstPresentAt = -1;  // on the monotonic clock (CLOCK_MONOTONIC, ms)
 };

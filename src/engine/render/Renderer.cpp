@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Log.h"
@@ -12,6 +13,11 @@
 
 namespace engine {
 namespace {
+
+// Each edge of an atlas frame rounds to a whole stored pixel, so a frame
+// drawn at its size may be up to a pixel off its stored size: within that
+// it is copied straight, not rescaled by a fraction of a percent.
+constexpr float kSameSize = 1.0f;
 
 Uint8 to255(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
 
@@ -37,7 +43,7 @@ void fillBox(SDL_Renderer* r, const Affine& m, const Bounds& b, SDL_Color c) {
 SDL_Texture* CopyCache::get(SDL_Renderer* r, const std::shared_ptr<Picture>& picture, SDL_Texture* source,
                             const SDL_Rect& src, int w, int h, int quarter) {
   // Small pictures only (streaks, cells, icons), always, so that every drawing of one looks the same.
-  if (w <= 0 || h <= 0 || static_cast<long>(w) * h > kMaxPixels) return nullptr;
+  if (!keeps(w, h)) return nullptr;
   const Key key{picture.get(), src.x, src.y, src.w, src.h, w, h, quarter};
   ++clock_;
   auto it = entries_.find(key);
@@ -132,7 +138,7 @@ void drawPicture(SDL_Renderer* r, const std::shared_ptr<Picture>& picture, const
     // size exactly, so the copy is straight rather than a rescale.
     const int sw = src ? src->w : static_cast<int>(std::lround(pic.width() * pic.storedScale()));
     const int sh = src ? src->h : static_cast<int>(std::lround(pic.height() * pic.storedScale()));
-    if (std::abs(dst.w - sw) < 0.75f && std::abs(dst.h - sh) < 0.75f) {
+    if (std::abs(dst.w - sw) < kSameSize && std::abs(dst.h - sh) < kSameSize) {
       dst.w = static_cast<float>(sw);
       dst.h = static_cast<float>(sh);
     }
@@ -268,14 +274,22 @@ bool meets(const PixelRect& a, const PixelRect& b) {
   return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
 }
 
-// Adds a changed rectangle, merging it with one it touches or that grows little by it.
+// A rectangle costs a walk of the stage and a request to the window system
+// besides its pixels: two merge when their union costs less than that.
+constexpr long kRectCost = 32 * 32;
+// More than this many: the two that grow least together merge.
+constexpr std::size_t kMaxRects = 48;
+
+// Adds a changed rectangle. Rectangles may overlap: each is drawn whole from
+// the bottom up, so a pixel in two of them comes out the same. Merging two
+// that merely touch would grow crossing streaks into large boxes.
 void addDamage(std::vector<PixelRect>& rects, PixelRect r) {
   if (r.w <= 0 || r.h <= 0) return;
   for (bool merged = true; merged;) {
     merged = false;
     for (std::size_t i = 0; i < rects.size(); ++i) {
       const PixelRect u = unite(rects[i], r);
-      if (meets(rects[i], r) || area(u) <= (area(rects[i]) + area(r)) * 5 / 4) {
+      if (area(u) <= area(rects[i]) + area(r) + kRectCost) {
         r = u;
         rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(i));
         merged = true;
@@ -284,8 +298,7 @@ void addDamage(std::vector<PixelRect>& rects, PixelRect r) {
     }
   }
   rects.push_back(r);
-  // Many small rectangles cost a walk of the stage each: the two that grow least together merge.
-  while (rects.size() > 12) {
+  while (rects.size() > kMaxRects) {
     std::size_t bi = 0, bj = 1;
     long best = -1;
     for (std::size_t i = 0; i < rects.size(); ++i)
@@ -360,8 +373,12 @@ Renderer::Drawn Renderer::describe(const DisplayObject& o, const Affine& m, doub
     if (storedW > 0) {
       // As drawPicture decides: the copy is straight when the sizes agree within rounding.
       const Point p0 = m.apply(drawnBox.xMin, drawnBox.yMin), p1 = m.apply(drawnBox.xMax, drawnBox.yMax);
-      d.rescaled = !(std::abs(static_cast<float>(p1.x - p0.x) - static_cast<float>(storedW)) < 0.75f &&
-                     std::abs(static_cast<float>(p1.y - p0.y) - static_cast<float>(storedH)) < 0.75f);
+      const float w = static_cast<float>(p1.x - p0.x), h = static_cast<float>(p1.y - p0.y);
+      d.rescaled = !(std::abs(w - static_cast<float>(storedW)) < kSameSize && std::abs(h - static_cast<float>(storedH)) < kSameSize);
+      // A small picture the software renderer keeps rescaled is then copied straight.
+      if (d.rescaled && software_ && o.kind() != ObjectKind::Text &&
+          CopyCache::keeps(static_cast<int>(w), static_cast<int>(h)))
+        d.rescaled = false;
     }
     // The renderer truncates the corner of an upright copy or fill to whole
     // pixels: a move within a pixel changes nothing on the screen.
@@ -388,6 +405,47 @@ Renderer::Drawn Renderer::describe(const DisplayObject& o, const Affine& m, doub
   return d;
 }
 
+void Renderer::compareDrawings() {
+  // The same objects in the same order: compared one by one.
+  std::size_t same = 0;
+  const std::size_t common = std::min(drawn_.size(), drawing_.size());
+  for (; same < common && drawn_[same].object == drawing_[same].object; ++same)
+    if (!(drawn_[same] == drawing_[same])) {
+      addDamage(damage_, drawn_[same].box);
+      addDamage(damage_, drawing_[same].box);
+    }
+  if (same == drawn_.size() && same == drawing_.size()) return;
+  // Objects added, removed or restacked: the rest are matched by identity, so
+  // that one streak gone does not make every object drawn after it look moved.
+  // An object keeps its place when it comes after the last one kept; any two
+  // kept ones are then in their old order, and the others are drawn again.
+  std::unordered_map<const DisplayObject*, std::size_t> before;
+  before.reserve(drawn_.size() - same);
+  for (std::size_t i = same; i < drawn_.size(); ++i) before.emplace(drawn_[i].object, i);
+  std::vector<char> seen(drawn_.size(), 0);
+  std::size_t last = same;
+  bool kept = false;
+  for (std::size_t i = same; i < drawing_.size(); ++i) {
+    const Drawn& now = drawing_[i];
+    auto it = before.find(now.object);
+    if (it == before.end() || seen[it->second]) {
+      addDamage(damage_, now.box);
+      continue;
+    }
+    const std::size_t j = it->second;
+    seen[j] = 1;
+    if ((!kept || j > last) && drawn_[j] == now) {
+      last = j;
+      kept = true;
+      continue;
+    }
+    addDamage(damage_, drawn_[j].box);
+    addDamage(damage_, now.box);
+  }
+  for (std::size_t j = same; j < drawn_.size(); ++j)
+    if (!seen[j]) addDamage(damage_, drawn_[j].box);
+}
+
 void Renderer::setClip(const Bounds* clip) {
   // Masks clip within the rectangle being redrawn.
   if (!clip && !paintRect_) {
@@ -405,6 +463,7 @@ void Renderer::setClip(const Bounds* clip) {
 }
 
 void Renderer::paint(Stage& stage, bool clear) {
+  paintIndex_ = 0;
   setClip(nullptr);
   if (clear) {
     SDL_SetRenderDrawColor(renderer_, to255(clear_.r), to255(clear_.g), to255(clear_.b), to255(clear_.a));
@@ -440,25 +499,18 @@ void Renderer::render(Stage& stage) {
     draw(stage.topLayer(), Affine{}, 1.0, nullptr);
     collecting_ = false;
     const bool whole = drawn_.empty();
-    if (!whole) {
-      const std::size_t n = std::max(drawn_.size(), drawing_.size());
-      for (std::size_t i = 0; i < n; ++i) {
-        const Drawn* before = i < drawn_.size() ? &drawn_[i] : nullptr;
-        const Drawn* now = i < drawing_.size() ? &drawing_[i] : nullptr;
-        if (before && now && *before == *now) continue;
-        if (before) addDamage(damage_, before->box);
-        if (now) addDamage(damage_, now->box);
-      }
-    }
+    if (!whole) compareDrawings();
     std::swap(drawn_, drawing_);
     // Rescaled copies that meet a rectangle are drawn whole within it.
     for (bool grew = !damage_.empty(); grew;) {
       grew = false;
       for (const Drawn& d : drawn_) {
         if (!d.rescaled || d.box.w <= 0 || d.box.h <= 0) continue;
-        for (const PixelRect& r : damage_) {
+        for (std::size_t i = 0; i < damage_.size(); ++i) {
+          const PixelRect r = damage_[i];
           if (!meets(r, d.box) || unite(r, d.box) == r) continue;
-          addDamage(damage_, d.box);
+          damage_.erase(damage_.begin() + static_cast<std::ptrdiff_t>(i));
+          addDamage(damage_, unite(r, d.box));
           grew = true;
           break;
         }
@@ -478,11 +530,13 @@ void Renderer::render(Stage& stage) {
       }
       paintRect_ = nullptr;
       stats_.rects = static_cast<long>(damage_.size());
+      stats_.pixels = changed;
       SDL_RenderSetClipRect(renderer_, nullptr);
       return;
     }
     damage_.clear();
   }
+  stats_.pixels = static_cast<long>(width_) * height_;
   paint(stage, clear);
   SDL_RenderSetClipRect(renderer_, nullptr);
 }
@@ -517,13 +571,15 @@ void Renderer::draw(const DisplayObject& o, const Affine& parent, double parentA
     if (!collecting_) setClip(activeClip);
   }
 
-  if (o.kind() != ObjectKind::Group && (collecting_ || paintRect_)) {
-    Drawn d = describe(o, m, alpha, activeClip);
-    if (collecting_) {
-      drawing_.push_back(d);
-      return;  // nothing is drawn while looking
-    }
-    if (!meets(d.box, *paintRect_)) {
+  if (o.kind() != ObjectKind::Group && collecting_) {
+    drawing_.push_back(describe(o, m, alpha, activeClip));
+    return;  // nothing is drawn while looking
+  }
+  if (o.kind() != ObjectKind::Group && paintRect_) {
+    // The walk meets the objects in the order they were just described.
+    const std::size_t k = paintIndex_++;
+    const PixelRect box = k < drawn_.size() && drawn_[k].object == &o ? drawn_[k].box : describe(o, m, alpha, activeClip).box;
+    if (!meets(box, *paintRect_)) {
       if (activeClip != clip) setClip(clip);
       return;
     }

@@ -37,6 +37,7 @@ struct RenderStats {
   long rotatedOrFaded = 0;
   long clears = 0;  // 0 when an opaque picture covers the screen
   long rects = 0;   // changed rectangles redrawn; 0: the whole screen
+  long pixels = 0;  // area redrawn (of the content)
   bool drewNothing = false;  // nothing had changed since the last drawing
 };
 
@@ -57,6 +58,8 @@ class CopyCache {
   SDL_Texture* get(SDL_Renderer* r, const std::shared_ptr<Picture>& picture, SDL_Texture* source, const SDL_Rect& src,
                    int w, int h, int quarter);
   void clear();
+  // Whether a drawing of this size is kept (small ones only).
+  static bool keeps(int w, int h) { return w > 0 && h > 0 && static_cast<long>(w) * h <= kMaxPixels; }
 
  private:
   static constexpr std::size_t kEntries = 48;
@@ -130,12 +133,15 @@ class Renderer {
     bool operator==(const Drawn&) const = default;
   };
   Drawn describe(const DisplayObject& o, const Affine& m, double alpha, const Bounds* clip) const;
+  // The changed rectangles between the last drawing (drawn_) and this one (drawing_).
+  void compareDrawings();
   void setClip(const Bounds* clip);
   void paint(Stage& stage, bool clear);
   CopyCache copies_;
   bool partial_ = false;
   bool collecting_ = false;
   const PixelRect* paintRect_ = nullptr;  // the rectangle being redrawn
+  std::size_t paintIndex_ = 0;  // the next object of drawn_ the walk meets
   std::vector<Drawn> drawn_, drawing_;
   std::vector<PixelRect> damage_;  // of the last drawing; empty: all of it
   SDL_Renderer* renderer_ = nullptr;
