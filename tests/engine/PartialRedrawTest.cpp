@@ -147,4 +147,97 @@ TEST(PartialRedrawTest, AClearUnderAPartOfTheScreenUsesTheClearColour) {
   }
 }
 
+// How much is drawn again: only what changed, however the changes lie.
+TEST(PartialRedrawTest, OnlyTheChangedPlacesAreDrawnAgain) {
+  const auto dir = enginetest::scratchDir();
+  const auto bg = enginetest::writePng(dir / "bg.png", 240, 320, [](int x, int y) {
+    return 0xff000000u | static_cast<std::uint32_t>(x) << 16 | static_cast<std::uint32_t>(y / 2) << 8;
+  });
+  // 195 x 250 at this scale: 157.8 x 202.3 drawn, 157 x 202 stored.
+  constexpr double kDeviceScale = 0.809375;
+  const auto big = enginetest::writePng(dir / "big.png", 200, 260, [](int x, int y) {
+    return (x / 6 + y / 6) % 2 ? 0xff2060a0u : 0xc0e0c040u;
+  });
+  const auto small = enginetest::writePng(dir / "small.png", 12, 60, [](int, int y) {
+    return static_cast<std::uint32_t>(100 + y * 2) << 24 | 0x00ffffffu;
+  });
+  struct Objects {
+    std::vector<std::shared_ptr<DisplayObject>> list;
+  };
+  struct Case {
+    const char* what;
+    std::function<void(Display&, Objects&)> build;
+    std::function<void(Objects&)> change;
+    long most;  // pixels
+  };
+  auto bar = [](Display& d, double x, double y, double w, double h) {
+    auto r = d.newRect(nullptr, x, y, w, h);
+    r->setFillColor(Color{1, 1, 1, 0.6});
+    return r;
+  };
+  const Case cases[] = {
+      // Bars that cross are two thin rectangles, not the square around both.
+      {"crossing bars move",
+       [&](Display& d, Objects& o) {
+         o.list = {bar(d, 60, 100, 10, 150), bar(d, 100, 60, 150, 10), bar(d, 140, 100, 10, 150)};
+       },
+       [](Objects& o) {
+         o.list[0]->translate(0, 3);
+         o.list[1]->translate(3, 0);
+         o.list[2]->translate(0, -3);
+       },
+       3 * 20 * 160},
+      // Removing the lowest of many leaves the others where they were.
+      {"the lowest of many removed",
+       [&](Display& d, Objects& o) {
+         for (int i = 0; i < 10; ++i) o.list.push_back(bar(d, 15 + i * 18, 30 + i * 15, 12, 12));
+       },
+       [](Objects& o) { o.list[0]->removeSelf(); },
+       20 * 20},
+      // An atlas frame stored at a device scale is up to a pixel off its drawn
+      // size (its edges round): copied straight, a change over one corner
+      // does not draw all of it again.
+      {"over a large frame stored a fraction of a pixel off its size",
+       [&](Display& d, Objects& o) {
+         auto sheet = d.newImageSheet(big.string(), {{.x = 2, .y = 0, .width = 195, .height = 250}});
+         sheet->picture()->prescale(kDeviceScale);
+         auto frame = d.newSprite(nullptr, sheet, {{.name = "s", .start = 1, .count = 1}});
+         frame->setPosition(120, 160);
+         frame->setScale(kDeviceScale);
+         o.list = {frame, bar(d, 50, 70, 8, 8)};
+       },
+       [](Objects& o) { o.list[1]->translate(4, 0); },
+       20 * 20},
+      // A small rescaled picture is kept at its drawn size and copied straight.
+      {"over a small rescaled picture",
+       [&](Display& d, Objects& o) {
+         auto sheet = d.newImageSheet(small.string(), {{.x = 0, .y = 0, .width = 12, .height = 60}});
+         auto streak = d.newSprite(nullptr, sheet, {{.name = "s", .start = 1, .count = 1}});
+         streak->setPosition(100, 100);
+         streak->setScale(1.37);
+         o.list = {streak, bar(d, 100, 60, 60, 4)};
+       },
+       [](Objects& o) { o.list[1]->translate(0, 2); },
+       70 * 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadlessEngine whole(240, 320), part(240, 320);
+    Objects ow, op;
+    for (auto [h, o] : {std::pair{&whole, &ow}, std::pair{&part, &op}}) {
+      (*h)->display().newImage(nullptr, bg.string(), 120, 160);
+      c.build((*h)->display(), *o);
+      (*h)->render();
+    }
+    part->renderer()->setPartialRedraw(true);
+    part->render();
+    c.change(ow);
+    c.change(op);
+    EXPECT_EQ(difference(pixels(whole.engine()), pixels(part.engine()), 240), "");
+    const RenderStats& st = part->renderer()->stats();
+    EXPECT_GT(st.rects, 0);
+    EXPECT_LE(st.pixels, c.most);
+  }
+}
+
 }  // namespace
