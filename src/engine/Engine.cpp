@@ -275,11 +275,11 @@ void Engine::writeStats(double nowMs) {
   std::fprintf(statsFile_,
                "{\"t\": %.1f, \"at\": %.3f, \"steps\": %ld, \"draws\": %ld, \"logicMs\": %.3f, \"drawMs\": %.3f, "
                "\"presentMs\": %.3f, \"maxFrameMs\": %.3f, \"slowFrames\": %ld, \"firstPresentMs\": %.3f, "
-               "\"firstPresentAt\": %.3f, \"wholeDraws\": %ld, \"emptyDraws\": %ld, \"pixels\": %ld}\n",
+               "\"firstPresentAt\": %.3f, \"wholeDraws\": %ld, \"emptyDraws\": %ld, \"pixels\": %ld, \"wakes\": %ld}\n",
                nowMs, wallMs(), s.steps - w.steps, s.draws - w.draws, s.logicMs - w.logicMs, s.drawMs - w.drawMs,
                s.presentMs - w.presentMs, s.maxFrameMs, s.slowFrames - w.slowFrames, s.firstPresentMs,
                s.firstPresentAt, s.wholeDraws - w.wholeDraws,
-               s.emptyDraws - w.emptyDraws, s.pixels - w.pixels);
+               s.emptyDraws - w.emptyDraws, s.pixels - w.pixels, s.wakes - w.wakes);
   std::fflush(statsFile_);
   statsWritten_ = s;
   stats_.maxFrameMs = 0;
@@ -379,6 +379,7 @@ int Engine::run() {
       frame();
       continue;
     }
+    ++stats_.wakes;
     SDL_PumpEvents();
     if (options_.drawOnDemand && !suspended_ && clock_->nowMs() - last >= frameMs &&
         SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) {

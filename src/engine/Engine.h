@@ -61,6 +61,7 @@ struct FrameStats {
   long wholeDraws = 0;  // draws of the whole screen
   long emptyDraws = 0;  // draws that found nothing changed on the screen
   long pixels = 0;  // area drawn, whole or in changed rectangles
+  long wakes = 0;  // passes of the window loop (each wakes the process)
   double firstPresentMs = -1;  // since the engine was made
   double firstPresentAt = -1;  // on the monotonic clock (CLOCK_MONOTONIC, ms)
 };

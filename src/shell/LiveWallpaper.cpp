@@ -127,6 +127,7 @@ void LiveWallpaper::transitionForLine(const StreakPtr& line, engine::TweenCallba
   else if (line->direction == "left") tween.x = s.x() + (area.xMax - b.xMin);
   else tween.x = s.x() + (area.xMin - b.xMax);
   tween.onComplete = std::move(onComplete);
+  tween.stepMs = kStepMs;
 
   std::weak_ptr<Streak> weakLine = line;
   line->timer = app().timer().performWithDelay(line->sprite, delayMs, [weakLine, tween = std::move(tween)]() mutable {

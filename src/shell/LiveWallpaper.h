@@ -33,6 +33,10 @@ class LiveWallpaper : public engine::Group {
   static constexpr int kMaxDelaySeconds = 4;
   static constexpr int kMinRunMs = 4000;
   static constexpr int kMaxRunMs = 7000;
+  // Streaks move every other frame, all on the same frames: the frames
+  // between draw nothing, which halves what the running wallpaper costs.
+  // Their arrival times are those of the waves as specified.
+  static constexpr double kStepMs = 2000.0 / 60;
   static inline const std::array<const char*, 5> kPictures = {"live_cyan.png", "live_green.png", "live_purple.png",
                                                                "live_red.png", "live_yellow.png"};
   // The order start() begins the directions in.

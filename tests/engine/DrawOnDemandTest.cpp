@@ -2,6 +2,7 @@
 // draws one frame, and skipping idle frames changes no time the game sees.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <string>
@@ -128,6 +129,35 @@ TEST_F(DrawOnDemandTest, TheNextFrameWithWorkIsOnTheFrameGrid) {
   EXPECT_EQ(e.nextFrameMs(now), std::numeric_limits<double>::infinity());
   auto sub = e.runtime().addEnterFrame([](const FrameEvent&) {});
   EXPECT_NEAR(e.nextFrameMs(now), now + kFrame, 1e-6);
+}
+
+TEST_F(DrawOnDemandTest, TweensThatStepMoveTogetherOnTheirStepsAndEndOnTime) {
+  const double step = 2 * kFrame;
+  const double start = h.now();
+  double doneAt = -1;
+  auto other = d.newRect(group.get(), 60, 60, 10, 10);
+  e.frame();
+  e.transition().to(rect, {.time = 500, .x = 90.0, .onComplete = [&] { doneAt = h.now(); }, .stepMs = step});
+  e.transition().to(other, {.time = 300, .y = 0.0, .stepMs = step});
+  long draws = e.frameStats().draws;
+  for (int n = 1; n <= 12; ++n) {
+    h.advanceOnDemand(kFrame);
+    // Started, the loop sleeps until the next step, not the next frame.
+    if (n == 1) {
+      EXPECT_NEAR(e.nextFrameMs(h.now()), start + step, 1e-6);
+    }
+    // The values of the last multiple of the step.
+    const double at = std::floor((h.now() + 1e-6) / step) * step - start;
+    EXPECT_NEAR(rect->x(), 20 + 70 * at / 500, 1e-9) << n;
+    EXPECT_NEAR(other->y(), 60 - 60 * at / 300, 1e-9) << n;
+  }
+  // Both move on the same frames: one drawing every other frame.
+  EXPECT_EQ(e.frameStats().draws - draws, 6);
+  h.advanceOnDemand(600);
+  // The end values and the completion come at the frame they would without steps.
+  EXPECT_EQ(rect->x(), 90);
+  EXPECT_EQ(other->y(), 0);
+  EXPECT_NEAR(doneAt, start + std::ceil(500 / kFrame - 1e-9) * kFrame, 1e-6);
 }
 
 // The same game on both schedules: every frame stepped, or only those with work.

@@ -121,6 +121,22 @@ TEST_F(WallpaperTest, EachDirectionWaitsOnlyForItsOwnSlowestStreak) {
   EXPECT_EQ(renewedAt.size(), 4u) << "every wave ends within 4 s of delay and 7 s of run";
 }
 
+TEST_F(WallpaperTest, RunningStreaksAreDrawnEveryOtherFrame) {
+  seedRandom(3);
+  wall->start();
+  engine::Engine& e = g.h.engine();
+  // Past the longest delay, with streaks of every wave on their way.
+  g.h.advanceOnDemand(4500);
+  const long steps = e.frameStats().steps, draws = e.frameStats().draws;
+  const double x0 = wall->lineColors().at("left").front()->sprite->x();
+  g.h.advanceOnDemand(1000);
+  EXPECT_NE(wall->lineColors().at("left").front()->sprite->x(), x0);
+  EXPECT_LE(e.frameStats().draws - draws, 31);
+  EXPECT_GE(e.frameStats().draws - draws, 25);
+  // The frames between are not even stepped, except the one before a step.
+  EXPECT_LE(e.frameStats().steps - steps, 62);
+}
+
 TEST_F(WallpaperTest, StopLeavesNothingAndStartBeginsAfresh) {
   const std::size_t timers = g.h->timer().activeCount();
   const std::size_t tweens = g.h->transition().activeCount();

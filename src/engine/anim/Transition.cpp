@@ -1,6 +1,7 @@
 #include "engine/anim/Transition.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace engine {
@@ -109,7 +110,15 @@ double Transition::nextWorkMs() const {
   double next = std::numeric_limits<double>::infinity();
   for (const auto& t : tweens_) {
     if (!live(*t) || t->paused || t->target.expired()) continue;
-    next = std::min(next, t->started >= 0 ? now_ : t->created + t->params.delay);
+    if (t->started < 0) {
+      next = std::min(next, t->created + t->params.delay);
+    } else if (t->params.stepMs > 0) {
+      // The next multiple of the step, or the end.
+      const double step = t->params.stepMs;
+      next = std::min({next, (std::floor(now_ / step + 1e-9) + 1) * step, t->started + t->params.time});
+    } else {
+      next = now_;
+    }
   }
   return next;
 }
@@ -158,7 +167,9 @@ void Transition::update(double nowMs) {
       }
       continue;
     }
-    const double k = t->params.transition(elapsed / t->params.time);
+    double at = elapsed;
+    if (t->params.stepMs > 0) at = std::max(0.0, std::floor(nowMs / t->params.stepMs + 1e-9) * t->params.stepMs - t->started);
+    const double k = t->params.transition(at / t->params.time);
     for (auto& c : t->channels) target->setProperty(c.prop, c.from + (c.to - c.from) * k);
   }
   tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](const auto& t) { return !live(*t); }), tweens_.end());

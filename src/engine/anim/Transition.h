@@ -61,6 +61,11 @@ struct TweenParams {
   std::optional<double> x{}, y{}, xScale{}, yScale{}, alpha{}, rotation{}, width{}, height{};
   TweenCallback onComplete{};
   TweenCallback onStart{};  // when the delay is over
+  // Above 0: the target moves only when the clock passes a multiple of this
+  // (ms), taking the values of that time, so tweens of one step move on the
+  // same frames and the frames between draw nothing. The end values and the
+  // completion come at the usual time.
+  double stepMs = 0;
 };
 
 struct Tween;
