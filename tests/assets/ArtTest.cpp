@@ -64,6 +64,10 @@ std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 }  // namespace
 
+// The renderer scales whole sheets, so frames keep this many transparent pixels between them and
+// along the border, where a scaled frame's edge would otherwise pick up its neighbour.
+constexpr int kSheetPadding = 2;
+
 TEST(ArtSheets, FramesAreSortedInsideTheSheetAndApart) {
     for (const auto& atlas : kAtlases) {
         for (const std::string set : {"hd", "sd"}) {
@@ -77,17 +81,45 @@ TEST(ArtSheets, FramesAreSortedInsideTheSheetAndApart) {
                 if (i > 0) {
                     EXPECT_LT(list[i - 1].name, list[i].name) << "frames must be in ascending order of name";
                 }
-                EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.w > 0 && a.h > 0 && a.x + a.w <= sheet->w &&
-                            a.y + a.h <= sheet->h)
-                    << list[i].name << " leaves its " << sheet->w << "x" << sheet->h << " sheet";
+                const int p = kSheetPadding;
+                EXPECT_TRUE(a.x >= p && a.y >= p && a.w > 0 && a.h > 0 && a.x + a.w + p <= sheet->w &&
+                            a.y + a.h + p <= sheet->h)
+                    << list[i].name << " is not " << p << " px inside its " << sheet->w << "x" << sheet->h << " sheet";
                 for (size_t j = i + 1; j < list.size(); ++j) {
                     const Rect& b = list[j].rect;
-                    bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
-                    EXPECT_TRUE(apart) << list[i].name << " overlaps " << list[j].name;
+                    bool apart = a.x + a.w + p <= b.x || b.x + b.w + p <= a.x || a.y + a.h + p <= b.y ||
+                                 b.y + b.h + p <= a.y;
+                    EXPECT_TRUE(apart) << list[i].name << " is closer than " << p << " px to " << list[j].name;
                 }
             }
         }
     }
+}
+
+// Texture memory is the sheets' area: little of it may be empty. Each sheet also stays within the
+// largest texture every renderer loads, and its padding is clear.
+TEST(ArtSheets, SheetsAreFilledDenselyAndTheirGapsAreClear) {
+    for (const auto& atlas : kAtlases)
+        for (const std::string set : {"hd", "sd"}) {
+            SCOPED_TRACE(atlas + " " + set);
+            SurfacePtr sheet = load(resDir() / "gfx" / set / (atlas + ".png"));
+            ASSERT_TRUE(sheet) << IMG_GetError();
+            EXPECT_LE(std::max(sheet->w, sheet->h), 2048);
+            std::vector<char> inFrame(static_cast<size_t>(sheet->w) * sheet->h, 0);
+            long long used = 0;
+            for (const auto& f : frames(atlas, set)) {
+                used += static_cast<long long>(f.rect.w) * f.rect.h;
+                for (int y = f.rect.y; y < f.rect.y + f.rect.h; ++y)
+                    for (int x = f.rect.x; x < f.rect.x + f.rect.w; ++x) inFrame[static_cast<size_t>(y) * sheet->w + x] = 1;
+            }
+            EXPECT_GE(static_cast<double>(used) / (static_cast<double>(sheet->w) * sheet->h), 0.85)
+                << sheet->w << "x" << sheet->h;
+            int stray = 0;
+            for (int y = 0; y < sheet->h; ++y)
+                for (int x = 0; x < sheet->w; ++x)
+                    if (!inFrame[static_cast<size_t>(y) * sheet->w + x] && pixel(sheet.get(), x, y).a != 0) ++stray;
+            EXPECT_EQ(stray, 0) << "pixels drawn outside every frame";
+        }
 }
 
 // A template that loses a parameter or a glyph draws nothing; every frame must show something in both sets.
