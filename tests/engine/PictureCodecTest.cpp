@@ -126,6 +126,18 @@ TEST(PictureCodecTest, EveryPngLayoutDecodesAsTheReferenceDecoderDoes) {
   }
 }
 
+TEST(PictureCodecTest, BitmapsDecodeAsTheReferenceDecoderDoes) {
+  SurfacePtr rgb(SDL_CreateRGBSurfaceWithFormat(0, 5, 3, 24, SDL_PIXELFORMAT_RGB24), SDL_FreeSurface);
+  for (int i = 0; i < rgb->pitch * rgb->h; ++i) static_cast<std::uint8_t*>(rgb->pixels)[i] = static_cast<std::uint8_t>(i * 11);
+  const fs::path file = enginetest::scratchDir() / "dot.bmp";
+  ASSERT_EQ(SDL_SaveBMP(rgb.get(), file.string().c_str()), 0) << SDL_GetError();
+  const std::string bytes = bytesOf(file);
+  std::string error;
+  auto ours = decoded(bytes, error);
+  ASSERT_TRUE(ours) << error;
+  EXPECT_EQ(difference(*ours, *reference(bytes)), "");
+}
+
 TEST(PictureCodecTest, BrokenFilesAreReportedNotDecoded) {
   const std::string png = bytesOf(enginetest::solidPng(enginetest::scratchDir() / "red.png", 40, 30, 0xffff0000));
   const char* res = std::getenv("TINTARA_TEST_RES");
@@ -141,6 +153,7 @@ TEST(PictureCodecTest, BrokenFilesAreReportedNotDecoded) {
   const std::pair<const char*, std::string> cases[] = {
       {"empty", ""},
       {"not a picture", "GIF89a and then some bytes"},
+      {"bitmap header only", "BM\x10\0\0\0"},
       {"PNG signature only", png.substr(0, 8)},
       {"PNG cut in the middle", png.substr(0, png.size() / 2)},
       {"PNG with a damaged chunk", png_bad_crc},

@@ -143,6 +143,14 @@ SDL_Surface* decodePicture(std::string_view bytes, std::string& error) {
   };
   if (startsWith(kPng)) return decodePng(bytes, error);
   if (startsWith(kJpeg)) return decodeJpeg(bytes, error);
+  if (bytes.starts_with("BM")) {
+    // SDL reads bitmaps itself.
+    SDL_Surface* bitmap = SDL_LoadBMP_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+    SDL_Surface* argb = bitmap ? SDL_ConvertSurfaceFormat(bitmap, kMemoryBgra, 0) : nullptr;
+    if (!argb) error = SDL_GetError();
+    if (bitmap) SDL_FreeSurface(bitmap);
+    return argb;
+  }
   error = "Unsupported image format";
   return nullptr;
 }

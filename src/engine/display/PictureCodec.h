@@ -1,6 +1,6 @@
 #pragma once
-// The picture files the game reads (PNG and JPEG, told apart by their first
-// bytes) decoded straight into the 32-bit ARGB the renderer takes, and the
+// The picture files the game reads (PNG, JPEG and BMP, told apart by their
+// first bytes) decoded straight into the 32-bit ARGB the renderer takes, and the
 // PNG files it writes (screenshots).
 #include <string>
 #include <string_view>
