@@ -49,7 +49,7 @@ struct Mixer {
 
 // The library stays open once opened; null with the reason when it cannot be.
 const Mixer* openMixer(const std::string& soname, std::string& why) {
-  static std::vector<std::unique_ptr<Mixer>> opened;  // only ever touched by the game thread
+  static std::vector<std::unique_ptr<Mixer>> opened;  // one caller at a time: see mixerOpen
   for (const auto& mixer : opened)
     if (mixer->library.soname() == soname) return mixer.get();
   auto mixer = std::make_unique<Mixer>(soname);
