@@ -122,7 +122,7 @@ struct Layout {
 // Packs the cells (items grown by the padding) into a bin the padding smaller than the sheet on
 // the right and bottom; the frame then sits `padding` into its cell, which leaves the padding
 // between frames and along every border.
-bool tryPack(const std::vector<const PackItem*>& order, int padding, Rule rule, int width, int height,
+bool tryPack(const std::vector<PackItem*>& order, int padding, Rule rule, int width, int height,
              Layout& out) {
     MaxRects bin(width - padding, height - padding);
     out.cells.clear();
@@ -188,11 +188,11 @@ PackResult pack(std::vector<PackItem>& items, int padding, int maxSide) {
         throw std::runtime_error("packer: a frame does not fit into a sheet of " + std::to_string(maxSide) + " px");
 
     Layout best, trial;
-    std::vector<const PackItem*> bestOrder;
+    std::vector<PackItem*> bestOrder;
     long long bestArea = LLONG_MAX;
     for (const Order& less : orders()) {
-        std::vector<const PackItem*> order;
-        for (const auto& it : items) order.push_back(&it);
+        std::vector<PackItem*> order;
+        for (auto& it : items) order.push_back(&it);
         std::sort(order.begin(), order.end(), less);
         for (Rule rule : {Rule::ShortSide, Rule::BottomLeft, Rule::Contact, Rule::Area}) {
             // Widths a fraction of a percent apart give nearly the same sheets; the widest sheet
@@ -231,9 +231,8 @@ PackResult pack(std::vector<PackItem>& items, int padding, int maxSide) {
     if (bestOrder.empty())
         throw std::runtime_error("packer: the frames do not fit into a sheet of " + std::to_string(maxSide) + " px");
     for (size_t i = 0; i < bestOrder.size(); ++i) {
-        auto* it = const_cast<PackItem*>(bestOrder[i]);
-        it->x = best.cells[i].x + padding;
-        it->y = best.cells[i].y + padding;
+        bestOrder[i]->x = best.cells[i].x + padding;
+        bestOrder[i]->y = best.cells[i].y + padding;
     }
     return {best.width, best.height};
 }
