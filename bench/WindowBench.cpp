@@ -1,7 +1,7 @@
 // The window loop on representative scenes built from the game's own art
 // (the generated res/ beside the build, atlases through TextureManager):
 //   BM_WindowIdleMenu: 518 x 921, the background, ten streaks drifting on
-//     looping tweens and eight buttons;
+//     looping tweens stepping every other frame, and eight buttons;
 //   BM_WindowStaticPopup: the same screen still, a popup open over it;
 //   BM_WindowPlayFrame: 720 x 1280, the background, 84 cells, 30 interface
 //     sprites, cells fading, two turning, score pops rising.
@@ -28,6 +28,7 @@
 
 #include "engine/Engine.h"
 #include "engine/display/Display.h"
+#include "shell/LiveWallpaper.h"
 #include "shell/Startup.h"
 #include "ui/Globals.h"
 #include "ui/TextureManager.h"
@@ -79,13 +80,17 @@ Sprite place(engine::Group* parent, const std::string& name, double x, double y)
   return s;
 }
 
-// A streak that crosses the screen and starts again, for ever.
-void drift(engine::Engine& e, const Sprite& streak, double width, double ms) {
+// A streak that crosses the screen and starts again, for ever; with a step, it
+// moves only on multiples of it (as the menu's wallpaper does).
+void drift(engine::Engine& e, const Sprite& streak, double width, double ms, double stepMs = 0) {
   streak->setX(-60);
-  e.transition().to(streak, {.time = ms, .x = width + 60, .onComplete = [&e, width, ms](engine::DisplayObject& t) {
+  e.transition().to(streak, {.time = ms,
+                             .x = width + 60,
+                             .onComplete = [&e, width, ms, stepMs](engine::DisplayObject& t) {
                                auto self = std::static_pointer_cast<engine::Sprite>(t.shared_from_this());
-                               drift(e, self, width, ms);
-                             }});
+                               drift(e, self, width, ms, stepMs);
+                             },
+                             .stepMs = stepMs});
 }
 
 // Alpha (or rotation) back and forth, for ever.
@@ -119,7 +124,7 @@ void buildMenu(engine::Engine& e, bool still) {
   const char* lines[] = {"red_line.png", "green_line.png", "blue_line.png", "orange_line.png", "purple_line.png"};
   for (int i = 0; i < 10; ++i) {
     auto streak = place(layer.get(), lines[i % 5], 40 + i * 45, 80 + i * 80);
-    if (!still) drift(e, streak, w, 4000 + 600 * i);
+    if (!still) drift(e, streak, w, 4000 + 600 * i, tintara::LiveWallpaper::kStepMs);
   }
   auto buttons = e.display().newGroup(nullptr);
   const char* names[] = {"game_title.png", "play_normal.png",  "classic_normal.png", "super_normal.png",
