@@ -14,12 +14,14 @@
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <tuple>
 
 #include "engine/Log.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/DeferredAudioDevice.h"
 #include "engine/sdl/SdlEvents.h"
+#include "engine/sdl/VideoInit.h"
 #include "engine/system/System.h"
 
 namespace engine {
@@ -179,20 +181,27 @@ void Engine::openWindow() {
   // The software renderer writes straight into the window's own pixels; SDL's
   // default on X11 would pass every frame through a GL texture instead.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    throw std::runtime_error(std::string("Engine: no video: ") + SDL_GetError());
+  if (initVideo() != 0) throw std::runtime_error(std::string("Engine: no video: ") + SDL_GetError());
   if (options_.width <= 0 || options_.height <= 0) {
-    // Portrait, 9:16, as tall as the display allows.
-    SDL_Rect usable{0, 0, 720, 1280};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 720, 1280};
-    int h = std::max(320, usable.h * 9 / 10);
-    int w = h * 9 / 16;
-    if (w > usable.w) {
-      w = std::max(180, usable.w * 9 / 10);
-      h = w * 16 / 9;
+    SDL_Rect usable{0, 0, 0, 0};
+    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    if (!known) usable = {0, 0, 0, 0};
+    if (options_.fitWindow) {
+      std::tie(options_.width, options_.height) = options_.fitWindow(usable.w, usable.h);
+    } else {
+      // Portrait, 9:16, as tall as the display allows.
+      if (!known) usable = {0, 0, 720, 1280};
+      int h = std::max(320, usable.h * 9 / 10);
+      int w = h * 9 / 16;
+      if (w > usable.w) {
+        w = std::max(180, usable.w * 9 / 10);
+        h = w * 16 / 9;
+      }
+      options_.width = w;
+      options_.height = h;
     }
-    options_.width = w;
-    options_.height = h;
+    options_.width = std::max(1, options_.width);
+    options_.height = std::max(1, options_.height);
   }
   Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
 #ifdef __EMSCRIPTEN__

@@ -5,6 +5,7 @@
 // clock advanced by hand, audio recorded; pictures are measured and drawn
 // into an off-screen surface only for screenshots) and the SDL window.
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +50,9 @@ struct EngineOptions {
   // Window back-end: a manual clock that each frame moves by one frame, so a
   // script runs as it does headless whatever the frames cost.
   bool fixedStep = false;
+  // A window without a size (width or height 0) takes this size for the display's
+  // usable area (0 x 0 when the display does not say); without it, 9:16 as tall as fits.
+  std::function<std::pair<int, int>(int usableWidth, int usableHeight)> fitWindow{};
 };
 
 // What the window loop did, for measuring (times in ms of the system clock).

@@ -15,6 +15,7 @@
 #include "EngineTestSupport.h"
 #include "engine/Engine.h"
 #include "engine/runtime/Clock.h"
+#include "engine/sdl/SdlEvents.h"
 
 using namespace engine;
 
@@ -73,6 +74,43 @@ TEST(WindowTest, SoftwareRendererOnRequest) {
   e->requestExit(0);
   EXPECT_EQ(e->run(), 0);  // asked to leave before it began: start and exit, no frame
   EXPECT_EQ(e->runtime().frameCount(), 0);
+}
+
+// Without a size the window asks the game for one from the display's usable
+// area, with video started once for both.
+TEST(WindowTest, AWindowWithoutASizeTakesTheOneFittedToTheDisplay) {
+  std::vector<std::pair<int, int>> asked;
+  EngineOptions options{.width = 0, .height = 0};
+  options.fitWindow = [&](int w, int h) {
+    asked.emplace_back(w, h);
+    return std::pair{72, 128};
+  };
+  auto e = openWindow(std::move(options));
+  if (!e) GTEST_SKIP() << "no video driver";
+  SDL_Rect usable{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{usable.w, usable.h}}));
+  EXPECT_EQ(e->contentWidth(), 72);
+  EXPECT_EQ(e->contentHeight(), 128);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(SDL_RenderGetWindow(e->renderer()->sdl()), &w, &h);
+  EXPECT_EQ(std::pair(w, h), std::pair(72, 128));
+}
+
+// Game controllers start after the first frame is shown, not before it.
+TEST(WindowTest, ControllersStartOnceTheFirstFrameIsOnTheScreen) {
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) GTEST_SKIP() << "controllers started elsewhere in this process";
+  auto e = openWindow({.width = 60, .height = 100});
+  if (!e) GTEST_SKIP() << "no video driver";
+  {
+    SdlEventPump pump(*e);
+    pump.poll();
+    EXPECT_FALSE(SDL_WasInit(SDL_INIT_GAMECONTROLLER)) << "nothing drawn yet";
+    ASSERT_TRUE(e->frame());
+    pump.poll();
+    EXPECT_TRUE(SDL_WasInit(SDL_INIT_GAMECONTROLLER));
+  }
+  EXPECT_FALSE(SDL_WasInit(SDL_INIT_GAMECONTROLLER)) << "and stop with the pump";
 }
 
 TEST(WindowTest, SystemClockStandsStillWhilePaused) {
