@@ -5,10 +5,15 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -142,12 +147,25 @@ void Engine::createWindowRenderer() {
   renderer_->token()->freesPictures = true;
   renderer_->setPartialRedraw(options_.partialRedraw && renderer_->isSoftware());
   ctx_->uploadTo = renderer_->token();
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  // The window's pixels are fresh shared memory: the first clear would fault
+  // them in page by page. Mapped in on the side, they are ready by the first
+  // frame; populating writes nothing, so drawing need not wait for it.
+  if (SDL_Surface* surface = renderer_->isSoftware() ? SDL_GetWindowSurface(window_) : nullptr) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto pixels = reinterpret_cast<std::uintptr_t>(surface->pixels);
+    const auto begin = pixels & ~(page - 1);
+    const auto end = pixels + static_cast<std::uintptr_t>(surface->pitch) * static_cast<std::uintptr_t>(surface->h);
+    prefault_ = std::thread([begin, end] { madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); });
+  }
+#endif
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(r, &info);
   log(std::string("Engine: renderer ") + (info.name ? info.name : "?"));
 }
 
 Engine::~Engine() {
+  if (prefault_.joinable()) prefault_.join();
   if (statsFile_) {
     writeStats(clock_->nowMs());
     std::fclose(statsFile_);
@@ -241,6 +259,7 @@ bool Engine::frame() {
     return false;
   }
   render();
+  if (prefault_.joinable()) prefault_.join();
   const double t2 = wallMs();
   if (window_ && renderer_) renderer_->present();
   const double t3 = wallMs();

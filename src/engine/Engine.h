@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "engine/anim/Transition.h"
 #include "engine/anim/Timer.h"
@@ -168,6 +169,7 @@ class Engine {
   std::unique_ptr<System> system_;
   std::unique_ptr<Audio> audio_;
   DeferredAudioDevice* deferredAudio_ = nullptr;  // until the first frame is shown
+  std::thread prefault_;  // maps the window's pixels in while start-up goes on
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
   FrameStats stats_;
