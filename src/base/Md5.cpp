@@ -3,9 +3,7 @@
 #ifdef __EMSCRIPTEN__
 #include "base/Md5Rfc1321.h"
 #else
-#include <openssl/evp.h>
-
-#include <stdexcept>
+#include <md5.h>
 #endif
 
 namespace engine {
@@ -14,20 +12,20 @@ namespace engine {
 std::string md5Hex(std::string_view text) { return md5HexRfc1321(text); }
 #else
 std::string md5Hex(std::string_view text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_md5(), nullptr) != 1)
-    throw std::runtime_error("md5Hex: digest failed");
+  MD5_CTX context;
+  MD5Init(&context);
+  MD5Update(&context, reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  std::uint8_t digest[MD5_DIGEST_LENGTH];
+  MD5Final(digest, &context);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
-  hex.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 0x0f];
+  hex.reserve(2 * MD5_DIGEST_LENGTH);
+  for (std::uint8_t byte : digest) {
+    hex += kHex[byte >> 4];
+    hex += kHex[byte & 0x0f];
   }
   return hex;
 }
-
 #endif
 
 }  // namespace engine

@@ -1,5 +1,5 @@
 #pragma once
-// MD5 digest as 32 lowercase hexadecimal characters (OpenSSL EVP; RFC 1321
+// MD5 digest as 32 lowercase hexadecimal characters (libmd; RFC 1321
 // code of our own in the browser build, see Md5Rfc1321.h). In the
 // engine's namespace, like the log.
 #include <string>

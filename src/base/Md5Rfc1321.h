@@ -1,6 +1,6 @@
 #pragma once
-// MD5 as RFC 1321 defines it, without OpenSSL: the browser build uses it, where
-// libcrypto would add more than a megabyte. Native builds keep OpenSSL and
+// MD5 as RFC 1321 defines it, without a library: the browser build uses it, where
+// a digest library would have to be built for the web. Native builds use libmd and
 // prove this one gives the same digests.
 #include <array>
 #include <cstdint>

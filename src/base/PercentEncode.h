@@ -1,7 +1,6 @@
 #pragma once
-// RFC 3986 percent-encoding (every byte but the unreserved ones) without
-// libcurl: the browser build has no curl. Native builds keep curl's and prove
-// this one encodes the same.
+// RFC 3986 percent-encoding: every byte but the unreserved ones (letters,
+// digits and "-._~") as %XX in upper-case hexadecimal.
 #include <string>
 #include <string_view>
 

@@ -1,4 +1,4 @@
-// The browser build's MD5 must give OpenSSL's digests: saved games are
+// The browser build's MD5 must give the desktop's (libmd) digests: saved games are
 // checked with it, so one differing byte would mark every save as modified.
 #include <gtest/gtest.h>
 

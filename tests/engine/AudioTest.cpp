@@ -345,18 +345,33 @@ TEST(MixerAudioTest, AStreamPushedOutByAnotherIsReportedStopped) {
   }
 }
 
-TEST(MixerAudioTest, NoDeviceLeavesTheGameSilentButKeepingTime) {
+// No device, no mixer library, or a library without the mixer's functions:
+// the game runs silent, keeping time, and the log says why.
+TEST(MixerAudioTest, NoDeviceOrLibraryLeavesTheGameSilentButKeepingTime) {
+  struct Case {
+    const char* driver;
+    const char* library;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"no-such-driver", "libSDL2_mixer-2.0.so.0", "no audio"},
+      {"dummy", "libno-such-mixer.so.0", "libno-such-mixer.so.0"},
+      {"dummy", "libc.so.6", "no symbol Mix_Init"},
+  };
   const char* old = std::getenv("SDL_AUDIODRIVER");
   const std::string saved = old ? old : "";
-  ::setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
   setLogEnabled(true);
-  testing::internal::CaptureStderr();
-  double now = 0;
-  {
-    Audio audio(makeMixerAudioDevice(), [&] { return now; });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.library);
+    ::setenv("SDL_AUDIODRIVER", c.driver, 1);
+    testing::internal::CaptureStderr();
+    double now = 0;
+    Audio audio(makeMixerAudioDevice(c.library), [&] { return now; });
     const std::string logged = testing::internal::GetCapturedStderr();
     EXPECT_FALSE(audio.device().audible());
     EXPECT_NE(logged.find("without sound"), std::string::npos) << logged;
+    EXPECT_NE(logged.find(c.logged), std::string::npos) << logged;
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u) << "the audio subsystem is closed again";
     auto tone = audio.loadSound(fixture("tone300.ogg"));
     ASSERT_TRUE(tone);
     EXPECT_EQ(audio.play(tone, 2), 2);
@@ -371,4 +386,8 @@ TEST(MixerAudioTest, NoDeviceLeavesTheGameSilentButKeepingTime) {
   } else {
     ::unsetenv("SDL_AUDIODRIVER");
   }
+  // A later device with the library there still sounds.
+  double now = 0;
+  Audio audio(makeMixerAudioDevice(), [&] { return now; });
+  EXPECT_TRUE(audio.device().audible());
 }

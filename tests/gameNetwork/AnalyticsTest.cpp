@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "engine/Log.h"
 #include "gameNetwork/Analytics.h"
 #include "gameNetwork/NetworkFixture.h"
 #include "persistence/SettingManager.h"
@@ -78,6 +79,10 @@ class HitServer {
   std::size_t count() {
     std::lock_guard lock(mutex_);
     return hits_.size();
+  }
+  void clear() {
+    std::lock_guard lock(mutex_);
+    hits_.clear();
   }
   // Answers every request with this status from now on.
   void answer(int status) { status_ = status; }
@@ -154,7 +159,10 @@ TEST(AnalyticsUrlTest, EndpointsMustBeHttpUrls) {
       {"https://collect.example.com/mp/collect", true}, {"http://127.0.0.1:8080/c", true},
       {"", false}, {"not a url", false}, {"collect.example.com/mp", false}, {"ftp://example.com/x", false},
       {"file:///etc/passwd", false}, {"https://", false}, {"https://exa mple.com/", false},
-      {"https://example.com/\nHost: other", false}, {"javascript:alert(1)", false}};
+      {"https://example.com/\nHost: other", false}, {"javascript:alert(1)", false},
+      {"HTTPS://Collect.Example.com", true}, {"http://[::1]:8080/c", true}, {"http://user:pw@host/c", true},
+      {"http://host:99999/c", false}, {"http://host:80a/c", false}, {"http://@/c", false}, {"http:/host/c", false},
+      {"http://[::1/c", false}, {"http://ex%41mple.com/", true}, {"http://exämple.com/", false}};
   for (const auto& [url, ok] : cases) EXPECT_EQ(engine::isHttpUrl(url), ok) << url;
 }
 
@@ -220,6 +228,46 @@ TEST_F(AnalyticsTest, ADeadEndpointFillsTheQueueAndALaterRunDrainsIt) {
   auto hits = server.hits();
   for (int i = 0; i < 5; ++i) EXPECT_EQ(hits[i].body["events"][0]["params"]["value"], i + 3);
   EXPECT_FALSE(std::filesystem::exists(path("analytics.queue")));
+}
+
+// Without the HTTP library (or with a library that lacks its functions) the
+// client behaves as with a dead endpoint: the hits wait, one line says why,
+// and a run that has the library sends them.
+TEST_F(AnalyticsTest, WithoutTheHttpLibraryHitsWaitInTheQueue) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"libno-such-curl.so.4", "libno-such-curl.so.4"},
+      {"libz.so.1", "libz.so.1: no symbol curl_"},
+  };
+  HitServer server;
+  for (const auto& [library, logged] : cases) {
+    SCOPED_TRACE(library);
+    {
+      engine::setLogEnabled(true);
+      testing::internal::CaptureStderr();
+      auto o = options(server.url());
+      o.curlLibrary = library;
+      engine::HttpAnalyticsClient client(o);
+      client.init(true, "G-1", "G-1-test");
+      for (int i = 0; i < 3; ++i) client.send(event(i));
+      ASSERT_TRUE(eventually([&] { return client.idle() && client.waiting() == 3; }));
+      client.shutdown();
+      const std::string log = testing::internal::GetCapturedStderr();
+      engine::setLogEnabled(false);
+      EXPECT_NE(log.find(logged), std::string::npos) << log;
+      EXPECT_EQ(log.find("no HTTP library"), log.rfind("no HTTP library")) << "said once: " << log;
+      EXPECT_EQ(client.delivered(), 0u);
+    }
+    EXPECT_EQ(server.count(), 0u);
+    EXPECT_EQ(queueLines().size(), 3u);
+
+    engine::HttpAnalyticsClient later(options(server.url()));
+    later.init(true, "G-1", "G-1-test");
+    ASSERT_TRUE(eventually([&] { return later.delivered() == 3 && later.idle(); }));
+    later.shutdown();
+    EXPECT_EQ(server.count(), 3u);
+    EXPECT_FALSE(std::filesystem::exists(path("analytics.queue")));
+    server.clear();
+  }
 }
 
 TEST_F(AnalyticsTest, TheQueueKeepsTheNewestThousand) {

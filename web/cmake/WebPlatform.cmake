@@ -15,11 +15,8 @@ set(ENV{PKG_CONFIG_LIBDIR} "${web_pkgconfig}")
 set(ENV{PKG_CONFIG_PATH} "")
 find_package(PkgConfig REQUIRED)
 
-# The desktop's network clients are replaced by src/engine/web/WebServices.cpp;
-# their libraries are named by the layer table, so they stay as empty targets.
+# The desktop's network clients are replaced by src/engine/web/WebServices.cpp.
 set(TINTARA_PLATFORM_EXCLUDE "/src/engine/services/HttpAnalyticsClient\\.cpp$" "/src/engine/services/TcpProbe\\.cpp$")
-add_library(OpenSSL::Crypto INTERFACE IMPORTED)
-add_library(CURL::libcurl INTERFACE IMPORTED)
 
 # C++ exceptions as JavaScript exceptions: the main loop leaves main() by a
 # JavaScript throw that must not run main's destructors (wasm exceptions would).

@@ -51,9 +51,10 @@ class AudioDevice {
   virtual bool oneStreamAtATime() const { return false; }
 };
 
-// SDL_mixer with 32 channels. When no device can be opened it logs why and
+// SDL_mixer with 32 channels, the library opened by its soname once the audio
+// subsystem is up. When it or a device cannot be opened it logs why and
 // returns a silent device: the game goes on without sound.
-std::unique_ptr<AudioDevice> makeMixerAudioDevice();
+std::unique_ptr<AudioDevice> makeMixerAudioDevice(const std::string& library = "libSDL2_mixer-2.0.so.0");
 // Headless: opens no device. Each file's length is read from its Ogg pages,
 // and a clip "plays" for length x (loops + 1) on the caller's clock.
 std::unique_ptr<AudioDevice> makeRecordingAudioDevice();

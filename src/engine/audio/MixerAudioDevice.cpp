@@ -1,6 +1,9 @@
 // SDL_mixer back-end. Effects are chunks on 32 mixer channels; a stream is
 // SDL_mixer's music, shown on whichever channel it was played on.
 //
+// The library is opened once the audio subsystem is up (after the first
+// frame), so neither it nor its decoders are mapped before then.
+//
 // SDL_mixer reports finished channels from its audio thread. Those callbacks
 // only bump atomic counters; the game thread compares them with what it saw
 // when it started the channel, so no game code ever runs on the audio thread.
@@ -22,11 +25,44 @@
 #include "base/FileReader.h"
 #include "engine/Log.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/system/SharedLibrary.h"
 
 namespace engine {
 namespace {
 
 constexpr int kChannels = 32;
+
+#define TINTARA_MIXER_FUNCTIONS(X)                                                                       \
+  X(Init) X(Quit) X(OpenAudio) X(CloseAudio) X(QuerySpec) X(AllocateChannels) X(ChannelFinished)         \
+  X(HookMusicFinished) X(LoadWAV_RW) X(LoadMUS_RW) X(FreeChunk) X(FreeMusic) X(MusicDuration)            \
+  X(PlayChannel) X(PlayMusic) X(HaltChannel) X(HaltMusic) X(Volume) X(VolumeMusic) X(MasterVolume)       \
+  X(Pause) X(Resume) X(PauseMusic) X(ResumeMusic)
+
+// SDL_mixer's functions, each with its header's type.
+struct Mixer {
+  explicit Mixer(const std::string& soname) : library(soname) {}
+  SharedLibrary library;
+#define TINTARA_MIXER_MEMBER(name) decltype(&Mix_##name) name = TINTARA_SYMBOL(library, Mix_##name);
+  TINTARA_MIXER_FUNCTIONS(TINTARA_MIXER_MEMBER)
+#undef TINTARA_MIXER_MEMBER
+};
+
+// The library stays open once opened; null with the reason when it cannot be.
+const Mixer* openMixer(const std::string& soname, std::string& why) {
+  static std::vector<std::unique_ptr<Mixer>> opened;  // one caller at a time: see mixerOpen
+  for (const auto& mixer : opened)
+    if (mixer->library.soname() == soname) return mixer.get();
+  auto mixer = std::make_unique<Mixer>(soname);
+  if (!mixer->library.ok()) {
+    why = mixer->library.error();
+    return nullptr;
+  }
+  opened.push_back(std::move(mixer));
+  return opened.back().get();
+}
+
+// The open mixer's functions (one device at a time).
+const Mixer* mix = nullptr;
 
 // One mixer device at a time: SDL_mixer's callbacks carry no user data.
 std::atomic<bool> mixerOpen{false};
@@ -47,8 +83,8 @@ class MixerClip : public AudioClip {
   ~MixerClip() override { free(); }
   double durationMs() const override { return ms_; }
   void free() {
-    if (chunk) Mix_FreeChunk(chunk);
-    if (music) Mix_FreeMusic(music);
+    if (chunk) mix->FreeChunk(chunk);
+    if (music) mix->FreeMusic(music);
     chunk = nullptr;
     music = nullptr;
   }
@@ -66,21 +102,21 @@ class MixerAudioDevice : public AudioDevice {
   MixerAudioDevice(int frequency, Uint16 format, int outChannels)
       : frequency_(frequency), format_(format), outChannels_(outChannels) {
     volumes_.fill(1.0);
-    Mix_ChannelFinished(onChannelFinished);
-    Mix_HookMusicFinished(onMusicFinished);
+    mix->ChannelFinished(onChannelFinished);
+    mix->HookMusicFinished(onMusicFinished);
   }
 
   ~MixerAudioDevice() override {
-    Mix_ChannelFinished(nullptr);
-    Mix_HookMusicFinished(nullptr);
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    mix->ChannelFinished(nullptr);
+    mix->HookMusicFinished(nullptr);
+    mix->HaltChannel(-1);
+    mix->HaltMusic();
     // Handles may outlive the device; their data goes before the mixer closes.
     for (auto& weak : clips_) {
       if (auto clip = weak.lock()) clip->free();
     }
-    Mix_CloseAudio();
-    Mix_Quit();
+    mix->CloseAudio();
+    mix->Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     mixerOpen = false;
   }
@@ -102,12 +138,12 @@ class MixerAudioDevice : public AudioDevice {
     auto bytes = std::make_shared<const std::string>(std::move(file.bytes));
     SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
     if (kind == AudioKind::Stream) {
-      Mix_Music* music = Mix_LoadMUS_RW(rw, 1);
+      Mix_Music* music = mix->LoadMUS_RW(rw, 1);
       if (!music) return failed(path);
-      const double seconds = Mix_MusicDuration(music);
+      const double seconds = mix->MusicDuration(music);
       clip = std::make_shared<MixerClip>(nullptr, music, seconds > 0 ? seconds * 1000.0 : 0.0, bytes);
     } else {
-      Mix_Chunk* chunk = Mix_LoadWAV_RW(rw, 1);
+      Mix_Chunk* chunk = mix->LoadWAV_RW(rw, 1);
       if (!chunk) return failed(path);
       const int frameBytes = outChannels_ * (SDL_AUDIO_BITSIZE(format_) / 8);
       const double ms = frameBytes > 0 ? 1000.0 * chunk->alen / (static_cast<double>(frameBytes) * frequency_) : 0.0;
@@ -125,12 +161,12 @@ class MixerAudioDevice : public AudioDevice {
     if (clip->music) {
       // SDL_mixer has one music: a stream started elsewhere moves here.
       if (musicChannel_ >= 0) halt(musicChannel_);
-      Mix_VolumeMusic(mixVolume(volumes_[channel] * master_));
+      mix->VolumeMusic(mixVolume(volumes_[channel] * master_));
       // Nothing plays here now, so the next count can only be this clip's end,
       // even when it comes before Mix_PlayMusic returns.
       musicSeen_ = musicDone.load(std::memory_order_acquire);
       // Its count is plays, not repeats.
-      if (Mix_PlayMusic(clip->music, loops < 0 ? -1 : loops + 1) != 0) {
+      if (mix->PlayMusic(clip->music, loops < 0 ? -1 : loops + 1) != 0) {
         log(std::string("Audio: ") + Mix_GetError());
         return false;
       }
@@ -139,7 +175,7 @@ class MixerAudioDevice : public AudioDevice {
     }
     if (!clip->chunk) return false;
     seen_[channel] = channelDone[channel].load(std::memory_order_acquire);
-    if (Mix_PlayChannel(channel, clip->chunk, loops) < 0) {
+    if (mix->PlayChannel(channel, clip->chunk, loops) < 0) {
       log(std::string("Audio: ") + Mix_GetError());
       return false;
     }
@@ -150,11 +186,11 @@ class MixerAudioDevice : public AudioDevice {
   void halt(int channel) override {
     if (!valid(channel)) return;
     if (channel == musicChannel_) {
-      Mix_HaltMusic();
+      mix->HaltMusic();
       musicChannel_ = -1;
     }
     if (chunkOn_[channel]) {
-      Mix_HaltChannel(channel);
+      mix->HaltChannel(channel);
       chunkOn_[channel] = false;
     }
   }
@@ -168,24 +204,24 @@ class MixerAudioDevice : public AudioDevice {
   void setVolume(int channel, double volume) override {
     if (!valid(channel)) return;
     volumes_[channel] = volume;
-    Mix_Volume(channel, mixVolume(volume));
-    if (channel == musicChannel_) Mix_VolumeMusic(mixVolume(volume * master_));
+    mix->Volume(channel, mixVolume(volume));
+    if (channel == musicChannel_) mix->VolumeMusic(mixVolume(volume * master_));
   }
 
   void setMasterVolume(double volume) override {
     master_ = volume;
-    Mix_MasterVolume(mixVolume(volume));
+    mix->MasterVolume(mixVolume(volume));
     // The master volume does not reach SDL_mixer's music.
-    if (musicChannel_ >= 0) Mix_VolumeMusic(mixVolume(volumes_[musicChannel_] * master_));
+    if (musicChannel_ >= 0) mix->VolumeMusic(mixVolume(volumes_[musicChannel_] * master_));
   }
 
   void setPaused(bool paused) override {
     if (paused) {
-      Mix_Pause(-1);
-      Mix_PauseMusic();
+      mix->Pause(-1);
+      mix->PauseMusic();
     } else {
-      Mix_Resume(-1);
-      Mix_ResumeMusic();
+      mix->Resume(-1);
+      mix->ResumeMusic();
     }
   }
 
@@ -223,7 +259,7 @@ class MixerAudioDevice : public AudioDevice {
 static void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 #endif
 
-std::unique_ptr<AudioDevice> makeMixerAudioDevice() {
+std::unique_ptr<AudioDevice> makeMixerAudioDevice(const std::string& library) {
 #ifdef TINTARA_HAVE_ALSA
   snd_lib_error_set_handler(quietAlsa);
 #endif
@@ -235,17 +271,20 @@ std::unique_ptr<AudioDevice> makeMixerAudioDevice() {
     return makeSilentAudioDevice(why);
   };
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return fail(std::string("no audio: ") + SDL_GetError(), false);
-  if ((Mix_Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) log(std::string("Audio: no Ogg decoder: ") + Mix_GetError());
-  if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+  std::string why;
+  mix = openMixer(library, why);
+  if (!mix) return fail("no mixer library: " + why, true);
+  if ((mix->Init(MIX_INIT_OGG) & MIX_INIT_OGG) == 0) log(std::string("Audio: no Ogg decoder: ") + Mix_GetError());
+  if (mix->OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     const std::string why = std::string("cannot open the audio device: ") + Mix_GetError();
-    Mix_Quit();
+    mix->Quit();
     return fail(why, true);
   }
-  Mix_AllocateChannels(kChannels);
+  mix->AllocateChannels(kChannels);
   int frequency = 0;
   Uint16 format = 0;
   int channels = 0;
-  Mix_QuerySpec(&frequency, &format, &channels);
+  mix->QuerySpec(&frequency, &format, &channels);
   return std::make_unique<MixerAudioDevice>(frequency, format, channels);
 }
 

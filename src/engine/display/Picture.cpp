@@ -3,13 +3,13 @@
 #include <filesystem>
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
 
 #include "base/FileReader.h"
 #include "engine/Log.h"
+#include "engine/display/PictureCodec.h"
 
 namespace engine {
 
@@ -73,12 +73,10 @@ std::shared_ptr<Picture> Picture::load(const std::string& path) {
     log("Display: can not load " + file.error);
     return nullptr;
   }
-  // The name's extension is the type hint, as when loading from the file.
-  const std::string ext = std::filesystem::path(path).extension().string();
-  SDL_RWops* rw = SDL_RWFromConstMem(file.bytes.data(), static_cast<int>(file.bytes.size()));
-  SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, ext.empty() ? nullptr : ext.c_str() + 1);
+  std::string error;
+  SDL_Surface* s = decodePicture(file.bytes, error);
   if (!s) {
-    log("Display: can not load " + path + ": " + IMG_GetError());
+    log("Display: can not load " + path + ": " + error);
     return nullptr;
   }
   return std::make_shared<Picture>(s, path);

@@ -1,7 +1,6 @@
 #include "engine/render/Renderer.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +8,7 @@
 
 #include "engine/Log.h"
 #include "engine/display/Display.h"
+#include "engine/display/PictureCodec.h"
 
 namespace engine {
 namespace {
@@ -667,8 +667,9 @@ bool Renderer::saveScreenshot(const std::string& path) {
     log(std::string("Renderer: can not read the picture: ") + SDL_GetError());
     return false;
   }
-  const bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  if (!ok) log("Renderer: can not write " + path + ": " + IMG_GetError());
+  std::string error;
+  const bool ok = writePng(s, path, error);
+  if (!ok) log("Renderer: can not write " + path + ": " + error);
   SDL_FreeSurface(s);
   return ok;
 }

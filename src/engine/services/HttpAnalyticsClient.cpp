@@ -1,9 +1,11 @@
 #include "engine/services/HttpAnalyticsClient.h"
 
 #include <curl/curl.h>
-#include <openssl/rand.h>
+#include <sys/random.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -13,13 +15,16 @@
 #include <random>
 #include <sstream>
 #include <system_error>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "base/FileReader.h"
 #include "engine/Log.h"
 #include "engine/services/SocialClient.h"
+#include "engine/system/SharedLibrary.h"
 
 namespace engine {
 namespace {
@@ -31,9 +36,67 @@ constexpr std::uintmax_t kMaxQueueBytes = 2u << 20;
 // A hit line longer than this is not ours.
 constexpr std::size_t kMaxHitBytes = 8192;
 
-void globalInit() {
-  static std::once_flag once;
-  std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+// libcurl is opened by the worker, the first time an endpoint is live: a game
+// that sends nothing never maps it (nor the two dozen libraries it brings).
+struct Curl {
+  explicit Curl(const std::string& soname) : library(soname) {
+    global_init = TINTARA_SYMBOL(library, curl_global_init);
+    multi_init = TINTARA_SYMBOL(library, curl_multi_init);
+    multi_cleanup = TINTARA_SYMBOL(library, curl_multi_cleanup);
+    multi_add_handle = TINTARA_SYMBOL(library, curl_multi_add_handle);
+    multi_remove_handle = TINTARA_SYMBOL(library, curl_multi_remove_handle);
+    multi_perform = TINTARA_SYMBOL(library, curl_multi_perform);
+    multi_poll = TINTARA_SYMBOL(library, curl_multi_poll);
+    multi_wakeup = TINTARA_SYMBOL(library, curl_multi_wakeup);
+    multi_info_read = TINTARA_SYMBOL(library, curl_multi_info_read);
+    easy_init = TINTARA_SYMBOL(library, curl_easy_init);
+    easy_cleanup = TINTARA_SYMBOL(library, curl_easy_cleanup);
+    easy_setopt = TINTARA_SYMBOL(library, curl_easy_setopt);
+    easy_getinfo = TINTARA_SYMBOL(library, curl_easy_getinfo);
+    easy_strerror = TINTARA_SYMBOL(library, curl_easy_strerror);
+    slist_append = TINTARA_SYMBOL(library, curl_slist_append);
+    slist_free_all = TINTARA_SYMBOL(library, curl_slist_free_all);
+  }
+  SharedLibrary library;
+  decltype(&curl_global_init) global_init;
+  decltype(&curl_multi_init) multi_init;
+  decltype(&curl_multi_cleanup) multi_cleanup;
+  decltype(&curl_multi_add_handle) multi_add_handle;
+  decltype(&curl_multi_remove_handle) multi_remove_handle;
+  decltype(&curl_multi_perform) multi_perform;
+  decltype(&curl_multi_poll) multi_poll;
+  decltype(&curl_multi_wakeup) multi_wakeup;
+  decltype(&curl_multi_info_read) multi_info_read;
+  decltype(&curl_easy_init) easy_init;
+  decltype(&curl_easy_cleanup) easy_cleanup;
+  decltype(&curl_easy_setopt) easy_setopt;
+  decltype(&curl_easy_getinfo) easy_getinfo;
+  decltype(&curl_easy_strerror) easy_strerror;
+  decltype(&curl_slist_append) slist_append;
+  decltype(&curl_slist_free_all) slist_free_all;
+};
+
+// One per soname for the process; null (and one line in the log) when the
+// library or one of its functions is missing.
+const Curl* openCurl(const std::string& soname) {
+  static std::mutex mutex;
+  static std::vector<std::unique_ptr<Curl>> opened;
+  static std::vector<std::string> failed;
+  std::lock_guard lock(mutex);
+  for (const auto& curl : opened)
+    if (curl->library.soname() == soname) return curl.get();
+  for (const auto& name : failed)
+    if (name == soname) return nullptr;
+  auto curl = std::make_unique<Curl>(soname);
+  if (!curl->library.ok()) {
+    log("Analytics: no HTTP library (" + curl->library.error() + "); hits wait in the queue");
+    failed.push_back(soname);
+    return nullptr;
+  }
+  // Before any other call, as libcurl asks; each library opens once.
+  curl->global_init(CURL_GLOBAL_DEFAULT);
+  opened.push_back(std::move(curl));
+  return opened.back().get();
 }
 
 std::string eventName(const std::string& category) {
@@ -68,12 +131,11 @@ struct HttpAnalyticsClient::Shared {
   std::atomic<bool> stop{false};
   std::atomic<std::size_t> delivered{0};
   std::atomic<std::size_t> waiting{0};
+  // Set by the worker once the library is open; the multi handle is guarded
+  // by the mutex so that shutdown() can wake a request in flight.
+  const Curl* curl = nullptr;
   CURLM* multi = nullptr;
   std::promise<void> done;
-
-  ~Shared() {
-    if (multi) curl_multi_cleanup(multi);
-  }
 
   // What earlier runs left; `stale` tells whether the file needs rewriting.
   std::deque<std::string> readQueue(bool& stale) const {
@@ -127,32 +189,52 @@ struct HttpAnalyticsClient::Shared {
     if (error) log("Analytics: the queue file could not be replaced");
   }
 
+  // Opens the library and the multi handle on the first delivery; false when
+  // there is no library, which then fails every delivery like a dead endpoint.
+  bool connect() {
+    if (multi) return true;
+    if (!curl) curl = openCurl(options.curlLibrary);
+    if (!curl) return false;
+    CURLM* made = curl->multi_init();
+    if (!made) return false;
+    std::lock_guard lock(mutex);
+    multi = made;
+    return true;
+  }
+
+  void disconnect() {
+    std::lock_guard lock(mutex);
+    if (multi) curl->multi_cleanup(multi);
+    multi = nullptr;
+  }
+
   Outcome post(const std::string& body) {
-    CURL* easy = curl_easy_init();
+    if (!connect()) return Outcome::Failed;
+    CURL* easy = curl->easy_init();
     if (!easy) return Outcome::Failed;
-    curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
-    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
-    curl_easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.requestTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.requestTimeout.count()));
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, "Tintara");
-    curl_multi_add_handle(multi, easy);
+    curl_slist* headers = curl->slist_append(nullptr, "Content-Type: application/json");
+    curl->easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl->easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(body.size()));
+    curl->easy_setopt(easy, CURLOPT_COPYPOSTFIELDS, body.c_str());
+    curl->easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(options.requestTimeout.count()));
+    curl->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.requestTimeout.count()));
+    curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+    curl->easy_setopt(easy, CURLOPT_USERAGENT, "Tintara");
+    curl->multi_add_handle(multi, easy);
 
     bool aborted = false;
     int running = 1;
     for (;;) {
-      if (curl_multi_perform(multi, &running) != CURLM_OK) break;
+      if (curl->multi_perform(multi, &running) != CURLM_OK) break;
       if (!running) break;
       if (stop) {
         aborted = true;
         break;
       }
-      curl_multi_poll(multi, nullptr, 0, 500, nullptr);
+      curl->multi_poll(multi, nullptr, 0, 500, nullptr);
       if (stop) {
         aborted = true;
         break;
@@ -161,14 +243,14 @@ struct HttpAnalyticsClient::Shared {
     Outcome outcome = Outcome::Failed;
     if (!aborted) {
       int left = 0;
-      while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+      while (CURLMsg* message = curl->multi_info_read(multi, &left)) {
         if (message->msg != CURLMSG_DONE || message->easy_handle != easy) continue;
         if (message->data.result != CURLE_OK) {
-          log(std::string("Analytics: delivery failed: ") + curl_easy_strerror(message->data.result));
+          log(std::string("Analytics: delivery failed: ") + curl->easy_strerror(message->data.result));
           break;
         }
         long code = 0;
-        curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+        curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
         if (code >= 200 && code < 300) {
           outcome = Outcome::Delivered;
         } else if (code >= 400 && code < 500 && code != 408 && code != 429) {
@@ -180,9 +262,9 @@ struct HttpAnalyticsClient::Shared {
         }
       }
     }
-    curl_multi_remove_handle(multi, easy);
-    curl_easy_cleanup(easy);
-    curl_slist_free_all(headers);
+    curl->multi_remove_handle(multi, easy);
+    curl->easy_cleanup(easy);
+    curl->slist_free_all(headers);
     return aborted ? Outcome::Aborted : outcome;
   }
 
@@ -235,6 +317,7 @@ struct HttpAnalyticsClient::Shared {
     }
     busy = false;
     lock.unlock();
+    disconnect();
     done.set_value();
   }
 };
@@ -247,9 +330,7 @@ void LocalAnalyticsClient::send(const AnalyticsEvent& event) {
   log("Analytics: " + event.category + " " + event.action.value_or("") + " " + event.label.value_or(""));
 }
 
-HttpAnalyticsClient::HttpAnalyticsClient(HttpAnalyticsOptions options) : options_(std::move(options)) {
-  globalInit();
-}
+HttpAnalyticsClient::HttpAnalyticsClient(HttpAnalyticsOptions options) : options_(std::move(options)) {}
 
 HttpAnalyticsClient::~HttpAnalyticsClient() { shutdown(); }
 
@@ -261,8 +342,6 @@ void HttpAnalyticsClient::init(bool live, const std::string& trackingId, const s
   }
   auto shared = std::make_shared<Shared>();
   shared->options = options_;
-  shared->multi = curl_multi_init();
-  if (!shared->multi) return;
   const std::string& id = options_.simulator ? testTrackingId : trackingId;
   shared->url = options_.endpoint + (options_.endpoint.find('?') == std::string::npos ? "?" : "&") +
                 "measurement_id=" + urlEncode(id);
@@ -296,7 +375,10 @@ void HttpAnalyticsClient::shutdown() {
     shared->stop = true;
   }
   shared->wake.notify_one();
-  curl_multi_wakeup(shared->multi);
+  {
+    std::lock_guard lock(shared->mutex);
+    if (shared->multi) shared->curl->multi_wakeup(shared->multi);
+  }
   // The worker owns its share of the state: one that overruns the wait is left to finish alone.
   if (shared->done.get_future().wait_for(options_.quitWait) != std::future_status::ready)
     log("Analytics: the worker did not finish in time");
@@ -323,28 +405,48 @@ std::string analyticsHitBody(const std::string& clientId, const AnalyticsEvent& 
 
 bool isHttpUrl(const std::string& text) {
   for (unsigned char c : text)
-    if (c <= ' ' || c == 0x7f) return false;
-  CURLU* url = curl_url();
-  if (!url) return false;
-  bool ok = false;
-  if (curl_url_set(url, CURLUPART_URL, text.c_str(), 0) == CURLUE_OK) {
-    char* scheme = nullptr;
-    char* host = nullptr;
-    if (curl_url_get(url, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-        curl_url_get(url, CURLUPART_HOST, &host, 0) == CURLUE_OK) {
-      const std::string s = scheme;
-      ok = (s == "http" || s == "https") && host[0] != '\0';
+    if (c <= ' ' || c >= 0x7f) return false;
+  std::string scheme = text.substr(0, text.find(':'));
+  for (char& c : scheme) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  if ((scheme != "http" && scheme != "https") || text.compare(scheme.size(), 3, "://") != 0) return false;
+  const std::size_t start = scheme.size() + 3;
+  const std::size_t end = std::min(text.find_first_of("/?#", start), text.size());
+  std::string_view authority(text.data() + start, end - start);
+  if (const auto at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  std::string_view host = authority;
+  std::string_view port;
+  if (host.starts_with('[')) {
+    // An IPv6 address: hexadecimal digits, colons and dots in brackets.
+    const auto close = host.find(']');
+    if (close == std::string_view::npos || close < 3) return false;
+    for (char c : host.substr(1, close - 1))
+      if (!std::isxdigit(static_cast<unsigned char>(c)) && c != ':' && c != '.') return false;
+    port = host.substr(close + 1);
+    host = host.substr(0, close + 1);
+    if (!port.empty() && !port.starts_with(':')) return false;
+  } else {
+    if (const auto colon = host.find(':'); colon != std::string_view::npos) {
+      port = host.substr(colon);
+      host = host.substr(0, colon);
     }
-    curl_free(scheme);
-    curl_free(host);
+    if (host.empty()) return false;
+    for (char c : host)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != '_' && c != '~' && c != '%')
+        return false;
   }
-  curl_url_cleanup(url);
-  return ok;
+  if (!port.empty()) {
+    port.remove_prefix(1);  // the colon; an empty port means the scheme's own
+    if (port.size() > 5) return false;
+    for (char c : port)
+      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+    if (!port.empty() && std::stoi(std::string(port)) > 65535) return false;
+  }
+  return true;
 }
 
 std::string newAnalyticsClientId() {
   unsigned char bytes[16];
-  if (RAND_bytes(bytes, sizeof bytes) != 1) {
+  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
     std::random_device device;
     for (auto& b : bytes) b = static_cast<unsigned char>(device());
   }

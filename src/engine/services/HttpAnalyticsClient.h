@@ -28,6 +28,9 @@ struct HttpAnalyticsOptions {
   std::chrono::milliseconds requestTimeout{5000};
   std::chrono::milliseconds retryDelay{30000};  // after a failed delivery
   std::chrono::milliseconds quitWait{1000};
+  // The HTTP library, opened by the worker on the first delivery. Missing, it
+  // is logged once and hits wait in the queue as with a dead endpoint.
+  std::string curlLibrary = "libcurl.so.4";
 };
 
 class HttpAnalyticsClient final : public AnalyticsClient {

@@ -1,26 +1,11 @@
 #include "engine/services/SocialClient.h"
 
-#ifdef __EMSCRIPTEN__
 #include "base/PercentEncode.h"
-#else
-#include <curl/curl.h>
-#endif
-
 #include "engine/Log.h"
 
 namespace engine {
 
-std::string urlEncode(const std::string& text) {
-#ifdef __EMSCRIPTEN__
-  return percentEncode(text);
-#else
-  char* escaped = curl_easy_escape(nullptr, text.data(), static_cast<int>(text.size()));
-  if (!escaped) return "";
-  std::string out(escaped);
-  curl_free(escaped);
-  return out;
-#endif
-}
+std::string urlEncode(const std::string& text) { return percentEncode(text); }
 
 WebShareSocialClient::WebShareSocialClient(std::string shareUrl, std::function<bool(const std::string&)> openURL)
     : shareUrl_(std::move(shareUrl)), openURL_(std::move(openURL)) {}
