@@ -233,8 +233,6 @@ void Engine::openWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw std::runtime_error("Engine: can not open a window: " + why);
   }
-  // Resized, the window letterboxes the content (the renderer's logical size).
-  SDL_SetWindowMinimumSize(window_, std::max(1, options_.width / 4), std::max(1, options_.height / 4));
 }
 
 void Engine::step() { runtime_->step(); }
@@ -388,6 +386,16 @@ int Engine::run() {
   const double frameMs = runtime_->frameMs();
   double next = clock_->nowMs();
   double last = next - frameMs;  // the frame grid: the last frame stepped
+  if (!manualClock_ && !suspended_ && !exitRequested()) {
+    // The first frame goes out before the window's first events are read (they
+    // tell of its mapping and exposure, which draw it all again anyway) and
+    // before what only a resize needs.
+    frame();
+    last = next;
+    next = options_.drawOnDemand ? nextFrameMs(last) : last + frameMs;
+  }
+  // Resized, the window letterboxes the content (the renderer's logical size).
+  SDL_SetWindowMinimumSize(window_, std::max(1, options_.width / 4), std::max(1, options_.height / 4));
   while (!exitRequested()) {
     if (manualClock_) {
       // A fixed step: each pass is one frame later, at once, as a headless run.
