@@ -113,6 +113,36 @@ TEST(WindowTest, ControllersStartOnceTheFirstFrameIsOnTheScreen) {
   EXPECT_FALSE(SDL_WasInit(SDL_INIT_GAMECONTROLLER)) << "and stop with the pump";
 }
 
+// The first frame is on the screen before anything waiting for the window is
+// read; the events are handled right after it.
+TEST(WindowTest, TheFirstFrameIsShownBeforeTheFirstEventsAreRead) {
+  auto e = openWindow({.width = 60, .height = 100});
+  if (!e) GTEST_SKIP() << "no video driver";
+  std::vector<std::string> seen;
+  auto frames = e->runtime().addEnterFrame([&](const FrameEvent& f) {
+    seen.push_back("frame " + std::to_string(f.frame) + (e->frameStats().draws ? " after a draw" : ""));
+  });
+  auto keys = e->runtime().addKeyListener([&](const KeyEvent& k) {
+    seen.push_back("key " + k.phase + (e->frameStats().firstPresentMs >= 0 ? " after the first present" : ""));
+    if (k.phase == "up") e->requestExit(0);
+    return true;
+  });
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.key.keysym.sym = SDLK_SPACE;
+    SDL_PushEvent(&ev);
+  }
+  EXPECT_EQ(e->run(), 0);
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0], "frame 1");
+  EXPECT_EQ(seen[1], "key down after the first present");
+  EXPECT_EQ(seen[2], "key up after the first present");
+  int minW = 0, minH = 0;
+  SDL_GetWindowMinimumSize(SDL_RenderGetWindow(e->renderer()->sdl()), &minW, &minH);
+  EXPECT_EQ(std::pair(minW, minH), std::pair(15, 25)) << "a quarter of the content, set once running";
+}
+
 TEST(WindowTest, SystemClockStandsStillWhilePaused) {
   SystemClock clock;
   clock.pause();
