@@ -64,6 +64,10 @@ std::string quoted(const fs::path& p) { return "'" + p.string() + "'"; }
 
 }  // namespace
 
+// The renderer scales whole sheets, so frames keep this many transparent pixels between them and
+// along the border, where a scaled frame's edge would otherwise pick up its neighbour.
+constexpr int kSheetPadding = 2;
+
 TEST(ArtSheets, FramesAreSortedInsideTheSheetAndApart) {
     for (const auto& atlas : kAtlases) {
         for (const std::string set : {"hd", "sd"}) {
@@ -77,17 +81,70 @@ TEST(ArtSheets, FramesAreSortedInsideTheSheetAndApart) {
                 if (i > 0) {
                     EXPECT_LT(list[i - 1].name, list[i].name) << "frames must be in ascending order of name";
                 }
-                EXPECT_TRUE(a.x >= 0 && a.y >= 0 && a.w > 0 && a.h > 0 && a.x + a.w <= sheet->w &&
-                            a.y + a.h <= sheet->h)
-                    << list[i].name << " leaves its " << sheet->w << "x" << sheet->h << " sheet";
+                const int p = kSheetPadding;
+                EXPECT_TRUE(a.x >= p && a.y >= p && a.w > 0 && a.h > 0 && a.x + a.w + p <= sheet->w &&
+                            a.y + a.h + p <= sheet->h)
+                    << list[i].name << " is not " << p << " px inside its " << sheet->w << "x" << sheet->h << " sheet";
                 for (size_t j = i + 1; j < list.size(); ++j) {
                     const Rect& b = list[j].rect;
-                    bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
-                    EXPECT_TRUE(apart) << list[i].name << " overlaps " << list[j].name;
+                    bool apart = a.x + a.w + p <= b.x || b.x + b.w + p <= a.x || a.y + a.h + p <= b.y ||
+                                 b.y + b.h + p <= a.y;
+                    EXPECT_TRUE(apart) << list[i].name << " is closer than " << p << " px to " << list[j].name;
                 }
             }
         }
     }
+}
+
+// Texture memory is the sheets' area: little of it may be empty. Each sheet also stays within the
+// largest texture every renderer loads.
+TEST(ArtSheets, SheetsAreFilledDensely) {
+    for (const auto& atlas : kAtlases)
+        for (const std::string set : {"hd", "sd"}) {
+            SCOPED_TRACE(atlas + " " + set);
+            SurfacePtr sheet = load(resDir() / "gfx" / set / (atlas + ".png"));
+            ASSERT_TRUE(sheet) << IMG_GetError();
+            EXPECT_LE(std::max(sheet->w, sheet->h), 2048);
+            long long used = 0;
+            for (const auto& f : frames(atlas, set)) used += static_cast<long long>(f.rect.w) * f.rect.h;
+            EXPECT_GE(static_cast<double>(used) / (static_cast<double>(sheet->w) * sheet->h), 0.85)
+                << sheet->w << "x" << sheet->h;
+        }
+}
+
+// Scaling a sheet blends each frame's edge with the pixel beyond it: that pixel repeats the edge,
+// so a scaled row of the board has no see-through seam, and everything further out is clear.
+TEST(ArtSheets, EdgesAreRepeatedOnePixelOutAndTheRestIsClear) {
+    for (const auto& atlas : kAtlases)
+        for (const std::string set : {"hd", "sd"}) {
+            SCOPED_TRACE(atlas + " " + set);
+            SurfacePtr sheet = load(resDir() / "gfx" / set / (atlas + ".png"));
+            ASSERT_TRUE(sheet) << IMG_GetError();
+            const int w = sheet->w, h = sheet->h;
+            std::vector<char> covered(static_cast<size_t>(w) * h, 0);
+            int wrongEdges = 0;
+            for (const auto& f : frames(atlas, set)) {
+                const Rect& r = f.rect;
+                for (int y = r.y - 1; y <= r.y + r.h; ++y)
+                    for (int x = r.x - 1; x <= r.x + r.w; ++x) {
+                        if (x < 0 || y < 0 || x >= w || y >= h) continue;
+                        covered[static_cast<size_t>(y) * w + x] = 1;
+                        const bool ring = x < r.x || y < r.y || x == r.x + r.w || y == r.y + r.h;
+                        if (!ring) continue;
+                        SDL_Color got = pixel(sheet.get(), x, y);
+                        SDL_Color edge = pixel(sheet.get(), std::clamp(x, r.x, r.x + r.w - 1), std::clamp(y, r.y, r.y + r.h - 1));
+                        if (got.r != edge.r || got.g != edge.g || got.b != edge.b || got.a != edge.a) {
+                            if (wrongEdges++ == 0) ADD_FAILURE() << f.name << " at " << x << "," << y << " does not repeat its edge";
+                        }
+                    }
+            }
+            EXPECT_EQ(wrongEdges, 0);
+            int stray = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (!covered[static_cast<size_t>(y) * w + x] && pixel(sheet.get(), x, y).a != 0) ++stray;
+            EXPECT_EQ(stray, 0) << "pixels drawn away from every frame";
+        }
 }
 
 // A template that loses a parameter or a glyph draws nothing; every frame must show something in both sets.

@@ -3,6 +3,8 @@
 #include "Packer.h"
 #include "Raster.h"
 
+#include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <stdexcept>
 
@@ -12,13 +14,40 @@ using json = nlohmann::ordered_json;
 
 namespace {
 
+// Frames keep this many pixels apart and from the border. The game scales whole sheets with a
+// bilinear filter, which reads one pixel past a frame's edge: each frame's edge is repeated into
+// the first pixel around it, so a scaled frame's edge keeps its own colour and tiled frames (the
+// board's rows) meet without a seam; the rest stays clear, so no frame reaches into another.
 constexpr int kPadding = 2;
+constexpr int kExtrude = 1;
+static_assert(kPadding >= 2 * kExtrude, "the repeated edges of two neighbours must not meet");
 
 void writeText(const std::filesystem::path& p, const std::string& text) {
     std::filesystem::create_directories(p.parent_path());
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << text;
     if (!out) throw std::runtime_error("cannot write " + p.string());
+}
+
+// Repeats the frame's outer pixels into the ring of kExtrude pixels around it.
+void extrudeEdges(cairo_surface_t* sheet, const PackItem& f) {
+    cairo_surface_flush(sheet);
+    auto* data = cairo_image_surface_get_data(sheet);
+    const int stride = cairo_image_surface_get_stride(sheet);
+    auto row = [&](int y) { return reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride); };
+    for (int y = f.y; y < f.y + f.height; ++y) {
+        uint32_t* r = row(y);
+        for (int k = 1; k <= kExtrude; ++k) {
+            r[f.x - k] = r[f.x];
+            r[f.x + f.width - 1 + k] = r[f.x + f.width - 1];
+        }
+    }
+    const size_t span = static_cast<size_t>(f.width + 2 * kExtrude) * sizeof(uint32_t);
+    for (int k = 1; k <= kExtrude; ++k) {
+        std::memcpy(row(f.y - k) + f.x - kExtrude, row(f.y) + f.x - kExtrude, span);
+        std::memcpy(row(f.y + f.height - 1 + k) + f.x - kExtrude, row(f.y + f.height - 1) + f.x - kExtrude, span);
+    }
+    cairo_surface_mark_dirty(sheet);
 }
 
 json rect(int x, int y, int w, int h) { return json{{"x", x}, {"y", y}, {"width", w}, {"height", h}}; }
@@ -39,6 +68,7 @@ void writeSet(const std::vector<const Frame*>& frames, const std::vector<Surface
         cairo_fill(cr);
     }
     cairo_destroy(cr);
+    for (const auto& it : items) extrudeEdges(sheet.get(), it);
     writePng(sheet.get(), sheetPath);
 
     json list = json::array();

@@ -1,4 +1,4 @@
-// Deterministic shelf packing of frames into one sheet.
+// Deterministic dense packing of frames into one sheet.
 #pragma once
 
 #include <string>
@@ -19,8 +19,13 @@ struct PackResult {
     int height = 0;
 };
 
-// Places every item without overlap inside the sheet, `padding` transparent pixels between
-// items and around the border. The result depends only on the items, not on their order.
-PackResult pack(std::vector<PackItem>& items, int padding);
+// The largest sheet side every renderer of the game loads.
+constexpr int kMaxSheetSide = 2048;
+
+// Places every item without overlap inside the smallest sheet it finds (by area), with at least
+// `padding` transparent pixels between items and between an item and the border. Frames are never
+// turned. The result depends only on the items, not on their order. Throws when an item is empty
+// or the items do not fit into maxSide x maxSide.
+PackResult pack(std::vector<PackItem>& items, int padding, int maxSide = kMaxSheetSide);
 
 }  // namespace assetgen
