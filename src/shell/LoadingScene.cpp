@@ -51,6 +51,13 @@ void LoadingScene::onShow(const engine::SceneEvent& event) {
   entry_->setOnComplete([this](engine::skeleton::TrackEntry&) { onLogoComplete(); });
 }
 
+void LoadingScene::onHide(const engine::SceneEvent& event) {
+  if (event.phase != engine::ScenePhase::Did) return;
+  // Never shown again: the logo's pictures and the scene go once it is left.
+  updater_ = {};
+  app().composer().removeScene(sceneName());
+}
+
 void LoadingScene::onFrame(double nowMs) {
   // The first frame advances the logo by 0; after a slow start the next one makes up the whole time.
   const double elapsed = lastFrameMs_ ? nowMs - *lastFrameMs_ : 0;

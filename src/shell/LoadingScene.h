@@ -24,6 +24,7 @@ class LoadingScene : public engine::Scene {
  public:
   void onCreate(const engine::SceneEvent& event) override;
   void onShow(const engine::SceneEvent& event) override;
+  void onHide(const engine::SceneEvent& event) override;
   // `phase`: "logo" while the logo plays, "loading" from "Loading..." on, "done" once loaded;
   // `logoTime`: seconds of the logo played.
   engine::Json dumpState() const override;

@@ -25,6 +25,7 @@ engine::Json dumpScreen(engine::Engine& engine) {
   out["buttons"] = reachableButtons(engine.stage());
   // The button Enter presses now, and in play the highlighted cell.
   out["focus"] = nullptr;
+  out["textureBytes"] = engine.display().textureMemoryBytes();
   if (Controls* controls = Controls::active()) out.update(controls->dumpFields());
   // An alert of the system stands above everything and takes every touch: only its buttons can be tapped.
   if (engine.alerts().isShowing()) {

@@ -122,8 +122,13 @@ class Game {
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
 
-  void start(Json params = Json::object()) { h->composer().gotoScene(kLoadingSceneName, {.params = std::move(params)}); }
-  LoadingScene& scene() { return static_cast<LoadingScene&>(*h->composer().getScene(kLoadingSceneName)); }
+  // Holds the scene: it discards itself once it has been left.
+  void start(Json params = Json::object()) {
+    h->composer().gotoScene(kLoadingSceneName, {.params = std::move(params)});
+    held_ = h->composer().getScene(kLoadingSceneName);
+  }
+  LoadingScene& scene() { return static_cast<LoadingScene&>(*held_); }
+  bool loadingSceneKept() { return h->composer().getScene(kLoadingSceneName) != nullptr; }
   std::string current() { return h->composer().currentSceneName(); }
   // One frame `ms` after the last one.
   void frameAfter(double ms) {
@@ -143,6 +148,7 @@ class Game {
     return o;
   }
   std::unique_ptr<StartupState> state_;
+  std::shared_ptr<engine::Scene> held_;
 };
 
 TEST(LoadingScene, TheMenuComesOnlyAfterTheLogoHasEndedWhateverItsLength) {
@@ -170,6 +176,19 @@ TEST(LoadingScene, TheMenuComesOnlyAfterTheLogoHasEndedWhateverItsLength) {
     EXPECT_EQ(g.menuVisits[0], (Json{{"start", true}}));
     EXPECT_EQ(g.scene().dumpState()["phase"], "done");
   }
+}
+
+TEST(LoadingScene, OnceLeftItIsDiscardedWithTheLogoAndItsPictures) {
+  Game g;
+  g.h->composer().gotoScene(kLoadingSceneName);
+  std::weak_ptr<engine::Scene> scene = g.h->composer().getScene(kLoadingSceneName);
+  std::weak_ptr<engine::DisplayObject> logo = static_cast<LoadingScene&>(*scene.lock()).logo()->shared_from_this();
+  for (int frames = 0; g.current() == kLoadingSceneName && frames < 1000; ++frames) g.h.frames(1);
+  ASSERT_EQ(g.current(), "MainmenuScene");
+  g.h.frames(2);
+  EXPECT_FALSE(g.loadingSceneKept());
+  EXPECT_TRUE(scene.expired()) << "the scene outlives its last visit";
+  EXPECT_TRUE(logo.expired()) << "the logo, and with it its pictures, outlives the scene";
 }
 
 TEST(LoadingScene, TheFirstFrameAdvancesTheLogoByNothingAndALongOneByItsWholeTime) {
@@ -261,11 +280,12 @@ TEST(LoadingScene, LoadingShowsItsTextThenLoadsTheCatalogueAfterADelayedCall) {
   EXPECT_TRUE(SettingManager::instance().checkFirstRun()) << "a fresh documents folder is a first run";
   EXPECT_EQ(notices, std::vector<std::string>{"Warning!"}) << "the high scores are read last";
 
-  // The text goes on fading in (inQuad over 1500 ms) behind the menu.
+  // Its fade-in (inQuad over 1500 ms) goes with the scene: the menu is drawn over it anyway.
+  const double alphaWhenLeft = text->alpha();
   g.frameAfter(750 - 16);
-  EXPECT_NEAR(text->alpha(), 0.25, 1e-9);
   g.frameAfter(750);
-  EXPECT_EQ(text->alpha(), 1);
+  EXPECT_FALSE(g.loadingSceneKept());
+  EXPECT_EQ(text->alpha(), alphaWhenLeft) << "a tween of the discarded scene still runs";
 }
 
 #if __has_include("shell/QuickPlay.h")
