@@ -5,21 +5,28 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#ifdef __linux__
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <stdexcept>
+#include <tuple>
 
 #include "engine/Log.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/DeferredAudioDevice.h"
 #include "engine/sdl/SdlEvents.h"
+#include "engine/sdl/VideoInit.h"
 #include "engine/system/System.h"
 
 namespace engine {
@@ -140,12 +147,25 @@ void Engine::createWindowRenderer() {
   renderer_->token()->freesPictures = true;
   renderer_->setPartialRedraw(options_.partialRedraw && renderer_->isSoftware());
   ctx_->uploadTo = renderer_->token();
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+  // The window's pixels are fresh shared memory: the first clear would fault
+  // them in page by page. Mapped in on the side, they are ready by the first
+  // frame; populating writes nothing, so drawing need not wait for it.
+  if (SDL_Surface* surface = renderer_->isSoftware() ? SDL_GetWindowSurface(window_) : nullptr) {
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto pixels = reinterpret_cast<std::uintptr_t>(surface->pixels);
+    const auto begin = pixels & ~(page - 1);
+    const auto end = pixels + static_cast<std::uintptr_t>(surface->pitch) * static_cast<std::uintptr_t>(surface->h);
+    prefault_ = std::thread([begin, end] { madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); });
+  }
+#endif
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(r, &info);
   log(std::string("Engine: renderer ") + (info.name ? info.name : "?"));
 }
 
 Engine::~Engine() {
+  if (prefault_.joinable()) prefault_.join();
   if (statsFile_) {
     writeStats(clock_->nowMs());
     std::fclose(statsFile_);
@@ -179,20 +199,27 @@ void Engine::openWindow() {
   // The software renderer writes straight into the window's own pixels; SDL's
   // default on X11 would pass every frame through a GL texture instead.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-    throw std::runtime_error(std::string("Engine: no video: ") + SDL_GetError());
+  if (initVideo() != 0) throw std::runtime_error(std::string("Engine: no video: ") + SDL_GetError());
   if (options_.width <= 0 || options_.height <= 0) {
-    // Portrait, 9:16, as tall as the display allows.
-    SDL_Rect usable{0, 0, 720, 1280};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 720, 1280};
-    int h = std::max(320, usable.h * 9 / 10);
-    int w = h * 9 / 16;
-    if (w > usable.w) {
-      w = std::max(180, usable.w * 9 / 10);
-      h = w * 16 / 9;
+    SDL_Rect usable{0, 0, 0, 0};
+    const bool known = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+    if (!known) usable = {0, 0, 0, 0};
+    if (options_.fitWindow) {
+      std::tie(options_.width, options_.height) = options_.fitWindow(usable.w, usable.h);
+    } else {
+      // Portrait, 9:16, as tall as the display allows.
+      if (!known) usable = {0, 0, 720, 1280};
+      int h = std::max(320, usable.h * 9 / 10);
+      int w = h * 9 / 16;
+      if (w > usable.w) {
+        w = std::max(180, usable.w * 9 / 10);
+        h = w * 16 / 9;
+      }
+      options_.width = w;
+      options_.height = h;
     }
-    options_.width = w;
-    options_.height = h;
+    options_.width = std::max(1, options_.width);
+    options_.height = std::max(1, options_.height);
   }
   Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
 #ifdef __EMSCRIPTEN__
@@ -206,8 +233,6 @@ void Engine::openWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw std::runtime_error("Engine: can not open a window: " + why);
   }
-  // Resized, the window letterboxes the content (the renderer's logical size).
-  SDL_SetWindowMinimumSize(window_, std::max(1, options_.width / 4), std::max(1, options_.height / 4));
 }
 
 void Engine::step() { runtime_->step(); }
@@ -232,6 +257,7 @@ bool Engine::frame() {
     return false;
   }
   render();
+  if (prefault_.joinable()) prefault_.join();
   const double t2 = wallMs();
   if (window_ && renderer_) renderer_->present();
   const double t3 = wallMs();
@@ -366,6 +392,16 @@ int Engine::run() {
   const double frameMs = runtime_->frameMs();
   double next = clock_->nowMs();
   double last = next - frameMs;  // the frame grid: the last frame stepped
+  if (!manualClock_ && !suspended_ && !exitRequested()) {
+    // The first frame goes out before the window's first events are read (they
+    // tell of its mapping and exposure, which draw it all again anyway) and
+    // before what only a resize needs.
+    frame();
+    last = next;
+    next = options_.drawOnDemand ? nextFrameMs(last) : last + frameMs;
+  }
+  // Resized, the window letterboxes the content (the renderer's logical size).
+  SDL_SetWindowMinimumSize(window_, std::max(1, options_.width / 4), std::max(1, options_.height / 4));
   while (!exitRequested()) {
     if (manualClock_) {
       // A fixed step: each pass is one frame later, at once, as a headless run.

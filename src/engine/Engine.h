@@ -5,9 +5,11 @@
 // clock advanced by hand, audio recorded; pictures are measured and drawn
 // into an off-screen surface only for screenshots) and the SDL window.
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "engine/anim/Transition.h"
 #include "engine/anim/Timer.h"
@@ -49,6 +51,9 @@ struct EngineOptions {
   // Window back-end: a manual clock that each frame moves by one frame, so a
   // script runs as it does headless whatever the frames cost.
   bool fixedStep = false;
+  // A window without a size (width or height 0) takes this size for the display's
+  // usable area (0 x 0 when the display does not say); without it, 9:16 as tall as fits.
+  std::function<std::pair<int, int>(int usableWidth, int usableHeight)> fitWindow{};
 };
 
 // What the window loop did, for measuring (times in ms of the system clock).
@@ -168,6 +173,7 @@ class Engine {
   std::unique_ptr<System> system_;
   std::unique_ptr<Audio> audio_;
   DeferredAudioDevice* deferredAudio_ = nullptr;  // until the first frame is shown
+  std::thread prefault_;  // maps the window's pixels in while start-up goes on
   SDL_Window* window_ = nullptr;
   std::unique_ptr<Renderer> renderer_;
   FrameStats stats_;

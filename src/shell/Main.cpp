@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
-#include <tuple>
+#include <utility>
 
 #include "base/FileReader.h"
 #include "core/model/Random.h"
@@ -36,17 +36,6 @@ std::filesystem::path defaultResourceDir(const char* argv0) {
   if (ec) exe = std::filesystem::absolute(argv0, ec);
   return exe.parent_path() / "res";
 #endif
-}
-
-// The window the game opens on this display.
-void fitToDisplay(int& width, int& height) {
-  width = 540;
-  height = 960;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0)
-    std::tie(width, height) = portraitFit(usable.w, usable.h);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 // The save queue writes each file as its turn comes; frames go on until it is empty.
@@ -103,7 +92,11 @@ int runGame(int argc, char** argv) {
     eo.width = 640;
     eo.height = 960;
   } else {
-    fitToDisplay(eo.width, eo.height);
+    // Sized by the engine once its video is up (started once, not twice).
+    eo.width = eo.height = 0;
+    eo.fitWindow = [](int usableWidth, int usableHeight) {
+      return usableWidth > 0 && usableHeight > 0 ? portraitFit(usableWidth, usableHeight) : std::pair{540, 960};
+    };
   }
   eo.system.resourceDirectory =
       options.resDir.empty() ? defaultResourceDir(argv[0]) : std::filesystem::path(options.resDir);

@@ -15,6 +15,7 @@
 #include "EngineTestSupport.h"
 #include "engine/Engine.h"
 #include "engine/runtime/Clock.h"
+#include "engine/sdl/SdlEvents.h"
 
 using namespace engine;
 
@@ -73,6 +74,73 @@ TEST(WindowTest, SoftwareRendererOnRequest) {
   e->requestExit(0);
   EXPECT_EQ(e->run(), 0);  // asked to leave before it began: start and exit, no frame
   EXPECT_EQ(e->runtime().frameCount(), 0);
+}
+
+// Without a size the window asks the game for one from the display's usable
+// area, with video started once for both.
+TEST(WindowTest, AWindowWithoutASizeTakesTheOneFittedToTheDisplay) {
+  std::vector<std::pair<int, int>> asked;
+  EngineOptions options{.width = 0, .height = 0};
+  options.fitWindow = [&](int w, int h) {
+    asked.emplace_back(w, h);
+    return std::pair{72, 128};
+  };
+  auto e = openWindow(std::move(options));
+  if (!e) GTEST_SKIP() << "no video driver";
+  SDL_Rect usable{};
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{usable.w, usable.h}}));
+  EXPECT_EQ(e->contentWidth(), 72);
+  EXPECT_EQ(e->contentHeight(), 128);
+  int w = 0, h = 0;
+  SDL_GetWindowSize(SDL_RenderGetWindow(e->renderer()->sdl()), &w, &h);
+  EXPECT_EQ(std::pair(w, h), std::pair(72, 128));
+}
+
+// Game controllers start after the first frame is shown, not before it.
+TEST(WindowTest, ControllersStartOnceTheFirstFrameIsOnTheScreen) {
+  if (SDL_WasInit(SDL_INIT_GAMECONTROLLER)) GTEST_SKIP() << "controllers started elsewhere in this process";
+  auto e = openWindow({.width = 60, .height = 100});
+  if (!e) GTEST_SKIP() << "no video driver";
+  {
+    SdlEventPump pump(*e);
+    pump.poll();
+    EXPECT_FALSE(SDL_WasInit(SDL_INIT_GAMECONTROLLER)) << "nothing drawn yet";
+    ASSERT_TRUE(e->frame());
+    pump.poll();
+    EXPECT_TRUE(SDL_WasInit(SDL_INIT_GAMECONTROLLER));
+  }
+  EXPECT_FALSE(SDL_WasInit(SDL_INIT_GAMECONTROLLER)) << "and stop with the pump";
+}
+
+// The first frame is on the screen before anything waiting for the window is
+// read; the events are handled right after it.
+TEST(WindowTest, TheFirstFrameIsShownBeforeTheFirstEventsAreRead) {
+  auto e = openWindow({.width = 60, .height = 100});
+  if (!e) GTEST_SKIP() << "no video driver";
+  std::vector<std::string> seen;
+  auto frames = e->runtime().addEnterFrame([&](const FrameEvent& f) {
+    seen.push_back("frame " + std::to_string(f.frame) + (e->frameStats().draws ? " after a draw" : ""));
+  });
+  auto keys = e->runtime().addKeyListener([&](const KeyEvent& k) {
+    seen.push_back("key " + k.phase + (e->frameStats().firstPresentMs >= 0 ? " after the first present" : ""));
+    if (k.phase == "up") e->requestExit(0);
+    return true;
+  });
+  for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+    SDL_Event ev{};
+    ev.type = type;
+    ev.key.keysym.sym = SDLK_SPACE;
+    SDL_PushEvent(&ev);
+  }
+  EXPECT_EQ(e->run(), 0);
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(seen[0], "frame 1");
+  EXPECT_EQ(seen[1], "key down after the first present");
+  EXPECT_EQ(seen[2], "key up after the first present");
+  int minW = 0, minH = 0;
+  SDL_GetWindowMinimumSize(SDL_RenderGetWindow(e->renderer()->sdl()), &minW, &minH);
+  EXPECT_EQ(std::pair(minW, minH), std::pair(15, 25)) << "a quarter of the content, set once running";
 }
 
 TEST(WindowTest, SystemClockStandsStillWhilePaused) {

@@ -50,8 +50,13 @@ constexpr int kStickUp = 10923;    // a third
 }  // namespace
 
 SdlEventPump::SdlEventPump(Engine& engine) : engine_(engine) {
+  if (engine_.isHeadless() || engine_.frameStats().firstPresentMs >= 0) startControllers();
+}
+
+void SdlEventPump::startControllers() {
   // SDL carries the community's controller mappings; SDL_GAMECONTROLLERCONFIG adds more.
   // Controllers plugged in before the start arrive as "added" events too.
+  controllersTried_ = true;
   controllers_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 }
 
@@ -106,6 +111,7 @@ void SdlEventPump::stick(std::uint8_t axis, std::int16_t value) {
 }
 
 void SdlEventPump::poll() {
+  if (!controllersTried_ && engine_.frameStats().firstPresentMs >= 0) startControllers();
   SDL_Event e;
   while (SDL_PollEvent(&e)) handle(e);
 }

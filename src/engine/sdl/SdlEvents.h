@@ -23,7 +23,9 @@ class SdlEventPump {
   ~SdlEventPump();
   SdlEventPump(const SdlEventPump&) = delete;
   SdlEventPump& operator=(const SdlEventPump&) = delete;
-  // Handles every event that is waiting.
+  // Handles every event that is waiting. A window's controllers start with
+  // the first poll after its first frame is on the screen, which they would
+  // otherwise delay; those plugged in already arrive as "added" then.
   void poll();
   void handle(const SDL_Event& event);
 
@@ -36,10 +38,12 @@ class SdlEventPump {
   void key(const std::string& name, bool down);
   void openController(int deviceIndex);
   void closeController(std::int32_t instanceId);
+  void startControllers();
   // The left stick as a d-pad: a direction is down past half way, up again below a third.
   void stick(std::uint8_t axis, std::int16_t value);
   Engine& engine_;
   bool controllers_ = false;  // the controller subsystem is up
+  bool controllersTried_ = false;
   std::map<std::int32_t, void*> opened_;  // SDL_GameController* by instance id
   int stickX_ = 0, stickY_ = 0;  // -1, 0, 1
   bool mouseDown_ = false;
