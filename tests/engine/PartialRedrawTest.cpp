@@ -97,6 +97,8 @@ TEST(PartialRedrawTest, EveryKindOfChangeDrawsTheSamePixelsAsAWholeDrawing) {
       {"frame", [](Scene& s) { s.sprite->setFrame(2); }, true},
       {"tint", [](Scene& s) { s.sprite->setFillColor(Color{1, 0.5, 0.5, 1}); }, true},
       {"text", [](Scene& s) { s.label->setText("1234"); }, true},
+      // The second picture may stand where the first drawn one stood: same place, same size.
+      {"text twice between drawings", [](Scene& s) { s.label->setText("1235"), s.label->setText("1236"); }, true},
       {"hide", [](Scene& s) { s.dot->setVisible(false); }, true},
       {"to front", [](Scene& s) { s.box->toFront(); }, true},
       {"added", [](Scene& s) {

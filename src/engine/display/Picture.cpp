@@ -1,5 +1,7 @@
 #include "engine/display/Picture.h"
 
+#include <atomic>
+
 #include <filesystem>
 
 #include <SDL.h>
@@ -13,7 +15,12 @@
 
 namespace engine {
 
-Picture::Picture(SDL_Surface* surface, std::string source) : source_(std::move(source)) {
+namespace {
+std::atomic<std::uint64_t> nextSerial{1};
+}
+
+Picture::Picture(SDL_Surface* surface, std::string source)
+    : serial_(nextSerial.fetch_add(1, std::memory_order_relaxed)), source_(std::move(source)) {
   if (surface && surface->format->format != SDL_PIXELFORMAT_ARGB8888) {
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(surface);

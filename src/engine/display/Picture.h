@@ -1,6 +1,7 @@
 #pragma once
 // A decoded picture (from a file or rendered text) and its texture on the
 // renderer that draws it. Shared by every object that shows it.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -34,6 +35,9 @@ class Picture {
   int width() const { return width_; }
   int height() const { return height_; }
   const std::string& source() const { return source_; }
+  // Unique for the life of the process: a picture made where a freed one
+  // stood is still told apart from it.
+  std::uint64_t serial() const { return serial_; }
   std::size_t bytes() const { return static_cast<std::size_t>(storedWidth_) * storedHeight_ * 4; }
   // Null once freed after upload (see RendererToken::freesPictures).
   SDL_Surface* surface() const { return surface_; }
@@ -56,6 +60,7 @@ class Picture {
   SDL_Texture* texture(const std::shared_ptr<RendererToken>& renderer);
 
  private:
+  std::uint64_t serial_;
   SDL_Surface* surface_ = nullptr;
   int width_ = 0;
   int height_ = 0;

@@ -342,6 +342,7 @@ Renderer::Drawn Renderer::describe(const DisplayObject& o, const Affine& m, doub
     case ObjectKind::Image: {
       const Picture* pic = static_cast<const Image&>(o).picture().get();
       d.picture = pic;
+      if (pic) d.pictureSerial = pic->serial();
       straight = true;
       if (pic) storedW = pic->width() * pic->storedScale(), storedH = pic->height() * pic->storedScale();
       break;
@@ -350,6 +351,7 @@ Renderer::Drawn Renderer::describe(const DisplayObject& o, const Affine& m, doub
       const auto& sp = static_cast<const Sprite&>(o);
       const SheetFrame& frame = sp.currentSheetFrame();
       d.picture = &frame;
+      if (sp.sheet()->picture()) d.pictureSerial = sp.sheet()->picture()->serial();
       straight = !frame.rotated;
       int q[4];
       sp.sheet()->picture()->storedRect(frame.x, frame.y, frame.width, frame.height, q);
@@ -359,6 +361,7 @@ Renderer::Drawn Renderer::describe(const DisplayObject& o, const Affine& m, doub
     case ObjectKind::Text: {
       const auto& t = static_cast<const Text&>(o);
       d.picture = t.picture().get();
+      if (t.picture()) d.pictureSerial = t.picture()->serial();
       if (t.picture()) {
         const double x0 = own.xMin + t.pictureOffsetX();
         drawnBox = {x0, own.yMin, x0 + t.picture()->width(), own.yMin + t.picture()->height()};

@@ -5,6 +5,7 @@
 // are copied straight (no rotation or alpha modulation), which keeps the
 // software path fast.
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -125,6 +126,8 @@ class Renderer {
   struct Drawn {
     const DisplayObject* object = nullptr;
     const void* picture = nullptr;
+    // The picture's serial: its address alone may be a new picture's in a freed one's place.
+    std::uint64_t pictureSerial = 0;
     std::array<double, 24> values{};
     PixelRect box{};
     // Copied upright at a size not its own: a clip would move its samples,
