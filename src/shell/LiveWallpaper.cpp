@@ -23,11 +23,23 @@ LiveWallpaper::LiveWallpaper() : engine::Group(app().display().context()) {
   margin_ = kStartMargin * d.deviceScale;
   bgScale_ = std::max(app().contentWidth() / d.baseWidth, app().contentHeight() / d.baseHeight);
 
-  bg_ = app().display().newImage(this, "gfx/image/" + d.resolutionType + "/main_bg.jpg");
+  restoreBackground();
+  for (const char* direction : kDirections) lineColors_[direction];
+}
+
+void LiveWallpaper::restoreBackground() {
+  if (bg_) return;
+  bg_ = app().display().newImage(this, "gfx/image/" + device().resolutionType + "/main_bg.jpg");
+  bg_->toBack();
   // The cover scale replaces the usual resolution scale, so the grid and the streaks agree.
   bg_->setScale(bgScale_);
   bg_->setPosition(0, 0);
-  for (const char* direction : kDirections) lineColors_[direction];
+}
+
+void LiveWallpaper::releaseBackground() {
+  if (!bg_) return;
+  bg_->removeSelf();
+  bg_.reset();
 }
 
 std::vector<LiveWallpaper::StreakPtr>& LiveWallpaper::lines(const std::string& direction) {

@@ -60,6 +60,10 @@ class LiveWallpaper : public engine::Group {
   void start();
   // Cancels every pending start and movement and removes every streak.
   void stop();
+  // The background picture is the largest thing the menu holds: it is let go
+  // while the menu is away and made again before the menu shows.
+  void releaseBackground();
+  void restoreBackground();
 
   void createRandomLines(const std::string& direction);
   int createRandomPosition(const std::string& direction) const;

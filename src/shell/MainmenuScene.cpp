@@ -105,6 +105,7 @@ void MainmenuScene::onCreate(const engine::SceneEvent&) {
 }
 
 void MainmenuScene::onShow(const engine::SceneEvent& event) {
+  if (event.phase == engine::ScenePhase::Will) bg_->restoreBackground();
   if (event.phase != engine::ScenePhase::Did) return;
   entered_ = true;
   SoundManager::playBackgroundMusic(kMenuMusic);
@@ -118,6 +119,7 @@ void MainmenuScene::onHide(const engine::SceneEvent& event) {
   if (event.phase != engine::ScenePhase::Did) return;
   saveChangedSettings();
   bg_->stop();
+  bg_->releaseBackground();
 }
 
 void MainmenuScene::saveChangedSettings() {

@@ -369,6 +369,24 @@ TEST_F(MenuTest, HelpButtonFadesToTheHelpScene) {
   EXPECT_EQ(menu().bg()->streakCount(), 0u) << "the wallpaper stops once the menu has gone";
 }
 
+TEST_F(MenuTest, TheBackgroundPictureIsLetGoWhileTheMenuIsAwayAndBackBeforeItShows) {
+  if (!g.h->composer().hasScene("HelpScene")) GTEST_SKIP() << "no help scene";
+  enterMenu();
+  const engine::Bounds before = menu().bg()->bg()->contentBounds();
+  tap("btnHelp");
+  g.h.advance(220);
+  ASSERT_EQ(g.h->composer().currentSceneName(), "HelpScene");
+  EXPECT_EQ(menu().bg()->bg(), nullptr);
+  g.h->composer().gotoScene("MainmenuScene");
+  ASSERT_NE(menu().bg()->bg(), nullptr) << "no background as the menu comes back";
+  EXPECT_EQ(menu().bg()->child(0).get(), menu().bg()->bg().get()) << "the background is under the streaks";
+  const engine::Bounds after = menu().bg()->bg()->contentBounds();
+  EXPECT_DOUBLE_EQ(after.xMin, before.xMin);
+  EXPECT_DOUBLE_EQ(after.yMin, before.yMin);
+  EXPECT_DOUBLE_EQ(after.xMax, before.xMax);
+  EXPECT_DOUBLE_EQ(after.yMax, before.yMax);
+}
+
 TEST_F(MenuTest, DumpListsTheMenuAndItsPopups) {
   enterMenu();
   auto names = [](const nlohmann::json& buttons) {
