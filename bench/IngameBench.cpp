@@ -5,6 +5,8 @@
 //   BM_SaveGame: the saved-game record of that full board encoded and written.
 // Budgets: logic 0.5 ms a frame; logic and software drawing 8 ms.
 #include <benchmark/benchmark.h>
+
+#include "BenchResources.h"
 #include <stdlib.h>
 
 #include <filesystem>
@@ -33,13 +35,6 @@ namespace {
 namespace fs = std::filesystem;
 using namespace tintara;
 
-fs::path generatedRes() {
-  if (const char* env = std::getenv("TINTARA_BENCH_RES")) return env;
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path("res") : exe.parent_path().parent_path() / "res";
-}
-
 fs::path freshFolder() {
   std::string pattern = (fs::temp_directory_path() / "tintara-bench-XXXXXX").string();
   std::vector<char> buffer(pattern.begin(), pattern.end());
@@ -49,7 +44,7 @@ fs::path freshFolder() {
 
 engine::EngineOptions options(const fs::path& documents) {
   engine::EngineOptions o;
-  o.system.resourceDirectory = generatedRes();
+  o.system.resourceDirectory = bench::generatedRes("res");
   o.system.documentsDirectory = documents;
   return o;
 }

@@ -4,6 +4,8 @@
 // saved file of the catalogue).
 #include <benchmark/benchmark.h>
 
+#include "BenchResources.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -25,13 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The build's generated resources: <build>/res beside <build>/bench/tintara_bench.
-fs::path generatedRes() {
-  if (const char* env = std::getenv("TINTARA_BENCH_RES")) return env;
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : exe.parent_path().parent_path() / "res";
-}
+using bench::generatedRes;
 
 engine::EngineOptions options(const fs::path& documents) {
   engine::EngineOptions o;

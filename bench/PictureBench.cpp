@@ -6,6 +6,8 @@
 //     the game paid after it, for comparison.
 #include <benchmark/benchmark.h>
 
+#include "BenchResources.h"
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -24,16 +26,8 @@ namespace fs = std::filesystem;
 const char* const kFiles[] = {"gfx/hd/mainmenuTexture.png", "gfx/hd/imageTexture.png", "gfx/hd/ingameTexture.png",
                               "gfx/hd/ingameNoelTexture.png", "gfx/image/hd/main_bg.jpg"};
 
-// The build's generated resources: <build>/res beside <build>/bench/tintara_bench.
 std::string fileBytes(int index) {
-  fs::path res;
-  if (const char* env = std::getenv("TINTARA_BENCH_RES")) {
-    res = env;
-  } else {
-    std::error_code ec;
-    res = fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "res";
-  }
-  std::ifstream in(res / kFiles[index], std::ios::binary);
+  std::ifstream in(bench::generatedRes() / kFiles[index], std::ios::binary);
   std::ostringstream out;
   out << in.rdbuf();
   return out.str();

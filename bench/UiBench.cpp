@@ -4,6 +4,8 @@
 // toolkit's test fixture.
 #include <benchmark/benchmark.h>
 
+#include "BenchResources.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -18,13 +20,7 @@ namespace fs = std::filesystem;
 
 fs::path fixtureRes() { return fs::path(__FILE__).parent_path().parent_path() / "tests" / "data" / "ui" / "res"; }
 
-// The build's generated resources: <build>/res beside <build>/bench/tintara_bench.
-fs::path generatedRes() {
-  if (const char* env = std::getenv("TINTARA_BENCH_RES")) return env;
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : exe.parent_path().parent_path() / "res";
-}
+using bench::generatedRes;
 
 fs::path ingameRes() {
   const fs::path generated = generatedRes();

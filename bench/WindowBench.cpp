@@ -14,6 +14,8 @@
 // and is skipped without one. TINTARA_WINDOW_BENCH_SECONDS sets the run (3 s).
 #include <benchmark/benchmark.h>
 
+#include "BenchResources.h"
+
 #include <SDL.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -36,13 +38,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path generatedRes() {
-  if (const char* env = std::getenv("TINTARA_BENCH_RES")) return env;
-  std::error_code ec;
-  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path("res") : exe.parent_path().parent_path() / "res";
-}
 
 double cpuSeconds() {
   rusage u{};
@@ -180,7 +175,7 @@ void runWindow(benchmark::State& state, Scene scene) {
     engine::EngineOptions o{.width = play ? 720 : 518, .height = play ? 1280 : 921, .headless = false};
     o.renderer = renderer;
     o.drawOnDemand = onDemand;
-    o.system.resourceDirectory = generatedRes();
+    o.system.resourceDirectory = bench::generatedRes("res");
     o.system.documentsDirectory = fs::temp_directory_path() / "tintara-window-bench";
     try {
       e = std::make_unique<engine::Engine>(o);

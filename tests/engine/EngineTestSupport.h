@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/Engine.h"
+#include "engine/render/Renderer.h"
+
 namespace enginetest {
 
 // The committed test data: TINTARA_TEST_DATA when set, else the folder the
@@ -48,6 +51,15 @@ inline std::filesystem::path writePng(const std::filesystem::path& path, int w, 
 
 inline std::filesystem::path solidPng(const std::filesystem::path& path, int w, int h, std::uint32_t argb) {
   return writePng(path, w, h, [argb](int, int) { return argb; });
+}
+
+// 0xAARRGGBB of one pixel of a fresh drawing.
+inline std::uint32_t drawnPixel(engine::Engine& e, int x, int y) {
+  e.render();
+  SDL_Surface* s = e.renderer()->readPixels();
+  const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch)[x];
+  SDL_FreeSurface(s);
+  return p;
 }
 
 }  // namespace enginetest

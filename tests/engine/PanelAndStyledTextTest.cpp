@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "EngineTestSupport.h"
 #include "engine/HeadlessEngine.h"
 #include "engine/display/RoundedRect.h"
 
@@ -20,14 +21,7 @@ struct PanelTest : ::testing::Test {
   Engine& e = h.engine();
   Display& d = e.display();
 
-  // 0xAARRGGBB of one pixel of a fresh drawing.
-  std::uint32_t pixel(int x, int y) {
-    e.render();
-    SDL_Surface* s = e.renderer()->readPixels();
-    const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch)[x];
-    SDL_FreeSurface(s);
-    return p;
-  }
+  std::uint32_t pixel(int x, int y) { return enginetest::drawnPixel(e, x, y); }
   static int alphaAt(const Picture& p, int x, int y) {
     const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(p.surface()->pixels) +
                                                              y * p.surface()->pitch);

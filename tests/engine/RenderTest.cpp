@@ -22,14 +22,7 @@ struct RenderTest : ::testing::Test {
 
   void SetUp() override { d.newRect(nullptr, 50, 50, 100, 100)->setFillColor(Color{1, 0, 0, 1}); }
 
-  // 0xAARRGGBB of one pixel of a fresh drawing.
-  std::uint32_t pixel(int x, int y) {
-    e.render();
-    SDL_Surface* s = e.renderer()->readPixels();
-    const std::uint32_t p = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch)[x];
-    SDL_FreeSurface(s);
-    return p;
-  }
+  std::uint32_t pixel(int x, int y) { return enginetest::drawnPixel(e, x, y); }
   static int channel(std::uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xff); }
 };
 

@@ -361,8 +361,8 @@ Renderer::Drawn Renderer::describe(const DisplayObject& o, const Affine& m, doub
     case ObjectKind::Text: {
       const auto& t = static_cast<const Text&>(o);
       d.picture = t.picture().get();
-      if (t.picture()) d.pictureSerial = t.picture()->serial();
       if (t.picture()) {
+        d.pictureSerial = t.picture()->serial();
         const double x0 = own.xMin + t.pictureOffsetX();
         drawnBox = {x0, own.yMin, x0 + t.picture()->width(), own.yMin + t.picture()->height()};
         storedW = t.picture()->width(), storedH = t.picture()->height();
