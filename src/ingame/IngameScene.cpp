@@ -501,6 +501,7 @@ void IngameScene::gameOver(int finalScore) {
   showResult = true;
   GameDataManager::instance().removeData(gameMode);
   const bool remind = RateReminder::addPlayCount(1);
+  SoundManager::playSound("gameover");
   SoundManager::playBackgroundMusic("bgmgameover");
   if (remind) {
     RateReminder::showReminder(guarded([this, finalScore, best] { openResult(finalScore, best); }));

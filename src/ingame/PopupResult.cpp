@@ -109,6 +109,7 @@ void PopupResult::startCount() {
   enableTouch(false);
   counting_ = true;
   lastTick_ = app().runtime().timeMs();
+  lastTickSound_.reset();
   auto weak = weakResult();
   frames_ = app().runtime().addEnterFrame([weak](const engine::FrameEvent& e) {
     auto self = weak.lock();
@@ -122,7 +123,11 @@ void PopupResult::startCount() {
 }
 
 void PopupResult::tick() {
-  SoundManager::playSound("prisea");
+  const double now = app().runtime().timeMs();
+  if (!lastTickSound_ || now - *lastTickSound_ >= kTickSoundMs) {
+    SoundManager::playSound("prisea");
+    lastTickSound_ = now;
+  }
   count_ = std::min(count_ + step_, totalScore_);
   scoreText_->setText(count_);
   // A clink for each star that changes: past the full row nothing does.

@@ -7,6 +7,7 @@
 // shown for every game over.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/Subscription.h"
@@ -21,6 +22,8 @@ namespace tintara {
 class PopupResult : public Popup {
  public:
   static constexpr double kTickMs = 20;
+  // The tick's sound repeats no faster than this: at the 20 ms of the count it would buzz.
+  static constexpr double kTickSoundMs = 60;
   static constexpr long long kStep = 75;
   static constexpr double kLongestCountMs = 3000;
   static constexpr double kPointsPerHalfStar = 2000;
@@ -89,6 +92,7 @@ class PopupResult : public Popup {
   long long count_ = 0;
   double shownRank_ = 0;
   double lastTick_ = 0;
+  std::optional<double> lastTickSound_;
   bool counting_ = false;
   bool finished_ = false;
   bool wired_ = false;

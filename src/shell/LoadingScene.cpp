@@ -23,9 +23,6 @@ namespace tintara {
 namespace {
 
 constexpr const char* kAtlases[] = {"mainmenuTexture", "imageTexture", "ingameTexture", "ingameNoelTexture"};
-constexpr const char* kMusic[] = {"bgmgameover", "bgmingame", "bgmmainmenu"};
-constexpr const char* kSounds[] = {"bonus_appear", "bonus_tap", "click",  "clink", "gameover", "level_up", "match_1",
-                                   "match_2",      "newrow",    "prisea", "shot",  "uiclick",  "stampdown"};
 constexpr const char* kJingle = "logo_quillon";
 constexpr const char* kFont = "King Of The Hill 2_0";
 
@@ -87,8 +84,7 @@ void LoadingScene::onLogoComplete() {
 
 void LoadingScene::loadResource() {
   for (const char* atlas : kAtlases) TextureManager::loadAtlas(atlas, true);
-  for (const char* music : kMusic) SoundManager::addStream(music);
-  for (const char* sound : kSounds) SoundManager::addSound(sound);
+  SoundManager::addCatalogue();
   GameDataManager::instance().loadDatas();
   SettingManager::instance().initPlay();
   SettingManager::instance().loadSetting();

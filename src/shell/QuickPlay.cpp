@@ -34,11 +34,7 @@ void loadGameResources() {
   for (const char* atlas : {"mainmenuTexture", "imageTexture", "ingameTexture", "ingameNoelTexture"}) {
     TextureManager::loadAtlas(atlas, true);
   }
-  for (const char* stream : {"bgmgameover", "bgmingame", "bgmmainmenu"}) SoundManager::addStream(stream);
-  for (const char* sound : {"bonus_appear", "bonus_tap", "click", "clink", "gameover", "level_up", "match_1",
-                            "match_2", "newrow", "prisea", "shot", "uiclick", "stampdown"}) {
-    SoundManager::addSound(sound);
-  }
+  SoundManager::addCatalogue();
   GameDataManager::instance().loadDatas();
   SettingManager::instance().initPlay();
   SettingManager::instance().loadSetting();

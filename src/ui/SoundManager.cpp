@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "engine/audio/Audio.h"
 #include "ui/Globals.h"
+#include "ui/SoundCues.h"
 
 namespace tintara {
 
@@ -53,6 +54,27 @@ engine::AudioHandlePtr load(const std::string& name, bool stream) {
 }
 
 }  // namespace
+
+const std::vector<std::string>& SoundManager::catalogueStreams() {
+  static const std::vector<std::string> names = {"bgmgameover", "bgmingame", "bgmmainmenu"};
+  return names;
+}
+
+const std::vector<std::string>& SoundManager::catalogueSounds() {
+  // The board's cues (chain steps, ice, clock, danger) follow the sounds the rules name.
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n = {"bonus_appear", "bonus_tap", "click",  "clink", "gameover", "level_up", "match_1",
+                                  "match_2",      "newrow",    "prisea", "shot",  "uiclick",  "stampdown"};
+    for (const auto& cue : SoundCues::allNames()) n.push_back(cue);
+    return n;
+  }();
+  return names;
+}
+
+void SoundManager::addCatalogue() {
+  for (const auto& name : catalogueStreams()) addStream(name);
+  for (const auto& name : catalogueSounds()) addSound(name);
+}
 
 void SoundManager::addStream(const std::string& name) {
   State& s = state();

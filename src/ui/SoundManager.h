@@ -4,12 +4,20 @@
 // A name that was never loaded is silently ignored by the play operations.
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tintara {
 
 class SoundManager {
  public:
   static constexpr int kMusicChannel = 1;
+
+  // The catalogue of the game: the music streams and the effects the loading scene loads
+  // (the logo jingle, which plays while they load, is loaded by that scene itself).
+  static const std::vector<std::string>& catalogueStreams();
+  static const std::vector<std::string>& catalogueSounds();
+  // Loads every stream and sound of the catalogue.
+  static void addCatalogue();
 
   // Loads "sfx/" + name + ".ogg" unless that name is already loaded.
   static void addStream(const std::string& name);

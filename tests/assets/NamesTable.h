@@ -31,8 +31,18 @@ inline const std::vector<SoundName>& soundNames() {
       {"level_up", SoundKind::Effect, "a level is gained"},
       {"match_1", SoundKind::Effect, "a group is removed"},
       {"match_2", SoundKind::Effect, "a chain goes on"},
+      // A group removed at each step of a chain, one step higher each (recipe "chain").
+      {"chain_1", SoundKind::Effect, "the board at chain step 1"},
+      {"chain_2", SoundKind::Effect, "the board at chain step 2"},
+      {"chain_3", SoundKind::Effect, "the board at chain step 3"},
+      {"chain_4", SoundKind::Effect, "the board at chain step 4"},
+      {"chain_5", SoundKind::Effect, "the board at chain step 5"},
+      {"chain_6", SoundKind::Effect, "the board at chain step 6 and on"},
+      {"ice_crack", SoundKind::Effect, "a layer of ice breaks"},
+      {"clock_tap", SoundKind::Effect, "a clock cell is tapped"},
+      {"danger", SoundKind::Effect, "the board comes within three rows of full"},
       {"newrow", SoundKind::Effect, "a row is pushed in"},
-      // Ticks every 20 ms while the result popup counts the score up.
+      // Ticks at most every 60 ms while the result popup counts the score up.
       {"prisea", SoundKind::Tick, "the result popup's count-up"},
       {"shot", SoundKind::Effect, "a shot"},
       {"uiclick", SoundKind::Effect, "the result popup after the stamp"},

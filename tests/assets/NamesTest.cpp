@@ -5,9 +5,13 @@
 
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "assets/LayoutTestSupport.h"
 #include "assets/NamesTable.h"
@@ -16,6 +20,8 @@
 #include "ui/ActionButton.h"
 #include "ui/Button.h"
 #include "ui/LayoutGroup.h"
+#include "ui/SoundCues.h"
+#include "ui/SoundManager.h"
 #include "ui/ToggleButton.h"
 
 namespace fs = std::filesystem;
@@ -23,25 +29,53 @@ namespace fs = std::filesystem;
 namespace tintara::assettest {
 namespace {
 
+// The names the recipes make: a recipe's own, or those of its variants.
+std::set<std::string> recipeNames() {
+  std::set<std::string> names;
+  for (const auto& f : fs::directory_iterator(sourceDir() / "res" / "sfx")) {
+    if (f.path().extension() != ".json") continue;
+    std::ifstream in(f.path());
+    const auto recipe = nlohmann::json::parse(in);
+    if (!recipe.contains("variants")) names.insert(f.path().stem().string());
+    else
+      for (const auto& [variant, semitones] : recipe.at("variants").items()) names.insert(variant);
+  }
+  return names;
+}
+
 TEST(SoundNames, EverySoundOfTheCatalogueLoadsAndNoOtherIsShipped) {
   ResEngine e(640, 960);
-  std::set<std::string> catalogue;
+  SoundManager::addCatalogue();
+  SoundManager::addSound("logo_quillon");
+  std::set<std::string> catalogue, table, shippedNames;
+  for (const auto& n : SoundManager::catalogueStreams()) catalogue.insert(n);
+  for (const auto& n : SoundManager::catalogueSounds()) catalogue.insert(n);
+  catalogue.insert("logo_quillon");
   for (const SoundName& s : soundNames()) {
     SCOPED_TRACE(s.name);
-    catalogue.insert(std::string(s.name) + ".ogg");
-    EXPECT_TRUE(fs::exists(sourceDir() / "res" / "sfx" / (std::string(s.name) + ".json"))) << "no recipe";
-    if (s.kind == SoundKind::Music) {
-      SoundManager::addStream(s.name);
-      EXPECT_TRUE(SoundManager::hasStream(s.name));
-    } else {
-      SoundManager::addSound(s.name);
-      EXPECT_TRUE(SoundManager::hasSound(s.name));
-    }
+    table.insert(s.name);
+    const bool music = s.kind == SoundKind::Music;
+    EXPECT_TRUE(music ? SoundManager::hasStream(s.name) : SoundManager::hasSound(s.name)) << "not loaded";
   }
-  std::set<std::string> shipped;
+  EXPECT_EQ(catalogue, table) << "the game's catalogue and this table differ";
+  EXPECT_EQ(recipeNames(), table) << "a sound without a recipe, or a recipe for no sound";
   for (const auto& f : fs::directory_iterator(resDir() / "sfx"))
-    if (f.path().extension() == ".ogg") shipped.insert(f.path().filename().string());
-  EXPECT_EQ(shipped, catalogue);
+    if (f.path().extension() == ".ogg") shippedNames.insert(f.path().stem().string());
+  EXPECT_EQ(shippedNames, table);
+}
+
+// The board asks for its sounds by occasion: each answer is a sound of the catalogue, and the
+// match sound climbs with the chain step, holding its top step after it.
+TEST(SoundNames, EveryBoardCueIsASoundOfTheCatalogue) {
+  const auto& sounds = SoundManager::catalogueSounds();
+  for (const std::string& name : SoundCues::allNames())
+    EXPECT_NE(std::find(sounds.begin(), sounds.end(), name), sounds.end()) << name;
+  std::set<std::string> steps;
+  for (int step = 1; step <= SoundCues::kChainSteps; ++step) steps.insert(SoundCues::nameOf(SoundCue::Match, step));
+  EXPECT_EQ(steps.size(), static_cast<size_t>(SoundCues::kChainSteps)) << "two chain steps share a sound";
+  EXPECT_GE(SoundCues::kChainSteps, 5);
+  EXPECT_EQ(SoundCues::nameOf(SoundCue::Match, 40), SoundCues::nameOf(SoundCue::Match, SoundCues::kChainSteps));
+  EXPECT_EQ(SoundCues::nameOf(SoundCue::Match, 0), SoundCues::nameOf(SoundCue::Match, 1));
 }
 
 TEST(SoundNames, TheTickEndsBeforeTheNextAndMusicLoopsOnItsChannel) {
@@ -55,7 +89,7 @@ TEST(SoundNames, TheTickEndsBeforeTheNextAndMusicLoopsOnItsChannel) {
   const int tickChannel = e.audio().recording().back().channel;
   EXPECT_GT(tickChannel, SoundManager::kMusicChannel);
   EXPECT_TRUE(e.audio().isChannelActive(tickChannel));
-  // The count-up ticks every 20 ms, checked once a frame: the tick is over by the next frame's tick.
+  // The count-up sounds its tick at most every 60 ms: each tick is over before the next.
   e.advance(60);
   EXPECT_FALSE(e.audio().isChannelActive(tickChannel));
   // A minute on, the music still sounds: it loops.

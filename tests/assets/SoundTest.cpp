@@ -1,15 +1,18 @@
-// Checks of the generated sounds: each decodes, lasts as long as its kind allows, leaves
-// headroom, is neither too soft nor too bright, and each music piece loops without a click.
+// Checks of the generated sounds: each decodes, lasts as long as its kind allows, keeps its
+// true peak at -1 dBTP or under, and sits at its loudness (EBU R128): music at -16 LUFS in
+// stereo with a bright part, every effect clearly over the music it plays on, each loop
+// restarting as loud as it ended and without a click.
 #include <gtest/gtest.h>
 
 #include <vorbis/vorbisfile.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -17,6 +20,7 @@
 
 #include <unistd.h>
 
+#include "Loudness.h"
 #include "assets/LayoutTestSupport.h"
 #include "assets/NamesTable.h"
 #include "engine/audio/OggInfo.h"
@@ -35,6 +39,7 @@ struct Decoded {
   int rate = 0;
   int channels = 0;
   std::vector<float> samples;  // the first channel
+  sfxgen::Channels all;        // every channel
   double seconds() const { return rate ? static_cast<double>(samples.size()) / rate : 0; }
 };
 
@@ -45,6 +50,7 @@ std::optional<Decoded> decode(const fs::path& path) {
   const vorbis_info* info = ov_info(&file, -1);
   d.rate = static_cast<int>(info->rate);
   d.channels = info->channels;
+  d.all.resize(static_cast<size_t>(d.channels));
   int section = 0;
   for (;;) {
     float** pcm = nullptr;
@@ -54,9 +60,10 @@ std::optional<Decoded> decode(const fs::path& path) {
       return std::nullopt;
     }
     if (n == 0) break;
-    d.samples.insert(d.samples.end(), pcm[0], pcm[0] + n);
+    for (int c = 0; c < d.channels; ++c) d.all[static_cast<size_t>(c)].insert(d.all[static_cast<size_t>(c)].end(), pcm[c], pcm[c] + n);
   }
   ov_clear(&file);
+  d.samples = d.all.at(0);
   return d;
 }
 
@@ -84,55 +91,55 @@ double brightnessHz(const Decoded& d) {
   return d.rate / M_PI * std::asin(std::min(ratio / 2, 1.0));
 }
 
-// A second-order Butterworth high-pass (bilinear transform), run over the sound twice for a
-// fourth-order slope when `steep`.
-std::vector<float> highPass(const std::vector<float>& in, int rate, double cutoffHz, bool steep = false) {
-  const double w = 2 * M_PI * cutoffHz / rate, cosw = std::cos(w), alpha = std::sin(w) / (2 * M_SQRT1_2);
-  const double a0 = 1 + alpha;
-  const double b0 = (1 + cosw) / 2 / a0, b1 = -(1 + cosw) / a0, b2 = b0, a1 = -2 * cosw / a0, a2 = (1 - alpha) / a0;
-  std::vector<float> out(in.size());
-  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  for (size_t i = 0; i < in.size(); ++i) {
-    const double x = in[i], y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-    x2 = x1, x1 = x, y2 = y1, y1 = y;
-    out[i] = static_cast<float>(y);
-  }
-  return steep ? highPass(out, rate, cutoffHz, false) : out;
-}
-
 // What a phone's small speaker takes away: the level lost through a 400 Hz high-pass, in dB.
-double smallSpeakerLossDb(const Decoded& d) { return db(rmsOf(d.samples)) - db(rmsOf(highPass(d.samples, d.rate, 400))); }
-
-// The share of the energy above 2 kHz, in dB below the whole.
-double highBandDb(const Decoded& d) { return db(rmsOf(highPass(d.samples, d.rate, 2000, true))) - db(rmsOf(d.samples)); }
+double smallSpeakerLossDb(const Decoded& d) {
+  return db(rmsOf(d.samples)) - db(rmsOf(sfxgen::highPass(d.samples, d.rate, 400)));
+}
 
 using tintara::assettest::SoundKind;
 using tintara::assettest::SoundName;
 
 struct Limits {
   double minSeconds, maxSeconds;
-  double minRmsDb, maxRmsDb;
   double maxBrightnessHz;
 };
 
 Limits limitsOf(SoundKind k) {
   switch (k) {
-    // "prisea" ticks every 20 ms during the count-up, so it must be over well before 60 ms.
-    case SoundKind::Tick: return {0.005, 0.060, -34, -12, 3000};
-    case SoundKind::Effect: return {0.03, 1.0, -34, -9, 4000};
+    // "prisea" ticks at most every 60 ms during the count-up, so it must be over before.
+    case SoundKind::Tick: return {0.005, 0.060, 3000};
+    case SoundKind::Effect: return {0.03, 1.0, 4000};
     // The logo jingle plays under the 2 to 3 s logo animation.
-    case SoundKind::Jingle: return {1.0, 3.0, -30, -10, 2500};
-    case SoundKind::Music: return {30.0, 60.0, -30, -12, 1500};
+    case SoundKind::Jingle: return {1.0, 3.0, 2500};
+    case SoundKind::Music: return {30.0, 60.0, 2500};
   }
   return {};
 }
 
 std::string nameOf(const testing::TestParamInfo<SoundName>& info) { return info.param.name; }
 
+fs::path oggOf(const std::string& name) { return resDir() / "sfx" / (name + ".ogg"); }
+
+// Decoded once: the loudness checks compare every effect with whole pieces of music.
+const Decoded& decoded(const std::string& name) {
+  static std::map<std::string, Decoded> cache;
+  auto it = cache.find(name);
+  if (it == cache.end()) {
+    auto d = decode(oggOf(name));
+    if (!d) throw std::runtime_error(oggOf(name).string() + " does not decode");
+    it = cache.emplace(name, std::move(*d)).first;
+  }
+  return it->second;
+}
+
+sfxgen::Loudness loudnessOf(const Decoded& d, double windowMs = 0) {
+  return sfxgen::measureLoudness(d.all, d.rate, windowMs, d.channels == 2);
+}
+
 class SoundFile : public testing::TestWithParam<SoundName> {};
 
 TEST_P(SoundFile, DecodesWithALengthInItsClass) {
-  const fs::path path = resDir() / "sfx" / (std::string(GetParam().name) + ".ogg");
+  const fs::path path = oggOf(GetParam().name);
   const auto d = decode(path);
   ASSERT_TRUE(d) << path << " does not decode";
   // The engine reads the same header: the game's loader and this check agree.
@@ -140,87 +147,115 @@ TEST_P(SoundFile, DecodesWithALengthInItsClass) {
   ASSERT_TRUE(info) << path;
   EXPECT_EQ(info->samples, d->samples.size());
   const Limits l = limitsOf(GetParam().kind);
-  EXPECT_EQ(d->channels, 1);
+  // Music is stereo; an effect is one voice the mixer sets in the middle.
+  EXPECT_EQ(d->channels, GetParam().kind == SoundKind::Music ? 2 : 1);
   EXPECT_EQ(d->rate, 44100);
   EXPECT_GE(d->seconds(), l.minSeconds);
   EXPECT_LT(d->seconds(), l.maxSeconds);
 }
 
-TEST_P(SoundFile, LeavesHeadroomAndIsBalancedAndNotHarsh) {
-  const auto d = decode(resDir() / "sfx" / (std::string(GetParam().name) + ".ogg"));
-  ASSERT_TRUE(d);
-  const Limits l = limitsOf(GetParam().kind);
-  // The encoder overshoots the rendered peak a little; full scale would clip.
-  EXPECT_LT(peakOf(d->samples), 0.9);
-  EXPECT_GE(db(rmsOf(d->samples)), l.minRmsDb) << "too soft next to the others";
-  EXPECT_LE(db(rmsOf(d->samples)), l.maxRmsDb) << "too loud next to the others";
-  EXPECT_LT(brightnessHz(*d), l.maxBrightnessHz) << "harsh: too much energy in the high partials";
+TEST_P(SoundFile, KeepsItsTruePeakUnderMinusOneAndIsNotHarsh) {
+  const Decoded& d = decoded(GetParam().name);
+  const sfxgen::Loudness l = loudnessOf(d);
+  // One line of the measured table kept in res/sfx/README.md.
+  std::printf("| %s | %.2f s | %d | %.1f LUFS | %.1f LUFS (%.0f ms) | %.1f dBTP | %.1f %% | %.1f dB |\n",
+              GetParam().name, d.seconds(), d.channels, l.integratedLufs, l.loudestLufs, l.loudestWindowMs,
+              l.truePeakDb, 100 * sfxgen::energyShareAbove(d.all, d.rate, 2000), smallSpeakerLossDb(d));
+  // Measured between the samples too, as a player's converter rebuilds the wave.
+  EXPECT_LE(l.truePeakDb, -1.0) << "the peaks leave no headroom";
+  EXPECT_LT(brightnessHz(d), limitsOf(GetParam().kind).maxBrightnessHz) << "harsh: too much energy in the high partials";
 }
 
-TEST_P(SoundFile, EffectsStartAndEndQuietlyAndMusicLoopsWithoutAClick) {
-  const auto d = decode(resDir() / "sfx" / (std::string(GetParam().name) + ".ogg"));
-  ASSERT_TRUE(d && d->samples.size() > 100);
-  const std::vector<float>& s = d->samples;
-  if (GetParam().kind == SoundKind::Music) {
+TEST_P(SoundFile, EffectsStartAndEndQuietlyAndMusicLoopsWithoutAClickOrAStep) {
+  const Decoded& d = decoded(GetParam().name);
+  ASSERT_GT(d.samples.size(), 100u);
+  if (GetParam().kind != SoundKind::Music) {
+    // An effect that starts or stops on a loud sample clicks.
+    const double peak = peakOf(d.samples);
+    EXPECT_LT(std::fabs(d.samples.front()), peak * 0.05);
+    EXPECT_LT(std::fabs(d.samples.back()), peak * 0.05);
+    return;
+  }
+  for (const auto& s : d.all) {
     // The step from the last sample back to the first is no larger than 99 in 100 of the
     // steps inside the piece: the seam sounds like any other moment of it.
     std::vector<double> steps;
     for (size_t i = 1; i < s.size(); ++i) steps.push_back(std::fabs(double(s[i]) - s[i - 1]));
     std::nth_element(steps.begin(), steps.begin() + steps.size() * 99 / 100, steps.end());
     const double typicalStep = steps[steps.size() * 99 / 100];
-    const double seam = std::fabs(double(s.front()) - s.back());
-    EXPECT_LE(seam, typicalStep) << "the loop seam jumps";
-    // No gap either: the piece still sounds in its last and first 50 ms.
-    const size_t w = static_cast<size_t>(d->rate / 20);
-    const double overall = rmsOf(s);
-    EXPECT_GT(rmsOf(s, 0, w), overall * 0.1) << "silent start: the loop would stutter";
-    EXPECT_GT(rmsOf(s, s.size() - w), overall * 0.1) << "silent end: the loop would stutter";
-  } else {
-    // An effect that starts or stops on a loud sample clicks.
-    const double peak = peakOf(s);
-    EXPECT_LT(std::fabs(s.front()), peak * 0.05);
-    EXPECT_LT(std::fabs(s.back()), peak * 0.05);
+    EXPECT_LE(std::fabs(double(s.front()) - s.back()), typicalStep) << "the loop seam jumps";
   }
+  // The restart is as loud as the tail it follows: the last and the first second are level.
+  const long second = d.rate, n = static_cast<long>(d.samples.size());
+  const double tail = sfxgen::spanLufs(d.all, d.rate, n - second, n);
+  const double head = sfxgen::spanLufs(d.all, d.rate, 0, second);
+  std::printf("%s: last second %.1f LUFS, first second %.1f LUFS\n", GetParam().name, tail, head);
+  EXPECT_NEAR(head, tail, 3.0) << "the loop restarts at another level than its tail";
 }
 
 // Phones play the game through a small speaker that gives back little under 400 Hz: every sound
 // must keep most of its level there, and the music must have a bright part over its bass.
 TEST_P(SoundFile, CarriesThroughASmallSpeaker) {
-  const auto d = decode(resDir() / "sfx" / (std::string(GetParam().name) + ".ogg"));
-  ASSERT_TRUE(d);
-  const double loss = smallSpeakerLossDb(*d), high = highBandDb(*d);
-  RecordProperty("loss_400Hz_dB", std::to_string(loss));
-  RecordProperty("above_2kHz_dB", std::to_string(high));
-  // One line of the measured table kept in res/sfx/README.md.
-  std::printf("| %s | %.2f s | %.1f dB | %.1f dB | %.0f Hz | %.1f dB | %.1f dB |\n", GetParam().name, d->seconds(),
-              db(peakOf(d->samples)), db(rmsOf(d->samples)), brightnessHz(*d), loss, high);
-  EXPECT_LT(loss, 4.0) << "lost through a 400 Hz high-pass";
+  const Decoded& d = decoded(GetParam().name);
+  EXPECT_LT(smallSpeakerLossDb(d), 4.0) << "lost through a 400 Hz high-pass";
   if (GetParam().kind == SoundKind::Music) {
-    EXPECT_GT(high, -20.0) << "no bright part: nothing above 2 kHz carries the tune";
+    EXPECT_GE(sfxgen::energyShareAbove(d.all, d.rate, 2000), 0.08) << "no bright part: too little above 2 kHz";
   }
 }
 
-// How loud a short sound is heard: the level of its loudest 50 ms.
-double loudnessDb(const Decoded& d) {
-  const size_t w = static_cast<size_t>(d.rate / 20);
-  double best = 0;
-  for (size_t from = 0; from + w <= d.samples.size(); from += w / 4) best = std::max(best, rmsOf(d.samples, from, from + w));
-  return db(best);
+// The music sits at one loudness on every screen; the effects are held against it below.
+TEST(SoundLevels, MusicSitsAtMinusSixteenLufs) {
+  for (const SoundName& s : tintara::assettest::soundNames()) {
+    if (s.kind != SoundKind::Music) continue;
+    EXPECT_NEAR(loudnessOf(decoded(s.name)).integratedLufs, -16.0, 1.0) << s.name;
+  }
 }
 
-// Sounds that play together stand level with each other, so that none is lost under the others.
+// The music that can sound while each effect plays.
+const std::map<std::string, std::vector<std::string>>& musicUnder() {
+  static const std::map<std::string, std::vector<std::string>> under = [] {
+    std::map<std::string, std::vector<std::string>> m;
+    const std::vector<std::string> all = {"bgmmainmenu", "bgmingame", "bgmgameover"};
+    for (const SoundName& s : tintara::assettest::soundNames()) {
+      if (s.kind == SoundKind::Music || s.kind == SoundKind::Jingle) continue;
+      m[s.name] = {"bgmingame"};
+    }
+    // Buttons sound on every screen; the result popup's sounds over the game-over music.
+    m["click"] = all;
+    for (const char* result : {"gameover", "prisea", "clink", "stampdown", "uiclick"}) m[result].push_back("bgmgameover");
+    return m;
+  }();
+  return under;
+}
+
+// Every effect, at its loudest moment (over its own length, from 100 to 400 ms), stands 4 LU
+// over the music under it wherever the effect falls in it: over the music's loudest stretch of
+// 3 s (its short-term loudness), so that no effect is lost in the mix.
+TEST(SoundLevels, EveryEffectStandsOverTheMusicUnderIt) {
+  constexpr double kShortTermMs = 3000;
+  for (const auto& [effect, music] : musicUnder()) {
+    const sfxgen::Loudness le = loudnessOf(decoded(effect));
+    for (const std::string& m : music) {
+      static std::map<std::string, double> shortTerm;
+      if (!shortTerm.count(m)) shortTerm[m] = loudnessOf(decoded(m), kShortTermMs).loudestLufs;
+      const double lm = shortTerm[m];
+      std::printf("%-12s %6.1f LUFS (%3.0f ms) over %-12s %6.1f LUFS: %+.1f LU\n", effect.c_str(), le.loudestLufs,
+                  le.loudestWindowMs, m.c_str(), lm, le.loudestLufs - lm);
+      EXPECT_GE(le.loudestLufs, lm + 4.0) << effect << " over " << m;
+    }
+  }
+}
+
+// Sounds that play together stand level with each other, so that none is lost under the others,
+// and the steps of a chain differ in pitch, not in level.
 TEST(SoundLevels, SoundsThatPlayTogetherAreLevel) {
-  struct Pair {
-    const char* a;
-    const char* b;
-  };
-  for (const Pair& p : {Pair{"clink", "match_1"}, Pair{"clink", "match_2"}, Pair{"match_1", "match_2"}}) {
-    const auto a = decode(resDir() / "sfx" / (std::string(p.a) + ".ogg"));
-    const auto b = decode(resDir() / "sfx" / (std::string(p.b) + ".ogg"));
-    ASSERT_TRUE(a && b) << p.a << " " << p.b;
-    const double la = loudnessDb(*a), lb = loudnessDb(*b);
-    std::printf("%-8s %6.1f dB   %-8s %6.1f dB\n", p.a, la, p.b, lb);
-    EXPECT_NEAR(la, lb, 2.0) << p.a << " against " << p.b;
+  std::vector<std::string> group = {"clink", "match_1", "match_2"};
+  for (const SoundName& s : tintara::assettest::soundNames())
+    if (std::string(s.name).rfind("chain_", 0) == 0) group.push_back(s.name);
+  const double first = loudnessOf(decoded(group[0])).loudestLufs;
+  for (const std::string& name : group) {
+    const double l = loudnessOf(decoded(name)).loudestLufs;
+    EXPECT_NEAR(l, first, 2.0) << name << " against " << group[0];
   }
 }
 

@@ -3,6 +3,9 @@
 // suspend and exit, the modified-save notice and the bonus helps.
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+
 #include "SceneFixture.h"
 #include "ingame/MenuIngame.h"
 #include "ingame/PopupBonus.h"
@@ -133,9 +136,14 @@ TEST_F(IngameSceneTest, AShotToGameOverThenResultRetryAndQuit) {
     ASSERT_TRUE(s->playing);
     EXPECT_EQ(s->level, 2) << "resumed from the save";
     EXPECT_EQ(s->score(), 1234);
+    e.h->audio().clearRecording();
     e.shoot(1);
     ASSERT_TRUE(e.settle());
     ASSERT_TRUE(s->gameBoard->isOver);
+    // The game-over sting sounds as the game-over music starts.
+    std::set<std::string> played;
+    for (const auto& play : e.h->audio().recording()) played.insert(play.name);
+    EXPECT_TRUE(played.count("gameover") && played.count("bgmgameover"));
     EXPECT_FALSE(s->playing);
     EXPECT_TRUE(s->showResult);
     EXPECT_EQ(s->timerBar->state(), "stopped");

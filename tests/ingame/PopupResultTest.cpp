@@ -81,22 +81,31 @@ TEST_F(PopupResultTest, CountsUpInTicksToTheScoreWithItsStars) {
   struct Case {
     long long score;
     long long step;
-    long ticks;
     double rank;
     double aboutMs;
   };
   const std::vector<Case> cases = {
-      {0, 75, 1, 0, 20},
-      {3000, 75, 40, 0.5, 800},
-      {4000, 75, 54, 1, 1080},
-      {60000, 400, 150, 5, 3000},
+      {0, 75, 0, 20},
+      {3000, 75, 0.5, 800},
+      {4000, 75, 1, 1080},
+      {60000, 400, 5, 3000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.score);
     EXPECT_EQ(PopupResult::stepFor(c.score), c.step);
     const double took = showUntilDone(c.score, 1000000);
+    // The tick sounds as a steady beat no faster than every 60 ms, from the first step on,
+    // while the count goes on in its 20 ms steps.
+    std::vector<double> ticks;
+    for (const auto& play : ui.h->audio().recording())
+      if (play.name == "prisea") ticks.push_back(play.startMs);
+    ASSERT_FALSE(ticks.empty());
+    for (std::size_t i = 1; i < ticks.size(); ++i) {
+      EXPECT_GE(ticks[i] - ticks[i - 1], PopupResult::kTickSoundMs - 1e-6);
+      EXPECT_LE(ticks[i] - ticks[i - 1], PopupResult::kTickSoundMs + 20);
+    }
+    EXPECT_NEAR(static_cast<double>(ticks.size()), std::max(1.0, took / 66.7), 2);
     const auto sounds = ui.takeSounds();
-    EXPECT_EQ(count(sounds, "prisea"), c.ticks);
     EXPECT_EQ(count(sounds, "clink"), static_cast<long>(c.rank * 2)) << "one clink for each new half star";
     EXPECT_NEAR(took, c.aboutMs, 40);
     EXPECT_EQ(popup->scoreText()->getText(), std::to_string(c.score));

@@ -27,11 +27,12 @@ void writePage(std::FILE* f, const ogg_page& page) {
 
 }  // namespace
 
-void writeOggVorbis(const std::string& path, const std::vector<float>& samples, int sampleRate, double quality,
+void writeOggVorbis(const std::string& path, const Channels& samples, int sampleRate, double quality,
                     const std::string& title) {
+  if (samples.empty() || samples[0].empty()) throw std::runtime_error("no samples to encode");
   vorbis_info vi;
   vorbis_info_init(&vi);
-  if (vorbis_encode_init_vbr(&vi, 1, sampleRate, static_cast<float>(quality)) != 0) {
+  if (vorbis_encode_init_vbr(&vi, static_cast<long>(samples.size()), sampleRate, static_cast<float>(quality)) != 0) {
     vorbis_info_clear(&vi);
     throw std::runtime_error("the encoder refuses rate " + std::to_string(sampleRate));
   }
@@ -72,12 +73,13 @@ void writeOggVorbis(const std::string& path, const std::vector<float>& samples, 
     size_t pos = 0;
     bool eos = false;
     while (!eos) {
-      const size_t n = std::min(chunk, samples.size() - pos);
+      const size_t n = std::min(chunk, samples[0].size() - pos);
       if (n == 0) {
         vorbis_analysis_wrote(&vd, 0);
       } else {
         float** buffer = vorbis_analysis_buffer(&vd, static_cast<int>(n));
-        for (size_t i = 0; i < n; ++i) buffer[0][i] = samples[pos + i];
+        for (size_t c = 0; c < samples.size(); ++c)
+          for (size_t i = 0; i < n; ++i) buffer[c][i] = samples[c][pos + i];
         vorbis_analysis_wrote(&vd, static_cast<int>(n));
         pos += n;
       }

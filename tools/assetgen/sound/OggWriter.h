@@ -2,11 +2,13 @@
 #include <string>
 #include <vector>
 
+#include "Loudness.h"
+
 namespace sfxgen {
 
-// Encodes mono samples as an Ogg Vorbis file. The stream serial number is fixed
+// Encodes samples (one vector per channel) as an Ogg Vorbis file. The stream serial number is fixed
 // and no time is recorded, so the same samples always give the same bytes.
-void writeOggVorbis(const std::string& path, const std::vector<float>& samples, int sampleRate, double quality,
+void writeOggVorbis(const std::string& path, const Channels& samples, int sampleRate, double quality,
                     const std::string& title);
 
 }  // namespace sfxgen

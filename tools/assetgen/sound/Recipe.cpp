@@ -79,6 +79,13 @@ Recipe parseRecipe(const nlohmann::json& j, const std::string& name) {
   r.peakDb = number(j, "peakDb", r.peakDb);
   r.quality = number(j, "quality", r.quality);
   if (r.peakDb > -1.0) throw std::runtime_error("peakDb above -1 leaves no room for the encoder");
+  if (j.contains("loudness")) r.loudness = number(j, "loudness", 0);
+  if (j.contains("variants")) {
+    for (const auto& [vname, semitones] : j.at("variants").items()) {
+      if (!semitones.is_number()) throw std::runtime_error("variant \"" + vname + "\" must give its semitones");
+      r.variants[vname] = semitones.get<double>();
+    }
+  }
 
   if (!r.isMusic) {
     for (const auto& lj : j.at("layers")) {
@@ -110,16 +117,30 @@ Recipe parseRecipe(const nlohmann::json& j, const std::string& name) {
     }
     t.volume = number(tj, "volume", t.volume);
     t.gate = number(tj, "gate", t.gate);
+    t.pan = number(tj, "pan", t.pan);
+    if (t.pan < -1 || t.pan > 1) throw std::runtime_error("pan must lie in -1..1");
     if (tj.contains("echo")) {
       const auto& e = tj.at("echo");
       t.echo.time = number(e, "time", 0);
       t.echo.feedback = number(e, "feedback", 0);
       t.echo.mix = number(e, "mix", 0);
+      t.echo.spread = number(e, "spread", 0);
       if (t.echo.feedback >= 0.95) throw std::runtime_error("echo feedback must stay below 0.95");
     }
     s.tracks.push_back(t);
   }
   return r;
+}
+
+Recipe transposed(const Recipe& r, const std::string& name, double semitones) {
+  Recipe out = r;
+  out.name = name;
+  out.variants.clear();
+  const double ratio = std::pow(2.0, semitones / 12.0);
+  for (auto& l : out.effect.layers) l.freq *= ratio;
+  // Music keeps its notes as text: its instruments are not retuned, so only effects vary.
+  if (out.isMusic && semitones != 0) throw std::runtime_error("only effects have variants");
+  return out;
 }
 
 }  // namespace sfxgen

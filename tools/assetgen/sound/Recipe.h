@@ -2,6 +2,7 @@
 // Sound recipes: short effects made of layered voices, and music scores made of
 // tracks of notes played by named instruments. Both are read from JSON files.
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,7 @@ struct Echo {
   double time = 0.0;      // beats
   double feedback = 0.0;  // 0..1
   double mix = 0.0;       // 0..1
+  double spread = 0.0;    // 0..1: the repeats bounce from side to side by this much
 };
 
 struct Track {
@@ -54,6 +56,7 @@ struct Track {
   std::string notes;  // "C4:1 E4+G4:0.5 r:0.5 x:1" (pitch or chord : beats)
   double volume = 1.0;
   double gate = 0.9;  // share of a note's beats it sounds before its release
+  double pan = 0.0;   // -1 left .. 1 right
   Echo echo;
 };
 
@@ -69,14 +72,22 @@ struct Recipe {
   std::string name;
   bool isMusic = false;
   int sampleRate = 44100;
-  double peakDb = -3.0;   // the rendered sound is scaled to this peak
+  double peakDb = -3.0;   // the rendered sound is scaled to this peak, or limited to it
+  // LUFS: music is set to this integrated loudness, an effect to this level over its loudest
+  // moment (see Loudness.h); the peaks are held at peakDb dBTP. Absent: only the peak is set.
+  std::optional<double> loudness;
   double quality = 0.4;   // Vorbis VBR quality
+  // Variants made from this one recipe: name -> semitones the whole sound is raised by.
+  std::map<std::string, double> variants;
   Effect effect;
   Score score;
 };
 
 // Throws std::runtime_error naming the member at fault.
 Recipe parseRecipe(const nlohmann::json& j, const std::string& name);
+
+// The recipe raised by `semitones` (every voice and every note), named `name`.
+Recipe transposed(const Recipe& r, const std::string& name, double semitones);
 
 // Frequency of a note name ("A4", "C#3", "Bb2"); throws on a bad name.
 double noteFrequency(const std::string& note);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace sfxgen {
 
@@ -149,25 +150,42 @@ std::vector<Event> parseNotes(const std::string& text, double& totalBeats) {
   return events;
 }
 
-void applyEcho(std::vector<float>& track, const Echo& echo, long delay) {
+// Constant-power gains of a position from -1 (left) to 1 (right), 1 each in the middle.
+std::pair<float, float> panGains(double pan) {
+  const double angle = (std::clamp(pan, -1.0, 1.0) + 1) * 3.141592653589793 / 4;
+  return {static_cast<float>(std::cos(angle) * M_SQRT2), static_cast<float>(std::sin(angle) * M_SQRT2)};
+}
+
+void addPanned(Channels& mix, const std::vector<float>& track, double pan, float gain, long shift) {
+  const auto [left, right] = panGains(pan);
+  const long n = static_cast<long>(track.size());
+  for (long i = 0; i < n; ++i) {
+    const float v = gain * track[static_cast<size_t>((i - shift + n) % n)];
+    mix[0][static_cast<size_t>(i)] += left * v;
+    mix[1][static_cast<size_t>(i)] += right * v;
+  }
+}
+
+// The dry track at its place and its echoes, which bounce from side to side by `spread`.
+// The taps are circular: the echo of the last notes sounds over the first ones.
+void mixTrack(Channels& mix, const std::vector<float>& dry, double pan, const Echo& echo, long delay) {
+  addPanned(mix, dry, pan, 1.0f, 0);
   if (echo.mix <= 0 || echo.feedback <= 0 || delay <= 0) return;
-  const std::vector<float> dry = track;
   const long n = static_cast<long>(dry.size());
   double gain = echo.mix;
-  // Circular taps: the echo of the last notes sounds over the first ones.
   for (long k = 1; gain > 0.002 && k < 64; ++k, gain *= echo.feedback) {
-    const long shift = (k * delay) % n;
-    for (long i = 0; i < n; ++i) track[static_cast<size_t>(i)] += static_cast<float>(gain) * dry[static_cast<size_t>((i - shift + n) % n)];
+    const double side = (k % 2 == 1 ? 1.0 : -1.0) * echo.spread;
+    addPanned(mix, dry, pan + side, static_cast<float>(gain), (k * delay) % n);
   }
 }
 
 }  // namespace
 
-std::vector<float> renderScore(const Score& s, int sampleRate) {
+Channels renderScore(const Score& s, int sampleRate) {
   const double secondsPerBeat = 60.0 / s.tempo;
   const double totalBeats = static_cast<double>(s.bars) * s.beatsPerBar;
   const long total = std::lround(totalBeats * secondsPerBeat * sampleRate);
-  std::vector<float> mix(static_cast<size_t>(total), 0.0f);
+  Channels mix(2, std::vector<float>(static_cast<size_t>(total), 0.0f));
   for (const auto& track : s.tracks) {
     double patternBeats = 0;
     const auto events = parseNotes(track.notes, patternBeats);
@@ -178,7 +196,7 @@ std::vector<float> renderScore(const Score& s, int sampleRate) {
                                " beats, which does not divide the piece's " + std::to_string(totalBeats));
     Voice v = s.instruments.at(track.instrument);
     v.volume *= track.volume;
-    std::vector<float> out(mix.size(), 0.0f);
+    std::vector<float> out(mix[0].size(), 0.0f);
     unsigned hit = 0;
     for (long r = 0; r < std::lround(repeats); ++r) {
       for (const auto& ev : events) {
@@ -191,18 +209,19 @@ std::vector<float> renderScore(const Score& s, int sampleRate) {
         }
       }
     }
-    applyEcho(out, track.echo, std::lround(track.echo.time * secondsPerBeat * sampleRate));
-    for (size_t i = 0; i < mix.size(); ++i) mix[i] += out[i];
+    mixTrack(mix, out, track.pan, track.echo, std::lround(track.echo.time * secondsPerBeat * sampleRate));
   }
   return mix;
 }
 
-void normalise(std::vector<float>& samples, double peakDb) {
+void normalise(Channels& channels, double peakDb) {
   float peak = 0;
-  for (float s : samples) peak = std::max(peak, std::fabs(s));
+  for (const auto& c : channels)
+    for (float s : c) peak = std::max(peak, std::fabs(s));
   if (peak <= 0) return;
   const float gain = static_cast<float>(std::pow(10.0, peakDb / 20.0)) / peak;
-  for (float& s : samples) s *= gain;
+  for (auto& c : channels)
+    for (float& s : c) s *= gain;
 }
 
 }  // namespace sfxgen

@@ -1,7 +1,8 @@
 #pragma once
-// Renders recipes into mono samples in -1..1.
+// Renders recipes into samples in -1..1: effects in mono, music in stereo.
 #include <vector>
 
+#include "Loudness.h"
 #include "Recipe.h"
 
 namespace sfxgen {
@@ -14,10 +15,10 @@ void renderVoice(const Voice& v, double freq, double length, int sampleRate, std
 
 std::vector<float> renderEffect(const Effect& e, int sampleRate);
 
-// A seamless loop: its length is exactly bars x beatsPerBar beats.
-std::vector<float> renderScore(const Score& s, int sampleRate);
+// A seamless stereo loop: its length is exactly bars x beatsPerBar beats.
+Channels renderScore(const Score& s, int sampleRate);
 
 // Scales the samples so that the largest magnitude is peakDb dBFS.
-void normalise(std::vector<float>& samples, double peakDb);
+void normalise(Channels& channels, double peakDb);
 
 }  // namespace sfxgen
