@@ -259,34 +259,72 @@ TEST(SoundLevels, SoundsThatPlayTogetherAreLevel) {
   }
 }
 
+// Each step of a chain sounds higher than the one before: its partials move up by at least
+// a semitone (brightness scales with the pitch).
+TEST(SoundLevels, TheChainStepsRiseInPitch) {
+  double last = 0;
+  for (int step = 1; step <= 6; ++step) {
+    const std::string name = "chain_" + std::to_string(step);
+    const double b = brightnessHz(decoded(name));
+    std::printf("%s %.0f Hz\n", name.c_str(), b);
+    if (step > 1) {
+      EXPECT_GT(b, last * 1.04) << name;
+    }
+    last = b;
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Sfx, SoundFile, testing::ValuesIn(tintara::assettest::soundNames()), nameOf);
 
 TEST(SoundGenerator, WritesTheSameBytesTwiceAndStopsOnABadRecipe) {
   ASSERT_TRUE(fs::exists(sfxgenBinary())) << sfxgenBinary();
   const fs::path tmp = fs::temp_directory_path() / ("tintara-sfx-" + std::to_string(::getpid()));
   fs::create_directories(tmp);
-  auto gen = [&](const fs::path& recipe, const fs::path& out) {
-    return std::system(("'" + sfxgenBinary().string() + "' '" + recipe.string() + "' '" + out.string() + "' 2>/dev/null")
+  auto gen = [&](const fs::path& recipe, const fs::path& out, const std::string& variant = "") {
+    return std::system(("'" + sfxgenBinary().string() + "' '" + recipe.string() + "' '" + out.string() + "'" +
+                        (variant.empty() ? "" : " '" + variant + "'") + " 2>/dev/null")
                            .c_str());
   };
-  for (const char* name : {"click", "bgmgameover"}) {
-    SCOPED_TRACE(name);
-    const fs::path recipe = sourceDir() / "res" / "sfx" / (std::string(name) + ".json");
-    ASSERT_EQ(gen(recipe, tmp / "a.ogg"), 0);
-    ASSERT_EQ(gen(recipe, tmp / "b.ogg"), 0);
+  struct Made {
+    const char* recipe;
+    const char* variant;  // "" for the recipe's own sound
+    const char* shipped;
+  };
+  for (const Made& m : {Made{"click", "", "click"}, Made{"bgmgameover", "", "bgmgameover"}, Made{"chain", "chain_3", "chain_3"}}) {
+    SCOPED_TRACE(m.shipped);
+    const fs::path recipe = sourceDir() / "res" / "sfx" / (std::string(m.recipe) + ".json");
+    ASSERT_EQ(gen(recipe, tmp / "a.ogg", m.variant), 0);
+    ASSERT_EQ(gen(recipe, tmp / "b.ogg", m.variant), 0);
     EXPECT_FALSE(readBytes(tmp / "a.ogg").empty());
     EXPECT_EQ(readBytes(tmp / "a.ogg"), readBytes(tmp / "b.ogg"));
-    EXPECT_EQ(readBytes(tmp / "a.ogg"), readBytes(resDir() / "sfx" / (std::string(name) + ".ogg")));
+    EXPECT_EQ(readBytes(tmp / "a.ogg"), readBytes(oggOf(m.shipped)));
   }
-  // A track that does not divide the piece is refused, and no file is left behind.
-  {
-    std::ofstream bad(tmp / "bad.json");
-    bad << R"({"kind": "music", "tempo": 120, "bars": 2,
-               "instruments": {"p": {"wave": "sine"}},
-               "tracks": [{"instrument": "p", "notes": "C4:3"}]})";
+  struct Bad {
+    const char* why;
+    const char* recipe;
+    const char* variant;
+  };
+  const std::vector<Bad> bad = {
+      {"a track that does not divide the piece",
+       R"({"kind": "music", "tempo": 120, "bars": 2, "instruments": {"p": {"wave": "sine"}},
+           "tracks": [{"instrument": "p", "notes": "C4:3"}]})",
+       ""},
+      {"a variant the recipe does not make", R"({"kind": "effect", "variants": {"up": 2}, "layers": [{"freq": 440}]})",
+       "down"},
+      // A sine cannot be 4 dB louder than its own peak: the level is out of reach.
+      {"a loudness out of reach under the peak",
+       R"({"kind": "effect", "peakDb": -6, "loudness": -1, "layers": [{"freq": 440, "length": 0.5}]})", ""},
+      {"a place outside the stereo field",
+       R"({"kind": "music", "tempo": 120, "bars": 1, "instruments": {"p": {"wave": "sine"}},
+           "tracks": [{"instrument": "p", "pan": 2, "notes": "C4:4"}]})",
+       ""},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.why);
+    std::ofstream(tmp / "bad.json") << b.recipe;
+    EXPECT_NE(gen(tmp / "bad.json", tmp / "bad.ogg", b.variant), 0);
+    EXPECT_FALSE(fs::exists(tmp / "bad.ogg")) << "no file is left behind";
   }
-  EXPECT_NE(gen(tmp / "bad.json", tmp / "bad.ogg"), 0);
-  EXPECT_FALSE(fs::exists(tmp / "bad.ogg"));
   fs::remove_all(tmp);
 }
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <deque>
 #include <stdexcept>
-#include <string>
 
 #include "Synth.h"
 
@@ -92,8 +92,10 @@ void master(Channels& channels, const Recipe& r) {
     gainDb += off;
     if (over > 0) ceilingDb -= over + 0.05;
   }
-  throw std::runtime_error("the loudness of " + std::to_string(*r.loudness) + " LUFS is out of reach under the peak of " +
-                           std::to_string(r.peakDb) + " dBTP");
+  char what[120];
+  std::snprintf(what, sizeof what, "a loudness of %.1f LUFS is out of reach under a peak of %.1f dBTP", *r.loudness,
+                r.peakDb);
+  throw std::runtime_error(what);
 }
 
 }  // namespace sfxgen
