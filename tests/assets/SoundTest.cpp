@@ -150,6 +150,17 @@ TEST_P(SoundFile, DecodesWithALengthInItsClass) {
   // Music is stereo; an effect is one voice the mixer sets in the middle.
   EXPECT_EQ(d->channels, GetParam().kind == SoundKind::Music ? 2 : 1);
   EXPECT_EQ(d->rate, 44100);
+  if (d->channels == 2) {
+    // Stereo in earnest: the parts stand apart, so the two sides differ by more than noise.
+    double mid = 0, side = 0;
+    for (size_t i = 0; i < d->all[0].size(); ++i) {
+      const double l = d->all[0][i], r = d->all[1][i];
+      mid += (l + r) * (l + r);
+      side += (l - r) * (l - r);
+    }
+    std::printf("%s: side %.1f dB under mid\n", GetParam().name, db(std::sqrt(mid / std::max(side, 1e-12))));
+    EXPECT_GT(side, mid * 0.02) << "the two channels are all but the same";
+  }
   EXPECT_GE(d->seconds(), l.minSeconds);
   EXPECT_LT(d->seconds(), l.maxSeconds);
 }
