@@ -196,11 +196,12 @@ TEST_P(SoundFile, EffectsStartAndEndQuietlyAndMusicLoopsWithoutAClickOrAStep) {
     const double typicalStep = steps[steps.size() * 99 / 100];
     EXPECT_LE(std::fabs(double(s.front()) - s.back()), typicalStep) << "the loop seam jumps";
   }
-  // The restart is as loud as the tail it follows: the last and the first second are level.
-  const long second = d.rate, n = static_cast<long>(d.samples.size());
-  const double tail = sfxgen::spanLufs(d.all, d.rate, n - second, n);
-  const double head = sfxgen::spanLufs(d.all, d.rate, 0, second);
-  std::printf("%s: last second %.1f LUFS, first second %.1f LUFS\n", GetParam().name, tail, head);
+  // The restart is as loud as the tail it follows: the momentary loudness (400 ms) of the
+  // piece's end and of its start are level.
+  const long window = d.rate * 2 / 5, n = static_cast<long>(d.samples.size());
+  const double tail = sfxgen::spanLufs(d.all, d.rate, n - window, n);
+  const double head = sfxgen::spanLufs(d.all, d.rate, 0, window);
+  std::printf("%s: last 400 ms %.1f LUFS, first 400 ms %.1f LUFS\n", GetParam().name, tail, head);
   EXPECT_NEAR(head, tail, 3.0) << "the loop restarts at another level than its tail";
 }
 
