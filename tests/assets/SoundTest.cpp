@@ -15,6 +15,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,7 @@ const Decoded& decoded(const std::string& name) {
   return it->second;
 }
 
+// Music (the stereo files) is measured as it plays, looping.
 sfxgen::Loudness loudnessOf(const Decoded& d, double windowMs = 0) {
   return sfxgen::measureLoudness(d.all, d.rate, windowMs, d.channels == 2);
 }
