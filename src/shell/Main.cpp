@@ -124,7 +124,8 @@ int runGame(int argc, char** argv) {
 #endif
 
   // One game per data folder, decided before a window opens or anything is written.
-  if (!eo.system.documentsDirectory) eo.system.documentsDirectory = engine::System(eo.system).documentsDirectory();
+  // (The folder is made here when it is missing, as the engine would.)
+  eo.system.documentsDirectory = engine::System(eo.system).documentsDirectory();
   if (!lockDataFolder(*eo.system.documentsDirectory)) {
     const std::string line = "tintara: Tintara is already running with the data folder " +
                              engine::quoteText(eo.system.documentsDirectory->string(), 200);
