@@ -87,7 +87,7 @@ int runGame(int argc, char** argv) {
     return 2;
   }
   // Before any thread starts, so that every signal reaches the thread that closes the game.
-  watchSignals();
+  const SignalWatch signals;
 
   engine::EngineOptions eo;
   eo.headless = options.headless;
@@ -126,7 +126,8 @@ int runGame(int argc, char** argv) {
   // One game per data folder, decided before a window opens or anything is written.
   // (The folder is made here when it is missing, as the engine would.)
   eo.system.documentsDirectory = engine::System(eo.system).documentsDirectory();
-  if (!lockDataFolder(*eo.system.documentsDirectory)) {
+  const DataFolderLock lock(*eo.system.documentsDirectory);
+  if (lock.heldElsewhere()) {
     const std::string line = "tintara: Tintara is already running with the data folder " +
                              engine::quoteText(eo.system.documentsDirectory->string(), 200);
     std::cerr << line << '\n';

@@ -101,20 +101,23 @@ void tellDataFolderProblem() {
   Notification::showNotice("Warning!", std::exchange(dataFolderProblem(), std::string()), true);
 }
 
-bool lockDataFolder(const std::filesystem::path& folder) {
-  const int fd = ::open((folder / kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return true;
-  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;  // held (fd left open) until the process ends
-  const bool taken = errno == EWOULDBLOCK;
-  ::close(fd);
-  return !taken;
+DataFolderLock::DataFolderLock(const std::filesystem::path& folder) {
+  fd_ = ::open((folder / kLockFile).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+  heldElsewhere_ = errno == EWOULDBLOCK;
+  ::close(fd_);
+  fd_ = -1;
 }
 
-void watchSignals() {
+DataFolderLock::~DataFolderLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+SignalWatch::SignalWatch() {
+  const sigset_t set = closingSignals();
+  ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
   static std::once_flag once;
-  std::call_once(once, [] {
-    sigset_t set = closingSignals();
-    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  std::call_once(once, [set] {
     std::thread([set] {
       for (;;) {
         int number = 0;
@@ -129,6 +132,8 @@ void watchSignals() {
     }).detach();
   });
 }
+
+SignalWatch::~SignalWatch() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
 
 int caughtSignal() { return signalCaught().load(); }
 

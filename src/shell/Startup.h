@@ -1,6 +1,8 @@
 #pragma once
 // Start-up: binds the global services in a fixed order and goes to the
 // loading scene. Runs once per engine.
+#include <signal.h>
+
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -59,18 +61,39 @@ std::string checkDataFolder(const std::filesystem::path& folder);
 void noteDataFolderProblem(const std::filesystem::path& folder, const std::string& reason);
 void tellDataFolderProblem();
 
-// One game per data folder: an advisory lock on a file in it, held until the process
-// ends. False when another running game holds it; true when it is ours or cannot be
-// taken at all (a folder we cannot write in: nothing of ours reaches it anyway).
-bool lockDataFolder(const std::filesystem::path& folder);
+// One game per data folder: an advisory lock on a file in it, held while this lives.
+// `heldElsewhere` when another running game holds it; a lock that cannot be taken at
+// all (a folder we cannot write in: nothing of ours reaches it anyway) stops nothing.
+class DataFolderLock {
+ public:
+  explicit DataFolderLock(const std::filesystem::path& folder);
+  ~DataFolderLock();
+  DataFolderLock(const DataFolderLock&) = delete;
+  DataFolderLock& operator=(const DataFolderLock&) = delete;
+  bool heldElsewhere() const { return heldElsewhere_; }
+
+ private:
+  int fd_ = -1;
+  bool heldElsewhere_ = false;
+};
 inline constexpr const char* kLockFile = ".lock";
 
 // --- the process --------------------------------------------------------------------
 
-// SIGHUP, SIGQUIT, SIGTERM and SIGINT are taken by one thread of ours (blocked in every
-// other thread, so call this before any thread starts): each closes the game as closing
-// the window does, which saves the running game. The first signal counts.
-void watchSignals();
+// While this lives, SIGHUP, SIGQUIT, SIGTERM and SIGINT are taken by one thread of ours
+// (blocked in the thread that makes it and every thread started after, so make it before
+// any): each closes the game as closing the window does, which saves the running game.
+// The first signal counts.
+class SignalWatch {
+ public:
+  SignalWatch();
+  ~SignalWatch();
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+ private:
+  sigset_t previous_;
+};
 // The signal that asked the game to close, or 0.
 int caughtSignal();
 // The status of a process ended by that signal: 128 + its number.
