@@ -498,20 +498,20 @@ void IngameScene::saveGame() {
 
 void IngameScene::autosave(bool now) {
   if (isLeft || !playing || showResult || !gameBoard || gameBoard->isOver) return;
-  const double t = app().runtime().timeMs();
-  // Between a shot and its rest the board is mid-move; its rest is what resumes well.
-  const bool due = now || (t - lastAutosaveMs_ >= kAutosaveMs && gameBoard->isOpenFire);
-  if (due) {
+  if (now) {
     saveGame();
-    lastAutosaveMs_ = t;
+    lastAutosaveMs_ = app().runtime().timeMs();
     return;
   }
   if (autosaveWaiting_) return;
   autosaveWaiting_ = true;
-  const double wait = std::max(kAutosaveRestMs, lastAutosaveMs_ + kAutosaveMs - t);
-  delay(wait, [this] {
+  const double wait = lastAutosaveMs_ + kAutosaveMs - app().runtime().timeMs();
+  delay(std::max(kAutosaveRestMs, wait), [this] {
     autosaveWaiting_ = false;
-    autosave();
+    // Between a shot and its rest the board is mid-move; its rest is what resumes well.
+    const bool rested = gameBoard && gameBoard->isOpenFire;
+    const bool due = app().runtime().timeMs() - lastAutosaveMs_ >= kAutosaveMs;
+    autosave(rested && due);
   });
 }
 
