@@ -362,9 +362,10 @@ std::string plainReason(int error) {
     case EACCES:
     case EPERM: return "it may not write there";
     case EIO: return "the disk reported an error";
-    case ENOENT:
+    case ENOENT: return "no file can be made there";
     case ENOTDIR: return "the folder is gone";
     case EISDIR: return "a folder stands in the file's place";
+    case EFBIG: return "the file is larger than the system allows";
     case EMFILE:
     case ENFILE: return "too many files are open";
     default: {

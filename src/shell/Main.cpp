@@ -152,12 +152,12 @@ int runGame(int argc, char** argv) {
     std::cerr << "tintara: warning: saved games and settings cannot be kept in "
               << engine::quoteText(engine->system().documentsDirectory().string(), 200) << ": " << folderProblem
               << '\n';
-    noteDataFolderProblem(engine->system().documentsDirectory(), folderProblem);
   }
 
   int status = 0;
   try {
     auto state = startup(*engine, options.debug);
+    if (!folderProblem.empty()) noteDataFolderProblem(engine->system().documentsDirectory(), folderProblem);
     GameNetworkFunction::setAwaitAnswers(options.headless);
     if (folderProblem.empty()) utils::sweepTemporaryFiles();
     engine::Subscription signalled = closeOnSignal(*engine);
@@ -175,6 +175,9 @@ int runGame(int argc, char** argv) {
     } else {
       engine->composer().gotoScene(kFirstScene);
     }
+
+    // A game started at once never passes the main menu, which would tell it.
+    if (!options.playMode.empty()) tellDataFolderProblem();
 
     std::unique_ptr<ScriptRunner> runner;
     if (!options.scriptPath.empty()) {

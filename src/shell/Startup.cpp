@@ -46,6 +46,12 @@ std::string& dataFolderProblem() {
   return problem;
 }
 
+// Once the folder is known to be unusable, its notice speaks for every write that fails.
+bool& dataFolderUnusable() {
+  static bool unusable = false;
+  return unusable;
+}
+
 std::atomic<int>& signalCaught() {
   static std::atomic<int> number{0};
   return number;
@@ -61,8 +67,9 @@ sigset_t closingSignals() {
 }  // namespace
 
 void installSaveNotices() {
+  dataFolderUnusable() = false;
   utils::setPlayerNotice([](const std::string& message) {
-    if (hasApp()) Notification::showNotice("Warning!", message, true);
+    if (hasApp() && !dataFolderUnusable()) Notification::showNotice("Warning!", message, true);
   });
   // Unowned: the retry touches only the save queue's own state, which lives for the run.
   utils::setRetryScheduler([](double ms, std::function<void()> retry) {
@@ -73,6 +80,7 @@ void installSaveNotices() {
 }
 
 std::string checkDataFolder(const std::filesystem::path& folder) {
+  if (std::error_code ec; !std::filesystem::is_directory(folder, ec)) return utils::plainReason(ENOTDIR);
   // Names of the writer's temporary form, so a kill midway leaves nothing the sweep misses.
   std::string pattern = (folder / ".tintara-check.XXXXXX").string();
   std::vector<char> name(pattern.begin(), pattern.end());
@@ -91,8 +99,8 @@ std::string checkDataFolder(const std::filesystem::path& folder) {
 }
 
 void noteDataFolderProblem(const std::filesystem::path& folder, const std::string& reason) {
-  dataFolderProblem() = "Tintara cannot keep your games, scores and settings in " + folder.string() + ": " + reason +
-                        ". You can play, but nothing will be saved.";
+  dataFolderUnusable() = true;
+  dataFolderProblem() = "Tintara cannot save anything in " + folder.string() + ": " + reason + ".";
 }
 
 void tellDataFolderProblem() {

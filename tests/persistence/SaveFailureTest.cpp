@@ -281,7 +281,8 @@ TEST(PlainReasonTest, SystemErrorsReadAsPlainWords) {
   EXPECT_EQ(utils::saveFailureMessage("frozen.save", ENOSPC), "Tintara could not save your game: the disk is full.");
   EXPECT_EQ(utils::saveFailureMessage("highScore.inf", EACCES),
             "Tintara could not save your best scores: it may not write there.");
-  EXPECT_EQ(utils::plainReason(EFBIG), "file too large") << "others: the system's words, in lower case";
+  EXPECT_EQ(utils::plainReason(EOVERFLOW), "value too large for defined data type")
+      << "others: the system's words, in lower case";
 }
 
 }  // namespace

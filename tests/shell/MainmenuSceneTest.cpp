@@ -419,9 +419,7 @@ TEST_F(MenuTest, AnUnusableDataFolderIsToldOnceInTheMenu) {
   enterMenu();
   auto notice = Notification::current();
   ASSERT_TRUE(notice);
-  EXPECT_EQ(notice->options().message,
-            "Tintara cannot keep your games, scores and settings in /srv/games: the disk is read-only. "
-            "You can play, but nothing will be saved.");
+  EXPECT_EQ(notice->options().message, "Tintara cannot save anything in /srv/games: the disk is read-only.");
   g.h.advance(600);
   ASSERT_TRUE(g.tapCentre(*notice->btnOK()));
   g.h.advance(600);

@@ -161,7 +161,7 @@ TEST_F(ProcessTest, ASaveStillUnwrittenAtExitIsOneLineAndStatusOne) {
   EXPECT_EQ(finish(pid), 1) << stderrText();
   const auto said = lines(stderrText());
   ASSERT_EQ(said.size(), 1u) << stderrText();
-  EXPECT_EQ(said[0], "tintara: could not save classic.save in '" + (dir / "data").string() + "': file too large");
+  EXPECT_EQ(said[0], "tintara: could not save classic.save in '" + (dir / "data").string() + "': the file is larger than the system allows");
   EXPECT_FALSE(fs::exists(dir / "data" / "classic.save"));
   ASSERT_TRUE(paused.is_object());
   EXPECT_NE(paused["popups"].dump().find("PopupNotification"), std::string::npos)
