@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#ifndef __EMSCRIPTEN__
 #include <thread>
+#endif
 #include <utility>
 #include <vector>
 
@@ -57,12 +59,14 @@ std::atomic<int>& signalCaught() {
   return number;
 }
 
+#ifndef __EMSCRIPTEN__
 sigset_t closingSignals() {
   sigset_t set;
   sigemptyset(&set);
   for (int s : {SIGHUP, SIGQUIT, SIGTERM, SIGINT}) sigaddset(&set, s);
   return set;
 }
+#endif
 
 }  // namespace
 
@@ -121,6 +125,11 @@ DataFolderLock::~DataFolderLock() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+#ifdef __EMSCRIPTEN__
+// A page has no signals; it closes through its own events.
+SignalWatch::SignalWatch() { sigemptyset(&previous_); }
+SignalWatch::~SignalWatch() = default;
+#else
 SignalWatch::SignalWatch() {
   const sigset_t set = closingSignals();
   ::pthread_sigmask(SIG_BLOCK, &set, &previous_);
@@ -142,6 +151,7 @@ SignalWatch::SignalWatch() {
 }
 
 SignalWatch::~SignalWatch() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+#endif
 
 int caughtSignal() { return signalCaught().load(); }
 
