@@ -2,13 +2,16 @@
 //   BM_IngameFrameFullBoard/logic: one frame with a full board, three score pops
 //     and a banner always in flight, the timer bar and the clock running (nothing drawn);
 //   BM_IngameFrameFullBoard/drawn: the same frame drawn by the software renderer;
-//   BM_SaveGame: the saved-game record of that full board encoded and written.
+//   BM_SaveGame: the saved-game record of that full board encoded and written, with its
+//     share of the time at one save every 2 s and of the frame it lands in.
 // Budgets: logic 0.5 ms a frame; logic and software drawing 8 ms.
 #include <benchmark/benchmark.h>
 
 #include "BenchResources.h"
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -149,14 +152,30 @@ void BM_IngameFrameFullBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_IngameFrameFullBoard)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// The game saves as it goes at most once every 2 s: a save's share of the time is its
+// cost over 2 s, and the frame it lands in grows by the whole cost (against the 16.7 ms
+// of a frame at 60 fps; the write syncs the file and its folder to the disk).
 void BM_SaveGame(benchmark::State& state) {
   FullBoardScene f;
   const fs::path file = f.documents_ / GameDataManager::fileName("super");
+  constexpr double kFrameMs = 1000.0 / 60;
+  constexpr double kBetweenSavesMs = IngameScene::kAutosaveMs;
+  double totalMs = 0;
+  double worstMs = 0;
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     f.scene->saveGame();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    totalMs += ms;
+    worstMs = std::max(worstMs, ms);
   }
+  const double meanMs = state.iterations() > 0 ? totalMs / static_cast<double>(state.iterations()) : 0;
   state.counters["bytes"] = static_cast<double>(fs::file_size(file));
+  state.counters["shareOfTime%"] = meanMs / kBetweenSavesMs * 100;
+  state.counters["meanOfFrame%"] = meanMs / kFrameMs * 100;
+  state.counters["worstMs"] = worstMs;
+  state.counters["worstOfFrame%"] = worstMs / kFrameMs * 100;
 }
-BENCHMARK(BM_SaveGame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveGame)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 }  // namespace

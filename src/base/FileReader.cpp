@@ -117,19 +117,44 @@ FileRead readFile(const std::filesystem::path& path, FileKind kind, std::size_t 
   return r;
 }
 
+namespace {
+
+// Control characters as escapes, so that a quoted value never breaks a line.
+void appendEscaped(std::string& out, std::string_view text) {
+  static const char* const kHex = "0123456789abcdef";
+  for (char ch : text) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x20 && c != 0x7f) {
+      out += ch;
+      continue;
+    }
+    switch (c) {
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        out += "\\x";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
+  }
+}
+
+}  // namespace
+
 std::string quoteText(std::string_view text, std::size_t limit) {
   std::string out;
   out.reserve(std::min(text.size(), limit) + 32);
   out += '\'';
   if (text.size() <= limit) {
-    out.append(text);
+    appendEscaped(out, text);
     out += '\'';
     return out;
   }
   std::size_t cut = limit;
   // Never split a UTF-8 sequence.
   while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-  out.append(text.substr(0, cut));
+  appendEscaped(out, text.substr(0, cut));
   out += "...' (";
   out += std::to_string(text.size());
   out += " bytes)";

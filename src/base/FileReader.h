@@ -48,7 +48,8 @@ FileRead readFile(const std::filesystem::path& path, FileKind kind);
 FileRead readFile(const std::filesystem::path& path, FileKind kind, std::size_t limit);
 
 // At most `limit` characters of the text in single quotes, with "..." and the full
-// length when it was cut, for error lines that quote what they refuse.
+// length when it was cut, for error lines that quote what they refuse. Control
+// characters stand as escapes (\n, \t, \x1b), so the line stays one line.
 std::string quoteText(std::string_view text, std::size_t limit = 80);
 
 }  // namespace engine

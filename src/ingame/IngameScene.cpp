@@ -238,7 +238,10 @@ void IngameScene::buildTimerBar() {
   timerBar->setProgress(0.5);
   timerBar->addEventListener("onTick", [w = weak()](const engine::Event&) {
     auto self = w.lock();
-    if (self && !self->isLeft && self->gameBoard && !self->gameBoard->isOver) self->gameBoard->createRandomCells();
+    if (self && !self->isLeft && self->gameBoard && !self->gameBoard->isOver) {
+      self->gameBoard->createRandomCells();
+      self->autosave();
+    }
   });
 }
 
@@ -276,6 +279,8 @@ void IngameScene::wireBoard() {
     s.nextColor->setColor(e.fields.value("color", std::string("r")));
     s.nextColor->setCount(e.fields.value("count", 0));
     if (s.slowTime == 0) s.timerBar->setColor(s.gameBoard->currentColor);
+    // A shot (or a tapped next colour) changed the game.
+    s.autosave();
   });
   on("onPause", [](IngameScene& s, const engine::Event&) { s.timerBar->pause(); });
   on("onResume", [](IngameScene& s, const engine::Event&) {
@@ -427,6 +432,8 @@ void IngameScene::startGame(const std::optional<SavedGame>& record) {
   timerBar->pause();
   timerBar->start();
   playing = true;
+  autosaveWaiting_ = false;
+  lastAutosaveMs_ = app().runtime().timeMs();
 }
 
 void IngameScene::onPause(std::optional<std::string> reason) {
@@ -435,6 +442,7 @@ void IngameScene::onPause(std::optional<std::string> reason) {
   timerBar->pause();
   if (slowTimer && slowTimer->state() == "running") slowTimer->pause();
   pauseReason = reason.value_or("unknow");
+  autosave(true);
 }
 
 void IngameScene::onResume() {
@@ -488,6 +496,25 @@ void IngameScene::saveGame() {
   GameDataManager::instance().saveData(makeSavedGameRecord(game));
 }
 
+void IngameScene::autosave(bool now) {
+  if (isLeft || !playing || showResult || !gameBoard || gameBoard->isOver) return;
+  if (now) {
+    saveGame();
+    lastAutosaveMs_ = app().runtime().timeMs();
+    return;
+  }
+  if (autosaveWaiting_) return;
+  autosaveWaiting_ = true;
+  const double wait = lastAutosaveMs_ + kAutosaveMs - app().runtime().timeMs();
+  delay(std::max(kAutosaveRestMs, wait), [this] {
+    autosaveWaiting_ = false;
+    // Between a shot and its rest the board is mid-move; its rest is what resumes well.
+    const bool rested = gameBoard && gameBoard->isOpenFire;
+    const bool due = app().runtime().timeMs() - lastAutosaveMs_ >= kAutosaveMs;
+    autosave(rested && due);
+  });
+}
+
 void IngameScene::gameOver(int finalScore) {
   timerBar->stop();
   playing = false;
@@ -510,7 +537,9 @@ void IngameScene::gameOver(int finalScore) {
   }
 }
 
-void IngameScene::openResult(long long finalScore, long long best) { popupResult->show({finalScore, best}); }
+void IngameScene::openResult(long long finalScore, long long best) {
+  popupResult->show({finalScore, best, ScoreManager::instance().isWritten()});
+}
 
 void IngameScene::onShare() {
   GameNetworkFunction::checkConnection(false, [w = weak()](bool reachable) {

@@ -57,6 +57,12 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   void onPause(std::optional<std::string> reason = std::nullopt);
   void onResume();
   void saveGame();
+  // Saves the running game through the save queue after a change: at once when `now`
+  // (a pause), else at most once every kAutosaveMs and with the board at rest, so a kill
+  // loses at most the last two seconds.
+  void autosave(bool now = false);
+  static constexpr double kAutosaveMs = 2000;
+  static constexpr double kAutosaveRestMs = 100;  // how often a moving board is looked at again
   void gameOver(int finalScore);
   void endGame();
   void resetGame();
@@ -153,6 +159,8 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   std::function<void()> helpTaskDone_;
   // Counts the games of the visit; a banner's late callback for an old game does nothing.
   int gameId_ = 0;
+  double lastAutosaveMs_ = 0;
+  bool autosaveWaiting_ = false;  // a later autosave is due
   double pLevelX_ = 0;
   double levelY_ = 0;
 };

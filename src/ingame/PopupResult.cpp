@@ -5,6 +5,7 @@
 
 #include "engine/Engine.h"
 #include "engine/anim/Easing.h"
+#include "ingame/Notification.h"
 #include "ingame/ScoreFonts.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
@@ -90,6 +91,7 @@ void PopupResult::show(ShowOptions options, Completion done) {
   wire();
   newRecord_->setVisible(false);
   best_ = options.best;
+  recordWritten_ = options.recordWritten;
   bestText_->setText(best_);
   totalScore_ = std::max(0LL, options.score);
   count_ = 0;
@@ -140,8 +142,15 @@ void PopupResult::tick() {
   if (count_ < totalScore_) return;
   counting_ = false;
   frames_.reset();
-  if (totalScore_ > best_) stamp();
-  else finish();
+  if (totalScore_ > best_ && recordWritten_) {
+    stamp();
+    return;
+  }
+  if (totalScore_ > best_) {
+    // The write's failure notice was asked before the popup came: it goes in front.
+    if (auto notice = Notification::current()) notice->toFront();
+  }
+  finish();
 }
 
 void PopupResult::stamp() {

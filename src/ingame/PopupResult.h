@@ -36,6 +36,9 @@ class PopupResult : public Popup {
   struct ShowOptions {
     long long score = 0;
     long long best = 0;
+    // A new best that did not reach the disk gets no stamp: the notice that says why
+    // stands beside the popup instead, and the best shown stays the one on disk.
+    bool recordWritten = true;
   };
 
   // The points added per tick for a score.
@@ -88,6 +91,7 @@ class PopupResult : public Popup {
   engine::Point recordAt_;
   long long totalScore_ = 0;
   long long best_ = 0;
+  bool recordWritten_ = true;
   long long step_ = kStep;
   long long count_ = 0;
   double shownRank_ = 0;

@@ -1,5 +1,6 @@
 #include "persistence/ScoreManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -168,7 +169,44 @@ nlohmann::json ScoreManager::highScoreData() const {
   return {{"yourHighScore", std::move(modes)}};
 }
 
-void ScoreManager::saveData() { utils::saveData(highScoreData(), kFileName, true); }
+void ScoreManager::mergeBest(nlohmann::json& data, const utils::LoadResult& onDisk) {
+  // An edited file is discarded, never merged.
+  if (onDisk.modified.value_or(false) || !onDisk.value || !onDisk.value->is_object() || !data.is_object()) return;
+  auto disk = onDisk.value->find("yourHighScore");
+  if (disk == onDisk.value->end() || !disk->is_object()) return;
+  auto& mine = data["yourHighScore"];
+  if (!mine.is_object()) mine = nlohmann::json::object();
+  for (const auto& [mode, entry] : disk->items()) {
+    if (!entry.is_object()) continue;
+    auto value = entry.find("value");
+    const int theirs = value == entry.end() ? 0 : jsonWholeNumber(*value, 0, kIntMax).value_or(0);
+    auto& own = mine[mode];
+    const int ours = own.is_object() && own.contains("value") ? jsonWholeNumber(own["value"], 0, kIntMax).value_or(0) : 0;
+    if (theirs <= ours) continue;
+    own = nlohmann::json{{"value", theirs}};
+    if (auto p = entry.find("isPending"); p != entry.end() && p->is_boolean() && p->get<bool>()) own["isPending"] = true;
+  }
+}
+
+void ScoreManager::saveData() {
+  // Another copy of the game (or an older one) may have written a higher best meanwhile.
+  nlohmann::json merged = highScoreData();
+  mergeBest(merged, utils::loadData(kFileName, true));
+  for (const auto& [mode, entry] : merged["yourHighScore"].items()) {
+    auto& record = records_[mode];
+    const int value = entry.value("value", 0);
+    if (value > record.value) {
+      record.value = value;
+      record.isPending = entry.value("isPending", false);
+    }
+  }
+  utils::saveData(highScoreData(), kFileName, true, false, {}, mergeBest);
+}
+
+bool ScoreManager::isWritten() const {
+  const auto unsaved = utils::unsavedFiles();
+  return std::find(unsaved.begin(), unsaved.end(), kFileName) == unsaved.end();
+}
 
 int ScoreManager::getHighScore(const std::string& mode) const {
   auto it = records_.find(mode);

@@ -16,6 +16,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "persistence/utils.h"
+
 namespace tintara {
 
 // What checkNewHighScore answers: whether the score is a new record, and the
@@ -67,7 +69,13 @@ class ScoreManager {
   // Asks each mode's leaderboard for the player's score; a higher one replaces the local best.
   void loadCurrentPlayerHighScore();
   void submitHighScore(const std::string& mode);
+  // Writes the record; a best on disk above the one in memory is taken first, so a best
+  // never goes down, whoever wrote it.
   void saveData();
+  // The last write of the record reached the disk (it is kept and retried when not).
+  bool isWritten() const;
+  // Raises the bests of `data` to those of the file as read (an edited file is ignored).
+  static void mergeBest(nlohmann::json& data, const utils::LoadResult& onDisk);
 
   // The best score of the mode; 0 for a mode without a record.
   int getHighScore(const std::string& mode) const;

@@ -84,7 +84,7 @@ Options parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--renderer") {
       o.renderer = needValue(args, i);
       if (o.renderer != "software" && o.renderer != "accelerated")
-        throw UsageError{"tintara: bad --renderer '" + o.renderer + "' (expected software or accelerated)"};
+        throw UsageError{"tintara: bad --renderer " + quoteText(o.renderer) + " (expected software or accelerated)"};
     } else if (a == "--play") {
       o.playMode = needValue(args, i);
       if (!isGameMode(o.playMode)) throw UsageError{"tintara: bad --play " + quoteText(o.playMode) + " (expected classic, super or frozen)"};
@@ -199,12 +199,12 @@ std::vector<script::Line> parseScript(const std::string& text, const std::string
     } else if (cmd == "key") {
       if (w.size() != 2) throw bad("'key' takes one key name");
       const std::string* name = scriptKeyName(w[1]);
-      if (!name) throw bad("unknown key '" + w[1] + "' (" + joined(kScriptKeys) + ")");
+      if (!name) throw bad("unknown key " + quoteText(w[1]) + " (" + joined(kScriptKeys) + ")");
       c = script::Key{*name};
     } else if (cmd == "pad") {
       if (w.size() != 2) throw bad("'pad' takes one button name");
       if (std::find(std::begin(kScriptPadButtons), std::end(kScriptPadButtons), w[1]) == std::end(kScriptPadButtons))
-        throw bad("unknown controller button '" + w[1] + "' (" + joined(kScriptPadButtons) + ")");
+        throw bad("unknown controller button " + quoteText(w[1]) + " (" + joined(kScriptPadButtons) + ")");
       c = script::Pad{w[1]};
     } else if (cmd == "screenshot") {
       c = script::Screenshot{fileArg(".png")};

@@ -10,6 +10,7 @@
 #include "base/FileReader.h"
 #include "core/model/Random.h"
 #include "engine/Engine.h"
+#include "engine/system/System.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/web/Browser.h"
 #endif
@@ -81,6 +82,12 @@ int runGame(int argc, char** argv) {
     std::cout << "tintara " << kVersion << '\n';
     return 0;
   }
+  if (const std::string problem = displayProblem(options.headless); !problem.empty()) {
+    std::cerr << problem << '\n';
+    return 2;
+  }
+  // Before any thread starts, so that every signal reaches the thread that closes the game.
+  const SignalWatch signals;
 
   engine::EngineOptions eo;
   eo.headless = options.headless;
@@ -116,6 +123,19 @@ int runGame(int argc, char** argv) {
   utils::setDocumentsChangedHook(engine::web::syncDocuments);
 #endif
 
+  // One game per data folder, decided before a window opens or anything is written.
+  // (The folder is made here when it is missing, as the engine would.)
+  eo.system.documentsDirectory = engine::System(eo.system).documentsDirectory();
+  const DataFolderLock lock(*eo.system.documentsDirectory);
+  if (lock.heldElsewhere()) {
+    const std::string line = "tintara: Tintara is already running with the data folder " +
+                             engine::quoteText(eo.system.documentsDirectory->string(), 200);
+    std::cerr << line << '\n';
+    if (!options.headless)
+      SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "Tintara", (line.substr(9) + ".").c_str(), nullptr);
+    return 1;
+  }
+
   std::unique_ptr<engine::Engine> engine;
   try {
     engine = std::make_unique<engine::Engine>(eo);
@@ -124,17 +144,23 @@ int runGame(int argc, char** argv) {
     return 1;
   }
 
-  // Said whatever --debug says: the player would otherwise lose every save unawares.
-  if (const std::string& problem = engine->system().documentsProblem(); !problem.empty()) {
+  // Said whatever --debug says, and again in the main menu: the player would otherwise
+  // lose every save unawares.
+  std::string folderProblem = engine->system().documentsProblem();
+  if (folderProblem.empty()) folderProblem = checkDataFolder(engine->system().documentsDirectory());
+  if (!folderProblem.empty()) {
     std::cerr << "tintara: warning: saved games and settings cannot be kept in "
-              << engine::quoteText(engine->system().documentsDirectory().string(), 200) << ": " << problem << '\n';
+              << engine::quoteText(engine->system().documentsDirectory().string(), 200) << ": " << folderProblem
+              << '\n';
   }
 
   int status = 0;
   try {
     auto state = startup(*engine, options.debug);
+    if (!folderProblem.empty()) noteDataFolderProblem(engine->system().documentsDirectory(), folderProblem);
     GameNetworkFunction::setAwaitAnswers(options.headless);
-    if (engine->system().documentsProblem().empty()) utils::sweepTemporaryFiles();
+    if (folderProblem.empty()) utils::sweepTemporaryFiles();
+    engine::Subscription signalled = closeOnSignal(*engine);
     registerScenes(*engine);
     setQuickPlayMode(options.playMode);
     if (!options.playMode.empty() && !engine->composer().hasScene(kFirstScene)) {
@@ -149,6 +175,9 @@ int runGame(int argc, char** argv) {
     } else {
       engine->composer().gotoScene(kFirstScene);
     }
+
+    // A game started at once never passes the main menu, which would tell it.
+    if (!options.playMode.empty()) tellDataFolderProblem();
 
     std::unique_ptr<ScriptRunner> runner;
     if (!options.scriptPath.empty()) {
@@ -194,6 +223,12 @@ int runGame(int argc, char** argv) {
     waitForSaves(*engine);
     if (runner && !runner->error().empty()) {
       std::cerr << "tintara: " << runner->error() << '\n';
+      status = 1;
+    }
+    if (const int number = caughtSignal()) status = signalStatus(number);
+    // What could not be written is lost now: said in one line, and the run failed.
+    if (const std::string lost = utils::writeFailedAtExit(); !lost.empty()) {
+      std::cerr << lost << '\n';
       status = 1;
     }
   } catch (const std::exception& e) {

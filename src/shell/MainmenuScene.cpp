@@ -1,4 +1,5 @@
 #include "shell/MainmenuScene.h"
+#include "shell/Startup.h"
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
@@ -112,6 +113,7 @@ void MainmenuScene::onShow(const engine::SceneEvent& event) {
   bg_->start();
   // Tried on every visit until it succeeds.
   GameNetworkFunction::setup(syncHighScores);
+  tellDataFolderProblem();
 }
 
 void MainmenuScene::onHide(const engine::SceneEvent& event) {

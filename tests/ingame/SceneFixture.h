@@ -197,6 +197,8 @@ class SceneEngine {
     SettingManager::instance() = SettingManager{};
     GameDataManager::instance() = GameDataManager{};
     ScoreManager::instance().reset();
+    utils::resetSaveState();
+    utils::setDiskCalls({});
     hidablePopups().clear();
   }
   engine::Subscription keys_;

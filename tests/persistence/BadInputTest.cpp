@@ -145,15 +145,17 @@ TEST_F(BadFileTest, StoresStartFromHostileFiles) {
     } else {
       EXPECT_EQ(settings.settings(), json({{"music", true}, {"sound", true}})) << "the defaults, as for text that is not JSON";
     }
-    // The settings were written back: whatever stood there is replaced by a small file
-    // (a folder cannot be, and stays).
+    // The settings were written back: whatever stood there is replaced by a small file,
+    // and what could not be used (a folder too) is kept aside first.
     struct stat info {};
     ASSERT_EQ(::lstat(path("setting").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode));
+    EXPECT_LT(info.st_size, 100);
     if (c.kind == test::Hostile::Directory) {
-      EXPECT_TRUE(S_ISDIR(info.st_mode));
-    } else {
-      EXPECT_TRUE(S_ISREG(info.st_mode));
-      EXPECT_LT(info.st_size, 100);
+      const auto names = files();
+      EXPECT_TRUE(std::any_of(names.begin(), names.end(), [&](const std::string& n) {
+        return n.rfind("setting.damaged-", 0) == 0 && std::filesystem::is_directory(path(n));
+      })) << "the folder is kept aside";
     }
   }
 }

@@ -25,9 +25,11 @@ class DocumentsTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(buffer.data()), nullptr);
     dir = buffer.data();
     utils::setDocumentsDirectory(dir);
+    utils::resetSaveState();
     savedConfig = gameConfig();
   }
   void TearDown() override {
+    utils::resetSaveState();
     gameConfig() = savedConfig;
     utils::setDocumentsDirectory({});
     std::error_code ignored;

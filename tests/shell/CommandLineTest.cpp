@@ -62,6 +62,10 @@ TEST(CommandLine, BadOptionsNameTheCulprit) {
       // What is quoted is cut to 80 characters.
       {{"--" + std::string(100000, 'x')}, "'--" + std::string(78, 'x') + "...' (100002 bytes)"},
       {{"--size", std::string(5000, '9')}, "(5000 bytes)"},
+      // Control characters stand escaped: the error stays one line.
+      {{"--seed", "7\n"}, "bad --seed '7\\n'"},
+      {{"--play", "classic\x1b[2J"}, "'classic\\x1b[2J'"},
+      {{"--renderer", "soft\tware"}, "'soft\\tware'"},
   };
   for (const auto& c : cases) {
     try {

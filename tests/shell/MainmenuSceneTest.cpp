@@ -4,6 +4,7 @@
 
 #include "gameNetwork/FakeServices.h"
 #include "gameNetwork/GameNetworkFunction.h"
+#include "ingame/Notification.h"
 #include "persistence/GameConfig.h"
 #include "shell/ShellFixture.h"
 #include "ui/ActionButton.h"
@@ -404,6 +405,26 @@ TEST_F(MenuTest, DumpListsTheMenuAndItsPopups) {
   EXPECT_EQ(popupsOnScreen(g.h->stage()), nlohmann::json::array({"PopupGameMode"}));
   auto popupButtons = names(reachableButtons(g.h->stage()));
   EXPECT_EQ(popupButtons, (std::set<std::string>{"btnClassic", "btnSuper", "btnFrozen"}));
+}
+
+}  // namespace
+}  // namespace tintara
+
+namespace tintara {
+namespace {
+
+// A data folder found unusable at start is told in the menu, once per run.
+TEST_F(MenuTest, AnUnusableDataFolderIsToldOnceInTheMenu) {
+  noteDataFolderProblem("/srv/games", "the disk is read-only");
+  enterMenu();
+  auto notice = Notification::current();
+  ASSERT_TRUE(notice);
+  EXPECT_EQ(notice->options().message, "Tintara cannot save anything in /srv/games: the disk is read-only.");
+  g.h.advance(600);
+  ASSERT_TRUE(g.tapCentre(*notice->btnOK()));
+  g.h.advance(600);
+  playAndReturn();
+  EXPECT_FALSE(Notification::current()) << "not told again";
 }
 
 }  // namespace

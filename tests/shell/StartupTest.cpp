@@ -231,3 +231,37 @@ TEST_F(StartedGame, SetMaskTakesOffsetsAndSizesAsSharesOfTheMaskPicture) {
 
 }  // namespace
 }  // namespace tintara
+
+namespace tintara {
+namespace {
+
+// The folder check writes for real: the mode bits alone would pass /proc as root.
+TEST(DataFolder, TheCheckCreatesWritesSyncsAndRenamesForReal) {
+  const auto dir = std::filesystem::path(TINTARA_TEST_BUILD_DIR) / "datafolder-check";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  EXPECT_EQ(checkDataFolder(dir), "");
+  EXPECT_TRUE(std::filesystem::is_empty(dir)) << "it leaves nothing behind";
+  EXPECT_NE(checkDataFolder("/proc"), "") << "no file can be made there, whoever we are";
+  EXPECT_EQ(checkDataFolder(dir / "gone"), "the folder is gone");
+  std::filesystem::remove_all(dir);
+}
+
+TEST(DataFolder, OneLockPerFolderUntilItsHolderEnds) {
+  const auto dir = std::filesystem::path(TINTARA_TEST_BUILD_DIR) / "datafolder-lock";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  {
+    DataFolderLock first(dir);
+    EXPECT_FALSE(first.heldElsewhere());
+    DataFolderLock second(dir);
+    EXPECT_TRUE(second.heldElsewhere());
+  }
+  DataFolderLock again(dir);
+  EXPECT_FALSE(again.heldElsewhere()) << "released with its holder";
+  EXPECT_FALSE(DataFolderLock(dir / "gone").heldElsewhere()) << "a lock that cannot be made stops nothing";
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tintara
