@@ -296,6 +296,8 @@ struct ScoresServer::Impl {
   void configure() {
     auto& s = *http;
     s.set_payload_max_length(kReplayFileLimit);
+    // Answers are small: without this a kept-alive connection waits on delayed acknowledgements.
+    s.set_tcp_nodelay(true);
     s.set_read_timeout(config.readTimeout);
     s.set_write_timeout(config.writeTimeout);
     s.set_keep_alive_timeout(config.keepAlive.count());

@@ -27,6 +27,9 @@ const Statement kCountDown{"count_down",
                            "UPDATE score_counts SET players = players - 1 WHERE mode = $1 AND score = $2"};
 const Statement kPlayersAbove{"players_above",
                               "SELECT COALESCE(SUM(players), 0) FROM score_counts WHERE mode = $1 AND score > $2"};
+const Statement kCountsWithin{"counts_within",
+                               "SELECT score, players FROM score_counts WHERE mode = $1 AND score > $2 AND score <= $3"
+                               " ORDER BY score DESC"};
 const Statement kTop{"top",
                      "SELECT b.player_id, p.name, b.score FROM bests b JOIN players p ON p.id = b.player_id"
                      " WHERE b.mode = $1 ORDER BY b.score DESC, b.achieved_ms, b.player_id LIMIT $2"};
@@ -42,7 +45,10 @@ const Statement kFrom{"from_place",
                       " WHERE b.mode = $1 AND b.score <= $2"
                       " AND NOT (b.score = $2 AND (b.achieved_ms < $3 OR (b.achieved_ms = $3 AND b.player_id < $4)))"
                       " ORDER BY b.score DESC, b.achieved_ms, b.player_id LIMIT $5"};
-const Statement kBests{"bests", "SELECT mode, score FROM bests WHERE player_id = $1 ORDER BY mode"};
+// The modes are named so that the lookup walks the primary key, not the table.
+const Statement kBests{"bests",
+                       "SELECT mode, score FROM bests WHERE mode IN ('classic', 'super', 'frozen') AND player_id = $1"
+                       " ORDER BY mode"};
 const Statement kPing{"ping", "SELECT 1"};
 
 std::int64_t playersAbove(Connection& c, const std::string& mode, std::int64_t score) {
@@ -105,10 +111,17 @@ std::int64_t Store::rankOf(const std::string& mode, std::int64_t score) {
 
 std::vector<BoardEntry> Store::withRanks(Connection& c, const std::string& mode, const std::vector<Row>& rows) {
   std::vector<BoardEntry> entries;
+  if (rows.empty()) return entries;
+  // One sum over the board above the page, then the few counts within it.
+  const std::int64_t highest = rows.front().integer(2), lowest = rows.back().integer(2);
+  const std::int64_t aboveHighest = playersAbove(c, mode, highest);
+  auto counts = c.run(kCountsWithin, {mode, lowest, highest});
+  std::size_t next = 0;
+  std::int64_t within = 0;  // players with a best above the entry's score, up to the page's highest
   for (const auto& row : rows) {
     BoardEntry e{0, row.text(0), row.text(1), row.integer(2)};
-    if (!entries.empty() && entries.back().score == e.score) e.rank = entries.back().rank;
-    else e.rank = 1 + playersAbove(c, mode, e.score);
+    while (next < counts.size() && counts[next].integer(0) > e.score) within += counts[next++].integer(1);
+    e.rank = 1 + aboveHighest + within;
     entries.push_back(std::move(e));
   }
   return entries;
