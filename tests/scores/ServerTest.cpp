@@ -182,7 +182,8 @@ TEST_P(Scores, EveryBadRequestGetsItsStatusAndStoresNothing) {
   EXPECT_EQ(board(ana, "classic", "?around=" + ana.id), json::array());
   // The names stand as they were given at registering.
   EXPECT_EQ(getJson(ana, "/v1/players/" + ana.id + "/best")["best"], json::object());
-  // One log line for each request.
+  // One log line for each request; a line is written after its answer, so the server stops first.
+  stopServer();
   const std::string log = logBuffer.text();
   EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), static_cast<long>(std::size(cases)) + 2 /*registering*/ +
                                                           1 /*health*/ + 3 + 1 + 1 /*the checks above*/);
@@ -274,6 +275,7 @@ TEST_P(Scores, TheLogHoldsOneLinePerRequestAndNoKey) {
   EXPECT_EQ(metrics["refusals"]["score"], 1);
   EXPECT_EQ(metrics["requests"]["submit"], (json{{"201", 1}, {"422", 1}}));
   EXPECT_GT(metrics["latencyMs"]["window"], 0);
+  stopServer();
   const std::string log = logBuffer.text();
   EXPECT_EQ(log.find(p.key), std::string::npos) << log;
   EXPECT_NE(log.find("POST /v1/scores 422"), std::string::npos) << log;
