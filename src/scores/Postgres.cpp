@@ -72,7 +72,8 @@ class PostgresConnection : public Connection {
     return rows;
   }
 
-  void begin(bool) override { plain("BEGIN"); }
+  // A read sees one snapshot, so a page's ranks and rows agree.
+  void begin(bool write) override { plain(write ? "BEGIN" : "BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"); }
   void commit() override { plain("COMMIT"); }
   void rollback() override { plain("ROLLBACK"); }
   bool healthy() const override { return conn_ && PQstatus(conn_) == CONNECTION_OK; }

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -53,8 +55,9 @@ class PostgresCluster {
  private:
   PostgresCluster() {
     binDir_ = findBinDir();
-    char pattern[] = "/tmp/tintara-pg-XXXXXX";
-    if (!::mkdtemp(pattern)) throw std::runtime_error("no temporary folder for PostgreSQL");
+    sweepLeftovers();
+    std::string pattern = "/tmp/tintara-pg-" + std::to_string(::getpid()) + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("no temporary folder for PostgreSQL");
     dir_ = pattern;
     if (::geteuid() == 0) {
       const passwd* user = ::getpwnam("postgres");
@@ -73,6 +76,30 @@ class PostgresCluster {
     if (run({bin("pg_ctl"), "-D", dir_ + "/data", "-l", dir_ + "/server.log", "-o", options, "-w", "start"}) != 0)
       throw std::runtime_error("PostgreSQL did not start; see " + dir_ + "/server.log");
     started_ = true;
+  }
+
+  // A test process that crashed left its cluster running: stop and remove the clusters
+  // of processes that are gone.
+  void sweepLeftovers() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/tmp", ec)) {
+      const std::string name = entry.path().filename().string();
+      const std::string prefix = "tintara-pg-";
+      if (name.rfind(prefix, 0) != 0) continue;
+      const auto dash = name.find('-', prefix.size());
+      if (dash == std::string::npos) continue;
+      const pid_t owner = static_cast<pid_t>(std::atoi(name.substr(prefix.size(), dash - prefix.size()).c_str()));
+      if (owner <= 0 || ::kill(owner, 0) == 0 || errno != ESRCH) continue;
+      const std::string data = entry.path().string() + "/data";
+      if (std::filesystem::exists(data + "/postmaster.pid", ec)) {
+        std::vector<std::string> stop = {bin("pg_ctl"), "-D", data, "-m", "immediate", "-w", "stop"};
+        struct stat owned {};
+        if (::geteuid() == 0 && ::stat(data.c_str(), &owned) == 0)
+          if (const passwd* user = ::getpwuid(owned.st_uid)) stop.insert(stop.begin(), {"runuser", "-u", user->pw_name, "--"});
+        runProcess(stop, "/dev/null");
+      }
+      std::filesystem::remove_all(entry.path(), ec);
+    }
   }
 
   static std::string findBinDir() {
