@@ -4,6 +4,8 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
+#include <fstream>
+
 #include "scores/ServerFixture.h"
 
 namespace scores::test {
@@ -69,6 +71,23 @@ TEST_P(Connections, AMissingCertificateKeepsTheServerFromStarting) {
   ScoresServer tls(config, *db, verifier, logStream);
   EXPECT_EQ(tls.bind(), -1);
   EXPECT_NE(tls.startError().find("TLS"), std::string::npos);
+}
+
+TEST_P(Connections, ServesTheBrowserBuildBesideTheApi) {
+  const std::string web = dir.path() + "/web";
+  std::filesystem::create_directories(web);
+  std::ofstream(web + "/index.html") << "<title>Tintara</title>";
+  std::ofstream(dir.path() + "/secret.txt") << "not for the page";
+  config.webDir = web;
+  startServer();
+  auto page = client->Get("/");
+  ASSERT_TRUE(page);
+  EXPECT_EQ(page->status, 200);
+  EXPECT_EQ(page->body, "<title>Tintara</title>");
+  EXPECT_NE(client->Get("/../secret.txt")->body, "not for the page");
+  EXPECT_NE(client->Get("/%2e%2e/secret.txt")->body, "not for the page");
+  Player p = registerPlayer();
+  EXPECT_EQ(client->Get("/v1/leaderboards/frozen", p.auth())->status, 200) << "one origin for both";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Connections, testing::Values(Backend::Sqlite), backendName);
