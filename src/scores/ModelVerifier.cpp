@@ -11,11 +11,10 @@ class ModelVerifier : public Verifier {
   Verdict verify(std::string_view payloadText) override {
     const model::ReplayCheck check = model::verifyReplay(payloadText);
     Verdict verdict;
-    switch (check.status) {
-      case model::ReplayCheck::Status::Reached: verdict.status = Verdict::Status::Reached; break;
-      case model::ReplayCheck::Status::NotReached: verdict.status = Verdict::Status::NotReached; break;
-      default: verdict.status = Verdict::Status::Refused; break;
-    }
+    using Status = decltype(check.status);
+    if (check.status == Status::Reached) verdict.status = Verdict::Status::Reached;
+    else if (check.status == Status::NotReached) verdict.status = Verdict::Status::NotReached;
+    else verdict.status = Verdict::Status::Refused;
     verdict.reason = std::string(check.reason);
     verdict.mode = std::string(check.mode);
     verdict.seed = static_cast<std::uint32_t>(check.seed);
