@@ -1,5 +1,5 @@
 # Front door: every target installs what is missing first.
-.PHONY: deps play test bench fuzz soak crash-test release debug clean web web-deps web-serve web-test
+.PHONY: deps play test bench fuzz soak crash-test release debug clean web web-deps web-serve web-test scores scores-load
 
 BENCH_ARGS ?=
 PLAY_ARGS ?=
@@ -26,6 +26,19 @@ test: debug
 
 bench: release
 	./build/release/bench/tintara_bench $(BENCH_ARGS)
+
+# The scores server on SQLite at 127.0.0.1:8090, with the browser build when there is one.
+SCORES_LISTEN ?= 127.0.0.1:8090
+SCORES_DATA ?= build/scores-data
+SCORES_ARGS ?=
+scores: release
+	./build/release/tintara-scores --listen $(SCORES_LISTEN) --data $(SCORES_DATA) \
+	  $(if $(wildcard build/web/index.html),--web build/web) $(SCORES_ARGS)
+
+# Load test against servers it starts (outside `make test`); see scripts/scores-load.
+LOAD_ARGS ?=
+scores-load: release
+	python3 scripts/scores-load $(LOAD_ARGS)
 
 # The game under Xvfb, driven by script: each figure beside its budget.
 MEASURE_ARGS ?=
