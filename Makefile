@@ -82,7 +82,7 @@ deb: deps
 	lintian --info build/deb/deb/*.deb || true
 
 # The .deb unpacked into a throwaway root and started from there (not part of make test).
-deb-test: deb
+deb-test: deb release
 	bash tests/packaging/deb-test build/deb/deb
 
 # The README's screenshots (packaging/screenshots/), made headless by script.
