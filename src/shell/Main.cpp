@@ -137,7 +137,10 @@ int runGame(int argc, char** argv) {
               << " (build the game first, or name the folder with --res DIR)\n";
     return options.resDir.empty() ? 1 : 2;
   }
+#ifndef __EMSCRIPTEN__
+  // A page has no window icon of its own: the browser shows the page's.
   eo.windowIcon = (eo.system.resourceDirectory / "icon.png").string();
+#endif
   if (!options.dataDir.empty()) eo.system.documentsDirectory = options.dataDir;
   if (options.headless) eo.system.urlHandler = [](const std::string&) { return true; };
   if (options.seed) seedRandom(*options.seed);
