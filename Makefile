@@ -1,5 +1,5 @@
 # Front door: every target installs what is missing first.
-.PHONY: deps play test bench fuzz soak crash-test release debug clean web web-deps web-serve web-test scores scores-load
+.PHONY: deps play test bench fuzz soak crash-test release debug clean web web-deps web-serve web-test scores scores-load install deb deb-test screenshots
 
 BENCH_ARGS ?=
 PLAY_ARGS ?=
@@ -75,6 +75,32 @@ web-serve: web
 web-test: web
 	cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
 	node tests/web/web-test.mjs
+
+# The release build installed under PREFIX (DESTDIR, when given, is put before it).
+PREFIX ?= /usr/local
+install: release
+	DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
+# The .deb (CPack), built in build/deb with Debian's own flags (dpkg-buildflags with
+# every hardening option, -O2), into build/deb/deb/, with lintian's findings. The flags
+# are read when build/deb is first configured: `rm -rf build/deb` after changing them.
+deb: deps
+	export DEB_BUILD_MAINT_OPTIONS=hardening=+all; \
+	  CFLAGS="$$(dpkg-buildflags --get CFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  CXXFLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  LDFLAGS="$$(dpkg-buildflags --get LDFLAGS)" cmake --preset deb >/dev/null
+	cmake --build --preset deb -j $(JOBS)
+	rm -f build/deb/deb/*.deb
+	cd build/deb && cpack -G DEB --config CPackConfig.cmake
+	lintian --info build/deb/deb/*.deb || true
+
+# The .deb unpacked into a throwaway root and started from there (not part of make test).
+deb-test: deb release
+	bash tests/packaging/deb-test build/deb/deb
+
+# The README's screenshots (packaging/screenshots/), made headless by script.
+screenshots: release
+	bash scripts/screenshots build/release/tintara packaging/screenshots
 
 clean:
 	rm -rf build

@@ -21,10 +21,12 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "base/FileReader.h"
 #include "engine/Log.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/DeferredAudioDevice.h"
+#include "engine/display/PictureCodec.h"
 #include "engine/sdl/SdlEvents.h"
 #include "engine/sdl/VideoInit.h"
 #include "engine/system/System.h"
@@ -62,6 +64,19 @@ std::string glRendererName(SDL_Renderer* r) {
   constexpr unsigned int kGlRenderer = 0x1F01;
   const unsigned char* name = getString ? getString(kGlRenderer) : nullptr;
   return name ? reinterpret_cast<const char*>(name) : "";
+}
+
+// The icon the window manager shows for the window; a picture that cannot be read leaves it without.
+void setWindowIcon(SDL_Window* window, const std::string& path) {
+  FileRead file = readFile(path, FileKind::Resource);
+  std::string error = file.error;
+  SDL_Surface* icon = file.ok() ? decodePicture(file.bytes, error) : nullptr;
+  if (!icon) {
+    log("Engine: no window icon: " + error);
+    return;
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
 }
 
 double wallMs() {
@@ -199,6 +214,9 @@ void Engine::openWindow() {
   // The software renderer writes straight into the window's own pixels; SDL's
   // default on X11 would pass every frame through a GL texture instead.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Read when the video starts; a class given in the environment stands.
+  setenv("SDL_VIDEO_X11_WMCLASS", options_.windowClass.c_str(), 0);
+  setenv("SDL_VIDEO_WAYLAND_WMCLASS", options_.windowClass.c_str(), 0);
   if (initVideo() != 0) throw std::runtime_error(std::string("Engine: no video: ") + SDL_GetError());
   if (options_.width <= 0 || options_.height <= 0) {
     SDL_Rect usable{0, 0, 0, 0};
@@ -233,6 +251,7 @@ void Engine::openWindow() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     throw std::runtime_error("Engine: can not open a window: " + why);
   }
+  if (!options_.windowIcon.empty()) setWindowIcon(window_, options_.windowIcon);
 }
 
 void Engine::step() { runtime_->step(); }

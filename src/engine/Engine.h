@@ -40,6 +40,10 @@ struct EngineOptions {
   int frameRate = 60;
   SystemOptions system{};  // resource and documents directories, platform name...
   std::string windowTitle = "Tintara";
+  // The window's class (X11 WM_CLASS, Wayland app id), which the desktop entry's
+  // StartupWMClass names, and its icon (a picture file; empty: none).
+  std::string windowClass = "tintara";
+  std::string windowIcon{};
   bool forceSoftwareRenderer = false;  // the same as renderer = Software
   RendererChoice renderer = RendererChoice::Automatic;
   // A frame that changes nothing drawn is neither drawn nor presented, and the

@@ -13,6 +13,7 @@
 
 #include "base/FileReader.h"
 #include "persistence/GameDataManager.h"
+#include "shell/Usage.h"
 
 namespace tintara {
 namespace {
@@ -106,39 +107,24 @@ Options parseCommandLine(const std::vector<std::string>& args) {
   return o;
 }
 
-std::string usageText() {
-  return "usage: tintara [options]\n"
-         "  --size WxH       content size in pixels (default: fitted to the display, portrait)\n"
-         "  --headless       no window and no audio device; a manual clock driven by the script\n"
-         "  --script FILE    drive the game: wait MS | tap X Y | drag X1 Y1 X2 Y2 MS | key NAME |\n"
-         "                   pad BUTTON | screenshot FILE.png | dump FILE.json | quit\n"
-         "  --data-dir DIR   where saved games and settings live\n"
-         "  --res DIR        the generated resources (default: res/ next to the binary)\n"
-         "  --seed N         seed of the random generator\n"
-         "  --renderer R     software or accelerated (default: software where GL runs on the processor)\n"
-         "  --play MODE      start a game of that mode at once: classic, super or frozen\n"
-         "  --debug          keep log output on\n"
-         "  --fixed-step     in a window, each frame moves the game's time by one frame, however\n"
-         "                   long it took: a script then runs as with --headless (browser tests)\n"
-         "  --help           this text\n"
-         "  --version        the version\n";
-}
-
 namespace {
 
-// The keys a script presses; "escape" is the back key, as on the keyboard.
-const char* const kScriptKeys[] = {"left", "right", "up",  "down", "a",      "d",        "space", "enter", "tab",
-                                   "b",    "p",     "back", "escape", "pageup", "pagedown", "f11"};
-// Controller buttons, and "added" / "removed" for plugging one in or out.
-const char* const kScriptPadButtons[] = {"a",  "b",    "x",    "y",     "start", "back",
-                                         "left", "right", "up", "down", "added", "removed"};
+// Words of text wrapped to the width, each line after the first indented.
+std::string wrapped(const std::string& text, std::size_t indent, std::size_t width) {
+  std::istringstream words(text);
+  std::string out, line;
+  for (std::string w; words >> w;) {
+    if (!line.empty() && indent + line.size() + 1 + w.size() > width) {
+      out += line + "\n" + std::string(indent, ' ');
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + w;
+  }
+  return out + line + "\n";
+}
 
-const std::string* scriptKeyName(const std::string& word) {
-  static const std::string back = "back";
-  static std::vector<std::string> names(std::begin(kScriptKeys), std::end(kScriptKeys));
-  if (word == "escape") return &back;
-  auto it = std::find(names.begin(), names.end(), word);
-  return it == names.end() ? nullptr : &*it;
+std::string column(const std::string& head, std::size_t width) {
+  return head.size() + 1 < width ? head + std::string(width - head.size(), ' ') : head + "\n" + std::string(width, ' ');
 }
 
 template <std::size_t N>
@@ -146,6 +132,39 @@ std::string joined(const char* const (&words)[N]) {
   std::string out;
   for (const char* w : words) out += (out.empty() ? "" : ", ") + std::string(w);
   return out;
+}
+
+}  // namespace
+
+std::string usageText() {
+  constexpr std::size_t kIndent = 24, kWidth = 79;
+  std::string out = "usage: tintara [options]\n";
+  for (const usage::Option& o : usage::kOptions) {
+    std::string head = std::string("  ") + o.name;
+    if (o.value) head += std::string(" ") + o.value;
+    if (o.alias) head += std::string(", ") + o.alias;
+    out += column(head, kIndent) + wrapped(o.text, kIndent, kWidth);
+  }
+  out += "script lines:\n";
+  for (const usage::ScriptLine& l : usage::kScriptLines)
+    out += column(std::string("  ") + l.syntax, kIndent) + wrapped(l.text, kIndent, kWidth);
+  out += wrapped("keys: " + joined(usage::kScriptKeys) + " (escape is back)", 2, kWidth);
+  out += wrapped("controller: " + joined(usage::kScriptPadButtons), 2, kWidth);
+  out += wrapped(usage::kScriptNotes, 0, kWidth);
+  return out;
+}
+
+namespace {
+
+using usage::kScriptKeys;
+using usage::kScriptPadButtons;
+
+const std::string* scriptKeyName(const std::string& word) {
+  static const std::string back = "back";
+  static std::vector<std::string> names(std::begin(kScriptKeys), std::end(kScriptKeys));
+  if (word == "escape") return &back;
+  auto it = std::find(names.begin(), names.end(), word);
+  return it == names.end() ? nullptr : &*it;
 }
 
 }  // namespace

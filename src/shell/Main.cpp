@@ -26,16 +26,26 @@
 namespace tintara {
 namespace {
 
+#ifndef TINTARA_RES_FROM_BIN
+#define TINTARA_RES_FROM_BIN "../share/tintara"
+#endif
+
+#ifndef __EMSCRIPTEN__
+std::filesystem::path binaryDirectory(const char* argv0) {
+  std::error_code ec;
+  auto exe = std::filesystem::canonical("/proc/self/exe", ec);
+  if (ec) exe = std::filesystem::absolute(argv0, ec);
+  return exe.parent_path();
+}
+#endif
+
 std::filesystem::path defaultResourceDir(const char* argv0) {
 #ifdef __EMSCRIPTEN__
   // No program file in a browser: the data package is mounted here.
   (void)argv0;
   return engine::web::kResourceFolder;
 #else
-  std::error_code ec;
-  auto exe = std::filesystem::canonical("/proc/self/exe", ec);
-  if (ec) exe = std::filesystem::absolute(argv0, ec);
-  return exe.parent_path() / "res";
+  return findResourceDirectory(binaryDirectory(argv0));
 #endif
 }
 
@@ -45,6 +55,20 @@ void waitForSaves(engine::Engine& engine) {
 }
 
 }  // namespace
+
+std::vector<std::filesystem::path> resourceCandidates(const std::filesystem::path& binaryDir) {
+  return {binaryDir / "res", (binaryDir / TINTARA_RES_FROM_BIN).lexically_normal()};
+}
+
+std::filesystem::path findResourceDirectory(const std::filesystem::path& binaryDir) {
+  const auto candidates = resourceCandidates(binaryDir);
+  for (const auto& dir : candidates) {
+    // The art is what every start needs; a stray empty folder is not a resource tree.
+    std::error_code ec;
+    if (std::filesystem::is_directory(dir / "gfx", ec)) return dir;
+  }
+  return candidates.front();
+}
 
 std::pair<int, int> portraitFit(int usableWidth, int usableHeight) {
   // 9:16 within 90 % of the height, narrowed to 90 % of the width where the display is narrow.
@@ -108,10 +132,22 @@ int runGame(int argc, char** argv) {
   eo.system.resourceDirectory =
       options.resDir.empty() ? defaultResourceDir(argv[0]) : std::filesystem::path(options.resDir);
   if (std::error_code ec; !std::filesystem::is_directory(eo.system.resourceDirectory, ec)) {
-    std::cerr << "tintara: no resource folder '" << eo.system.resourceDirectory.string()
-              << "' (build the game first, or name the folder with --res DIR)\n";
+    std::string tried;
+#ifndef __EMSCRIPTEN__
+    if (options.resDir.empty()) {
+      for (const auto& dir : resourceCandidates(binaryDirectory(argv[0])))
+        tried += (tried.empty() ? "" : " or ") + engine::quoteText(dir.string(), 200);
+    }
+#endif
+    if (tried.empty()) tried = engine::quoteText(eo.system.resourceDirectory.string(), 200);
+    std::cerr << "tintara: no resource folder " << tried
+              << " (build the game first, or name the folder with --res DIR)\n";
     return options.resDir.empty() ? 1 : 2;
   }
+#ifndef __EMSCRIPTEN__
+  // A page has no window icon of its own: the browser shows the page's.
+  eo.windowIcon = (eo.system.resourceDirectory / "icon.png").string();
+#endif
   if (!options.dataDir.empty()) eo.system.documentsDirectory = options.dataDir;
   if (options.headless) eo.system.urlHandler = [](const std::string&) { return true; };
   if (options.seed) seedRandom(*options.seed);

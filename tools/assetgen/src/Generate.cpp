@@ -112,4 +112,21 @@ void writeLoose(const Manifest& m, const std::filesystem::path& outRes) {
     }
 }
 
+void writeIcons(const Manifest& m, const std::filesystem::path& outDir) {
+    Frame icon;
+    icon.name = "tintara";
+    icon.templ = "app_icon";
+    icon.width = icon.height = 512;
+    icon.origin = "the application icon";
+    for (int size : kIconSizes) {
+        const std::string box = std::to_string(size) + "x" + std::to_string(size);
+        // Each size drawn from the vectors, its lines on its own whole pixels.
+        Surface s = renderSvg(frameDocument(m, icon, 512.0 / size), size, size, icon.name + " " + box);
+        std::filesystem::create_directories(outDir / box / "apps");
+        writePng(s.get(), outDir / box / "apps" / "tintara.png");
+    }
+    std::filesystem::create_directories(outDir / "scalable" / "apps");
+    writeText(outDir / "scalable" / "apps" / "tintara.svg", frameDocument(m, icon) + "\n");
+}
+
 }  // namespace assetgen

@@ -1,6 +1,7 @@
 // assetgen: turns the art sources of res/ into the generated resource tree.
 //
 //   assetgen --src <res> --out <build/res> [--atlas NAME]... [--loose] [--all] [--check] [--depfile <file> <target>]
+//   assetgen --src <res> --icons <hicolor dir> [--depfile <file> <target>]
 //   assetgen --mockup <layout.gui> <out.png> [--res <build/res>] [--samples <res/art/mockup-samples.json>] [--size WxH]
 #include "Generate.h"
 #include "Manifest.h"
@@ -15,6 +16,7 @@ namespace {
 
 int usage() {
     std::cerr << "usage: assetgen --src RES --out OUT [--atlas NAME]... [--loose] [--all] [--check] [--depfile FILE TARGET]\n"
+                 "       assetgen --src RES --icons HICOLOR_DIR [--depfile FILE TARGET]\n"
                  "       assetgen --mockup LAYOUT.gui OUT.png [--res GENERATED_RES] [--samples SAMPLES.json] [--size WxH]\n";
     return 2;
 }
@@ -41,7 +43,7 @@ void writeDepfile(const std::filesystem::path& path, const std::filesystem::path
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    std::filesystem::path src, out, res;
+    std::filesystem::path src, out, res, icons;
     std::vector<std::string> atlases;
     bool loose = false, all = false, checkOnly = false;
     std::filesystem::path mockGui, mockOut, mockSamples, depfile, depTarget;
@@ -55,6 +57,7 @@ int main(int argc, char** argv) {
             if (args[i] == "--src") src = next();
             else if (args[i] == "--out") out = next();
             else if (args[i] == "--res") res = next();
+            else if (args[i] == "--icons") icons = next();
             else if (args[i] == "--atlas") atlases.push_back(next());
             else if (args[i] == "--loose") loose = true;
             else if (args[i] == "--all") all = true;
@@ -86,7 +89,7 @@ int main(int argc, char** argv) {
             if (res.empty()) res = mockGui.parent_path().parent_path();
             return assetgen::renderMockup(mockGui, mockOut, res, mockSamples, screenW, screenH) == 0 ? 0 : 3;
         }
-        if (src.empty() || (out.empty() && !checkOnly)) return usage();
+        if (src.empty() || (out.empty() && icons.empty() && !checkOnly)) return usage();
         assetgen::Manifest m = assetgen::loadManifest(src / "art");
         for (const auto& w : m.warnings) std::cerr << "assetgen: warning: " << w << "\n";
         auto problems = assetgen::checkManifest(m);
@@ -98,6 +101,7 @@ int main(int argc, char** argv) {
             for (const auto& [name, rule] : m.atlases) atlases.push_back(name);
             loose = true;
         }
+        if (!icons.empty()) assetgen::writeIcons(m, icons);
         for (const auto& a : atlases) assetgen::writeAtlas(m, a, out);
         if (loose) assetgen::writeLoose(m, out);
         if (!depfile.empty()) writeDepfile(depfile, depTarget, m);

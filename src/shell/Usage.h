@@ -1,0 +1,61 @@
+#pragma once
+// The options and script lines as the player reads them: --help prints these
+// tables and the manual page (tintara.6) is made from them at build time, so
+// the two cannot disagree. Header only, with no includes: the page's generator
+// builds from it alone.
+
+namespace tintara::usage {
+
+struct Option {
+  const char* name;   // "--size"
+  const char* alias;  // "-h", or nullptr
+  const char* value;  // "WxH", or nullptr for a flag
+  const char* text;   // one sentence, no final full stop
+};
+
+inline constexpr Option kOptions[] = {
+    {"--size", nullptr, "WxH", "content size in pixels (default: fitted to the display, portrait)"},
+    {"--headless", nullptr, nullptr, "no window and no audio device; a manual clock driven by the script"},
+    {"--script", nullptr, "FILE", "drive the game from a script of the lines below"},
+    {"--data-dir", nullptr, "DIR", "where saved games and settings live (default: the user's preference folder)"},
+    {"--res", nullptr, "DIR",
+     "the generated resources (default: res/ next to the binary, else ../share/tintara from it)"},
+    {"--seed", nullptr, "N", "seed of the random generator, 0 to 4294967295"},
+    {"--renderer", nullptr, "R", "software or accelerated (default: software where GL runs on the processor)"},
+    {"--play", nullptr, "MODE", "start a game of that mode at once: classic, super or frozen"},
+    {"--debug", nullptr, nullptr, "keep log output on"},
+    {"--fixed-step", nullptr, nullptr,
+     "in a window, each frame moves the game's time by one frame, however long it took: a script "
+     "then runs as with --headless"},
+    {"--help", "-h", nullptr, "this text"},
+    {"--version", nullptr, nullptr, "the version"},
+};
+
+struct ScriptLine {
+  const char* syntax;  // "tap X Y"
+  const char* text;
+};
+
+// The keys a script presses; "escape" is the back key, as on the keyboard.
+inline constexpr const char* kScriptKeys[] = {"left", "right", "up", "down", "a", "d", "space", "enter",
+                                              "tab", "b", "p", "back", "escape", "pageup", "pagedown", "f11"};
+// Controller buttons, and "added" / "removed" for plugging one in or out.
+inline constexpr const char* kScriptPadButtons[] = {"a", "b", "x", "y", "start", "back",
+                                                    "left", "right", "up", "down", "added", "removed"};
+
+inline constexpr ScriptLine kScriptLines[] = {
+    {"wait MS", "let MS milliseconds of game time pass"},
+    {"tap X Y", "touch and release the point X, Y (content pixels)"},
+    {"drag X1 Y1 X2 Y2 MS", "touch X1, Y1, move to X2, Y2 over MS milliseconds and release"},
+    {"key NAME", "press and release a key (the names below)"},
+    {"pad BUTTON", "press and release a controller button, or plug one in or out (the names below)"},
+    {"screenshot FILE.png", "write the screen as a picture"},
+    {"dump FILE.json", "write what is on the screen as JSON: scene, popups, buttons and the scene's state"},
+    {"quit", "end the run"},
+};
+
+inline constexpr const char* kScriptNotes =
+    "Blank lines and lines starting with # are ignored. A bad option or script line gets a "
+    "one-line error and exit status 2.";
+
+}  // namespace tintara::usage
