@@ -205,7 +205,10 @@ TEST_F(ProcessTest, EachClosingSignalSavesInAWindowAndEndsWithItsStatus) {
     fs::remove(dir / "where.json");
     fifo("where.json");
     script("wait 5000\ndump where.json\nwait 600000\n");
-    std::vector<std::string> args = {"xvfb-run", "-a", "-s", "-screen 0 1280x1024x24", "sh", "-c",
+    // An auth file of our own: xvfb-run then makes and removes no temporary folder, whose
+    // cleanup can fail under load and turn the game's status into its own.
+    std::vector<std::string> args = {"xvfb-run", "-a", "-f", (dir / "Xauthority").string(), "-s",
+                                     "-screen 0 1280x1024x24", "sh", "-c",
                                      "echo $$ > pid; exec \"$0\" \"$@\""};
     for (const auto& a : game(false)) args.push_back(a);
     const pid_t run = spawn(args, {{"SDL_VIDEODRIVER", std::nullopt},
