@@ -1,5 +1,7 @@
 #include "gameNetwork/PopupRecords.h"
 
+#include <optional>
+
 #include "engine/Engine.h"
 #include "persistence/GameDataManager.h"
 #include "persistence/ScoreManager.h"
@@ -16,6 +18,13 @@ std::weak_ptr<PopupRecords>& module() {
   static std::weak_ptr<PopupRecords> popup;
   return popup;
 }
+
+std::optional<double>& clearLine() {
+  static std::optional<double> y;
+  return y;
+}
+
+constexpr double kClearMargin = 8;
 
 }  // namespace
 
@@ -50,8 +59,11 @@ void PopupRecords::showRecords() {
     module() = popup;
   }
   popup->refresh();
+  if (clearLine()) popup->keepClearAbove(*clearLine(), kClearMargin * device().deviceScale);
   popup->show();
 }
+
+void PopupRecords::setClearLine(double y) { clearLine() = y; }
 
 std::shared_ptr<PopupRecords> PopupRecords::current() {
   auto popup = module().lock();

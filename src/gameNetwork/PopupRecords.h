@@ -19,6 +19,9 @@ class PopupRecords : public HidablePopup {
 
   // Opens the one popup of the run (made on first use) with the current bests.
   static void showRecords();
+  // Where the opening screen's title ends: the popup comes to rest below it
+  // when it fits there (the menu sets it; none by default).
+  static void setClearLine(double y);
   // The popup showRecords made, if it is still on the stage.
   static std::shared_ptr<PopupRecords> current();
 

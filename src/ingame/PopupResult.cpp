@@ -7,6 +7,7 @@
 #include "engine/anim/Easing.h"
 #include "ingame/ScoreFonts.h"
 #include "ui/Device.h"
+#include "ui/Focus.h"
 #include "ui/Globals.h"
 #include "ui/SoundManager.h"
 #include "ui/TextAlignment.h"
@@ -99,6 +100,8 @@ void PopupResult::show(ShowOptions options, Completion done) {
   step_ = stepFor(totalScore_);
   finished_ = false;
   done_ = std::move(done);
+  // Enter plays again: the keys' focus starts on RETRY.
+  Focus::instance().focusOn(btnRetry());
   auto weak = weakResult();
   Popup::show([weak] {
     if (auto self = weak.lock(); self && !self->isDestroyed()) self->startCount();

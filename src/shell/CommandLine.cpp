@@ -128,7 +128,7 @@ namespace {
 
 // The keys a script presses; "escape" is the back key, as on the keyboard.
 const char* const kScriptKeys[] = {"left", "right", "up",  "down", "a",      "d",        "space", "enter", "tab",
-                                   "b",    "p",     "back", "escape", "pageup", "pagedown", "f11"};
+                                   "b",    "p",     "back", "escape", "pageup", "pagedown", "f11",   "wheelup", "wheeldown"};
 // Controller buttons, and "added" / "removed" for plugging one in or out.
 const char* const kScriptPadButtons[] = {"a",  "b",    "x",    "y",     "start", "back",
                                          "left", "right", "up", "down", "added", "removed"};

@@ -403,7 +403,7 @@ TEST_F(MenuTest, DumpListsTheMenuAndItsPopups) {
   g.h.advance(400);
   EXPECT_EQ(popupsOnScreen(g.h->stage()), nlohmann::json::array({"PopupGameMode"}));
   auto popupButtons = names(reachableButtons(g.h->stage()));
-  EXPECT_EQ(popupButtons, (std::set<std::string>{"btnClassic", "btnSuper", "btnFrozen"}));
+  EXPECT_EQ(popupButtons, (std::set<std::string>{"btnClassic", "btnSuper", "btnFrozen", "btnClose"}));
 }
 
 }  // namespace
