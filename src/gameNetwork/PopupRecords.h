@@ -1,11 +1,11 @@
 #pragma once
 // The player's best score of each mode, from the high-score store: what the
 // main menu's high-score button shows where the store's leaderboards cannot be
-// reached. Closed by its button or the back key.
+// reached. Closed by its button, the back key or a tap beside it.
 #include <memory>
 #include <string>
 
-#include "engine/display/Text.h"
+#include "ui/BitmapText.h"
 #include "ui/LayoutGroup.h"
 #include "ui/Popup.h"
 
@@ -28,16 +28,19 @@ class PopupRecords : public HidablePopup {
   // Reads the bests from ScoreManager into the texts.
   void refresh();
   // The text showing the mode's best (tests).
-  std::shared_ptr<engine::Text> scoreText(const std::string& mode) const;
+  std::shared_ptr<BitmapText> scoreText(const std::string& mode) const;
   const std::shared_ptr<LayoutGroup>& layout() const { return layout_; }
   bool isOpen() const { return open_; }
 
   void show(Completion done = nullptr) override;
   void hide(Completion done = nullptr) override;
 
+ protected:
+  void onTapBeside() override { hide(); }
+
  private:
   std::shared_ptr<LayoutGroup> layout_;
-  std::shared_ptr<engine::Text> scores_[3];
+  std::shared_ptr<BitmapText> scores_[3];
   bool open_ = false;
 };
 

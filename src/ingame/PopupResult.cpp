@@ -7,6 +7,7 @@
 #include "engine/anim/Easing.h"
 #include "ingame/ScoreFonts.h"
 #include "ui/Device.h"
+#include "ui/Digits.h"
 #include "ui/Focus.h"
 #include "ui/Globals.h"
 #include "ui/SoundManager.h"
@@ -91,7 +92,7 @@ void PopupResult::show(ShowOptions options, Completion done) {
   wire();
   newRecord_->setVisible(false);
   best_ = options.best;
-  bestText_->setText(best_);
+  bestText_->setText(digits::grouped(best_));
   totalScore_ = std::max(0LL, options.score);
   count_ = 0;
   scoreText_->setText("0");
@@ -127,7 +128,7 @@ void PopupResult::startCount() {
 void PopupResult::tick() {
   SoundManager::playSound("prisea");
   count_ = std::min(count_ + step_, totalScore_);
-  scoreText_->setText(count_);
+  scoreText_->setText(digits::grouped(count_));
   // A clink for each star that changes: past the full row nothing does.
   const double rank = std::min(rankOf(count_), static_cast<double>(starRank_->maxRank()));
   if (rank > shownRank_) {
@@ -179,7 +180,7 @@ void PopupResult::stamp() {
         auto self = weak.lock();
         if (!self || self->isDestroyed()) return;
         SoundManager::playSound("uiclick");
-        self->bestText_->setText(self->totalScore_);
+        self->bestText_->setText(digits::grouped(self->totalScore_));
         self->finish();
       };
       app().transition().to(content, std::move(back));

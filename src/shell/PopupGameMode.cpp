@@ -39,7 +39,7 @@ PopupGameMode::PopupGameMode() : HidablePopup(PopupParams{}) {
     options.fontSize = kLineFontSize * device().deviceScale;
     options.align = engine::TextAlign::Center;
     auto text = std::make_shared<engine::Text>(app().display().context(), options);
-    text->setName(std::string(line.placeholder).substr(1));
+    text->setName(std::string(line.mode) + "Line");
     text->setTextColor(popupstyle::kMessage[0], popupstyle::kMessage[1], popupstyle::kMessage[2]);
     gui_->insert(text);
     text->setPosition(at->x, at->y);

@@ -7,13 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "ui/BitmapText.h"
 #include "ui/LayoutGroup.h"
 #include "ui/Popup.h"
 #include "ui/Slider.h"
-
-namespace engine {
-class Text;
-}
 
 namespace tintara {
 
@@ -45,8 +42,8 @@ class PopupSettings : public HidablePopup {
   std::shared_ptr<LayoutGroup> gui_;
   std::shared_ptr<Slider> music_;
   std::shared_ptr<Slider> sound_;
-  std::shared_ptr<engine::Text> musicText_;
-  std::shared_ptr<engine::Text> soundText_;
+  std::shared_ptr<BitmapText> musicText_;
+  std::shared_ptr<BitmapText> soundText_;
 };
 
 // Analytics follow the setting now: off, nothing more is recorded or sent;

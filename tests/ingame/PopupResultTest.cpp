@@ -10,6 +10,7 @@
 #include "ingame/PopupResult.h"
 #include "ingame/StarRank.h"
 #include "ui/Device.h"
+#include "ui/Digits.h"
 #include "ui/Focus.h"
 
 namespace tintara {
@@ -100,10 +101,10 @@ TEST_F(PopupResultTest, CountsUpInTicksToTheScoreWithItsStars) {
     EXPECT_EQ(count(sounds, "prisea"), c.ticks);
     EXPECT_EQ(count(sounds, "clink"), static_cast<long>(c.rank * 2)) << "one clink for each new half star";
     EXPECT_NEAR(took, c.aboutMs, 40);
-    EXPECT_EQ(popup->scoreText()->getText(), std::to_string(c.score));
+    EXPECT_EQ(popup->scoreText()->getText(), digits::grouped(c.score));
     EXPECT_EQ(popup->starRank()->rank(), c.rank);
     EXPECT_FALSE(popup->newRecord()->isVisible());
-    EXPECT_EQ(popup->bestText()->getText(), "1000000");
+    EXPECT_EQ(popup->bestText()->getText(), "1,000,000");
     popup->btnQuit()->simulateTouch();
     ui.advance(600);
   }
@@ -173,7 +174,7 @@ TEST_F(PopupResultTest, BeatingTheBestStampsANewRecord) {
   // Equal to the best: no stamp.
   showUntilDone(5000, 5000);
   EXPECT_FALSE(popup->newRecord()->isVisible());
-  EXPECT_EQ(popup->bestText()->getText(), "5000");
+  EXPECT_EQ(popup->bestText()->getText(), "5,000");
   popup->btnRetry()->simulateTouch();
   ui.advance(600);
 
@@ -185,14 +186,14 @@ TEST_F(PopupResultTest, BeatingTheBestStampsANewRecord) {
   while (popup->counting()) ui.h.frames(1);
   EXPECT_TRUE(popup->newRecord()->isVisible());
   EXPECT_FALSE(done);
-  EXPECT_EQ(popup->bestText()->getText(), "5000");
+  EXPECT_EQ(popup->bestText()->getText(), "5,000");
   const engine::Bounds start = popup->newRecord()->contentBounds();
   EXPECT_NEAR(start.yMax, 0, 1e-6);
   EXPECT_NEAR(start.xMin, 720, 1e-6);
   ui.tapOn(*popup->btnRetry());
   ui.advance(400 + 400 + 40);
   EXPECT_TRUE(done);
-  EXPECT_EQ(popup->bestText()->getText(), "5001");
+  EXPECT_EQ(popup->bestText()->getText(), "5,001");
   const auto sounds = ui.takeSounds();
   EXPECT_EQ(std::vector<std::string>(sounds.end() - 2, sounds.end()), (std::vector<std::string>{"stampdown", "uiclick"}));
   const PlaceholderPoint at = *popup->gui()->point("pRecord");

@@ -11,6 +11,7 @@
 #include "ingame/ScoreFonts.h"
 #include "ingame/ScoreText.h"
 #include "ingame/ScoreView.h"
+#include "ui/Digits.h"
 #include "ui/Device.h"
 
 namespace tintara {
@@ -61,7 +62,7 @@ TEST_F(ScoreTextTest, FontsWithoutCharactersAcceptDigitsAndCommas) {
   options.characters.clear();
   ScoreText text(options);
   EXPECT_EQ(text.characters(), "0123456789,");
-  EXPECT_EQ(ScoreText(ScoreFonts::result()).characters(), "0123456789");
+  EXPECT_EQ(ScoreText(ScoreFonts::result()).characters(), "0123456789,") << "thousands grouped";
   // Glyphs are drawn at the font's size times the device scale.
   ScoreText score(ScoreFonts::smallScore());
   score.setText(7);
@@ -109,7 +110,7 @@ TEST_F(ScoreTextTest, ScoreDisplayKeepsItsRightEdgeAndItsGap) {
   ui.root().insert(view);
   for (long long value : {0LL, 9LL, 10LL, 12345LL, 9999999LL}) {
     view->setScore(value);
-    EXPECT_EQ(view->score()->getText(), std::to_string(value));
+    EXPECT_EQ(view->score()->getText(), digits::grouped(value));
     const engine::Bounds all = view->contentBounds();
     EXPECT_NEAR(all.xMax, 600, 1e-6) << value;
     const double gap = view->score()->contentBounds().xMin - view->label()->contentBounds().xMax;

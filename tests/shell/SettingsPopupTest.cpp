@@ -55,7 +55,7 @@ TEST_F(SettingsTest, VolumesReachTheMixerAndTheSwitchesMeanZeroOrTheSlidersValue
   game.h().press("enter");
   EXPECT_EQ(popup().musicSlider()->value(), 80);
   EXPECT_DOUBLE_EQ(musicOnMixer(), 0.8);
-  EXPECT_EQ(popup().valueText(PlayerSettings::kMusicVolume), "80 %");
+  EXPECT_EQ(popup().valueText(PlayerSettings::kMusicVolume), "80%");
   // A finger on the track: the left quarter of the effects slider.
   const engine::Bounds track = popup().soundSlider()->contentBounds();
   const double y = (track.yMin + track.yMax) / 2;
@@ -142,7 +142,7 @@ TEST(SettingsFile, BadValuesReadAsDefaultsOrClampedNeverACrash) {
     menu.popupSettings()->show();
     game.h().advance(600);
     EXPECT_EQ(menu.popupSettings()->musicSlider()->value(), c.music);
-    EXPECT_EQ(menu.popupSettings()->valueText(PlayerSettings::kSoundVolume), std::to_string(c.sound) + " %");
+    EXPECT_EQ(menu.popupSettings()->valueText(PlayerSettings::kSoundVolume), std::to_string(c.sound) + "%");
   }
 }
 
