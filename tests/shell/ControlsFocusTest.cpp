@@ -26,6 +26,14 @@ std::vector<std::string> namesOf(const std::vector<std::shared_ptr<engine::Displ
   return out;
 }
 
+// The focus ring on the stage's top layer, or null.
+std::shared_ptr<engine::Group> focusRing(ControlsGame& game) {
+  auto& top = game.h()->stage().topLayer();
+  for (std::size_t i = 0; i < top.numChildren(); ++i)
+    if (top.child(i)->name() == "focusRing") return std::dynamic_pointer_cast<engine::Group>(top.child(i));
+  return nullptr;
+}
+
 MainmenuScene& menuOf(ControlsGame& game) {
   return static_cast<MainmenuScene&>(*game.h()->composer().getScene("MainmenuScene"));
 }
@@ -175,12 +183,7 @@ TEST(Focus, TheRingShowsOnceKeysAreUsedAroundTheFocusedButtonAndNotInPlay) {
   ControlsGame game;
   game.enterMenu();
   auto& h = game.h();
-  auto ringOf = [&]() -> std::shared_ptr<engine::DisplayObject> {
-    auto& top = h->stage().topLayer();
-    for (std::size_t i = 0; i < top.numChildren(); ++i)
-      if (top.child(i)->name() == "focusRing") return top.child(i);
-    return nullptr;
-  };
+  auto ringOf = [&] { return focusRing(game); };
   h.frames(2);
   EXPECT_TRUE(!ringOf() || !ringOf()->isVisible()) << "a touch player sees no ring";
   h.press("down");
@@ -208,12 +211,7 @@ TEST(Focus, TheRingFollowsTheButtonsShapeAndGoesWhenTheMouseIsUsed) {
   ControlsGame game;
   game.enterMenu();
   auto& h = game.h();
-  auto ring = [&]() -> std::shared_ptr<engine::Group> {
-    auto& top = h->stage().topLayer();
-    for (std::size_t i = 0; i < top.numChildren(); ++i)
-      if (top.child(i)->name() == "focusRing") return std::dynamic_pointer_cast<engine::Group>(top.child(i));
-    return nullptr;
-  };
+  auto ring = [&] { return focusRing(game); };
   auto shown = [&] { return ring() && ring()->isVisible(); };
   const struct {
     const char* key;
@@ -315,10 +313,7 @@ TEST(Focus, AStillScreenAsksForNoFramesAndAPopupComingByItselfGetsTheRing) {
   menuOf(game).popupQuitgame()->show();
   h.advance(1000);
   EXPECT_EQ(game.focus(), "btnCancel");
-  auto& top = h->stage().topLayer();
-  std::shared_ptr<engine::DisplayObject> ring;
-  for (std::size_t i = 0; i < top.numChildren(); ++i)
-    if (top.child(i)->name() == "focusRing") ring = top.child(i);
+  auto ring = focusRing(game);
   ASSERT_TRUE(ring && ring->isVisible());
   const engine::Bounds cancel = menuOf(game).popupQuitgame()->gui()->get("btnCancel")->contentBounds();
   EXPECT_LT(ring->contentBounds().xMin, cancel.xMin);
