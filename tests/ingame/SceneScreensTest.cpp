@@ -99,8 +99,12 @@ TEST(SceneScreens, EachMomentAtBothSizes) {
     score.name = "onScore";
     score.fields = {{"normal", 150}, {"bonus", 60}, {"combo", 20}, {"total", 230}, {"x", board.width() * 0.8}, {"y", 300}};
     s->gameBoard->dispatchEvent(score);
+    // A forced count on the next colour, as a purple bonus leaves it, to be seen on its badge.
+    s->nextColor->setCount(5);
     e.h.advance(450);
     shot("pops");
+    EXPECT_TRUE(onScreen(s->nextColor->badge()->contentBounds(), size.w, size.h));
+    s->nextColor->setCount(0);
 
     s->showPauseMenu("user");
     e.h.advance(400);

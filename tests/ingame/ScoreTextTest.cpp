@@ -95,8 +95,17 @@ TEST_F(ScoreTextTest, NextColorCellShowsTheColourAndTheForcedCount) {
   }
   const engine::Bounds face = cell->content()->contentBounds();
   cell->setCount(3);
+  EXPECT_TRUE(cell->badge()->isVisible());
   const engine::Bounds count = cell->label()->contentBounds();
-  EXPECT_NEAR((count.xMin + count.xMax) / 2, (face.xMin + face.xMax) / 2, 1e-6);
+  const engine::Bounds badge = cell->badge()->contentBounds();
+  // On its badge, clear of the shape in the disk's middle third.
+  EXPECT_NEAR((count.xMin + count.xMax) / 2, (badge.xMin + badge.xMax) / 2, 1e-6);
+  EXPECT_NEAR((count.yMin + count.yMax) / 2, (badge.yMin + badge.yMax) / 2, 1.5);
+  EXPECT_GT(count.xMin, face.xMin + face.width() * 0.6);
+  EXPECT_GT(count.yMin, face.yMin + face.height() * 0.6);
+  EXPECT_LT(count.xMax, face.xMax + face.width() * 0.1);
+  cell->setCount(0);
+  EXPECT_FALSE(cell->badge()->isVisible()) << "no badge without a count";
 
   int changes = 0;
   cell->addEventListener("onChangeColor", [&](const engine::Event&) { ++changes; });
