@@ -141,8 +141,10 @@ void PopupSettings::refresh() {
   soundText_->setText(percentText(sound_->value()));
 }
 
-std::string PopupSettings::valueText(const std::string& key) const {
-  return key == PlayerSettings::kMusicVolume ? musicText_->getText() : soundText_->getText();
+std::string PopupSettings::valueText(const std::string& key) const { return valueView(key)->getText(); }
+
+const std::shared_ptr<BitmapText>& PopupSettings::valueView(const std::string& key) const {
+  return key == PlayerSettings::kMusicVolume ? musicText_ : soundText_;
 }
 
 void PopupSettings::show(Completion done) {

@@ -33,6 +33,8 @@ class PopupSettings : public HidablePopup {
   const std::shared_ptr<Slider>& musicSlider() const { return music_; }
   const std::shared_ptr<Slider>& soundSlider() const { return sound_; }
   std::string valueText(const std::string& key) const;
+  // The number showing a volume ("80%").
+  const std::shared_ptr<BitmapText>& valueView(const std::string& key) const;
 
  private:
   void wire();

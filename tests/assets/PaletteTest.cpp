@@ -298,6 +298,30 @@ TEST(Palette, IceLayersAreToldApartOnTheSmallArt) {
   EXPECT_GE(rim(two), rim(one) + 2) << "the double layer's rim is heavier";
 }
 
+// A matched cell is lit, not pale: its face keeps the colour's chroma (a pale face loses it and
+// looks like ice), a little brighter than the cell at rest, and a rim in a warm light marks it.
+TEST(Palette, MatchedCellsAreLitNotPale) {
+  for (const std::string set : {"hd", "sd"})
+    for (const auto& color : kColors) {
+      SCOPED_TRACE(set + " " + color);
+      const FramePixels rest = framePixels("ingameTexture", set, color + ".png");
+      const FramePixels lit = framePixels("ingameTexture", set, color + "_active.png");
+      ASSERT_GT(lit.w, 0);
+      const Lab a = toLab(rgbOf(fillOf(rest))), b = toLab(rgbOf(fillOf(lit)));
+      const double chromaRest = std::hypot(a.a, a.b), chromaLit = std::hypot(b.a, b.b);
+      EXPECT_GE(chromaLit, 0.75 * chromaRest) << "the colour stays";
+      EXPECT_GT(b.L, a.L) << "a little brighter";
+      EXPECT_LT(b.L - a.L, 20) << "not washed out";
+      // The rim, a few pixels in from the left edge on the middle row: warm (red over blue).
+      bool warm = false;
+      for (int x = 0; x < lit.w / 6; ++x) {
+        const SDL_Color p = lit.at(x, lit.h / 2);
+        warm = warm || (p.a > 200 && p.r > 230 && p.g > 215 && p.b < 200);
+      }
+      EXPECT_TRUE(warm);
+    }
+}
+
 // Every picture of a colour carries its shape in an ink that stands out from the fill; on the cell
 // the shape is about half the cell and clear of the gloss, on the next-colour cell it sits in the
 // disk's middle, well inside its rim.

@@ -15,6 +15,7 @@
 
 #include "SceneFixture.h"
 #include "ingame/MenuIngame.h"
+#include "ingame/ModeLabel.h"
 #include "ingame/Notification.h"
 #include "ingame/NextColorCell.h"
 #include "ingame/PopupBonus.h"
@@ -93,6 +94,22 @@ TEST(SceneScreens, EachMomentAtBothSizes) {
     for (const engine::Bounds& part : std::vector<engine::Bounds>{s->scoreView->contentBounds(), s->levelView->contentBounds(), s->timerBar->contentBounds(),
                              s->nextColor->contentBounds()}) {
       EXPECT_TRUE(onScreen(part, size.w, size.h));
+    }
+
+    // The play screen says which mode it plays, in the band under the heads-up's left corner.
+    {
+      std::shared_ptr<engine::Text> name;
+      for (const auto& c : s->view().children())
+        if (c->name() == ModeLabel::kName) name = std::dynamic_pointer_cast<engine::Text>(c);
+      ASSERT_TRUE(name);
+      EXPECT_EQ(name->text(), "SUPER");
+      const engine::Bounds b = name->contentBounds();
+      EXPECT_TRUE(onScreen(b, size.w, size.h));
+      EXPECT_LE(b.yMax, board.yMin + 2) << "above the board";
+      for (const engine::Bounds& other : {s->levelView->contentBounds(), s->nextColor->contentBounds(),
+                                          s->btnPause->contentBounds()})
+        EXPECT_TRUE(b.xMax <= other.xMin || b.xMin >= other.xMax || b.yMax <= other.yMin + 1 || b.yMin >= other.yMax - 1)
+            << "clear of the heads-up";
     }
 
     engine::Event score;
