@@ -1,15 +1,20 @@
 #include "gameNetwork/PopupRecords.h"
 
+#include <optional>
+
 #include "engine/Engine.h"
 #include "persistence/GameDataManager.h"
 #include "persistence/ScoreManager.h"
 #include "ui/Device.h"
+#include "ui/Digits.h"
+#include "ui/TextAlignment.h"
 #include "ui/ZephraUI.h"
 
 namespace tintara {
 namespace {
 
-constexpr double kScoreFontSize = 44;  // at the hd design size
+// The bests in the digits of every number, a little larger than the heads-up's.
+constexpr double kScoreHeight = 36;  // x deviceScale
 const char* const kPlaceholders[3] = {"pClassic", "pSuper", "pFrozen"};
 
 std::weak_ptr<PopupRecords>& module() {
@@ -17,20 +22,26 @@ std::weak_ptr<PopupRecords>& module() {
   return popup;
 }
 
+std::optional<double>& clearLine() {
+  static std::optional<double> y;
+  return y;
+}
+
+constexpr double kClearMargin = 8;
+
 }  // namespace
 
 PopupRecords::PopupRecords() : HidablePopup(PopupParams{}) {
   layout_ = ZephraUI::loadGUI({kLayout, {std::string(kLayout) + "_hd", std::string(kLayout) + "_sd"}});
+  auto font = std::make_shared<BitmapFont>(digits::font(kScoreHeight));
   for (int i = 0; i < 3; ++i) {
-    const auto at = layout_->point(kPlaceholders[i]);
-    if (!at) throw std::runtime_error(std::string("PopupRecords: layout point ") + kPlaceholders[i] + " is missing");
-    engine::TextOptions options;
-    options.text = "0";
-    options.font = "King Of The Hill 2_0";
-    options.fontSize = kScoreFontSize * device().deviceScale;
-    scores_[i] = std::make_shared<engine::Text>(app().display().context(), options);
-    scores_[i]->setPosition(at->x, at->y);
-    scores_[i]->setTextColor(255, 214, 90);
+    const auto at = layout_->rect(kPlaceholders[i]);
+    if (!at) throw std::runtime_error(std::string("PopupRecords: layout rectangle ") + kPlaceholders[i] + " is missing");
+    scores_[i] = std::make_shared<BitmapText>(font);
+    // A column of numbers reads by its right edge.
+    scores_[i]->setAlignment(TextAlignment::Right);
+    scores_[i]->setText("0");
+    scores_[i]->setPosition(at->x + at->width, at->y + at->height / 2);
     layout_->insert(scores_[i]);
   }
   // A popup's content has its origin at its visual centre.
@@ -50,8 +61,11 @@ void PopupRecords::showRecords() {
     module() = popup;
   }
   popup->refresh();
+  if (clearLine()) popup->keepClearAbove(*clearLine(), kClearMargin * device().deviceScale);
   popup->show();
 }
+
+void PopupRecords::setClearLine(double y) { clearLine() = y; }
 
 std::shared_ptr<PopupRecords> PopupRecords::current() {
   auto popup = module().lock();
@@ -59,10 +73,10 @@ std::shared_ptr<PopupRecords> PopupRecords::current() {
 }
 
 void PopupRecords::refresh() {
-  for (int i = 0; i < 3; ++i) scores_[i]->setText(std::to_string(ScoreManager::instance().getHighScore(gameModes[i])));
+  for (int i = 0; i < 3; ++i) scores_[i]->setText(digits::grouped(ScoreManager::instance().getHighScore(gameModes[i])));
 }
 
-std::shared_ptr<engine::Text> PopupRecords::scoreText(const std::string& mode) const {
+std::shared_ptr<BitmapText> PopupRecords::scoreText(const std::string& mode) const {
   for (int i = 0; i < 3; ++i)
     if (gameModes[i] == mode) return scores_[i];
   return nullptr;

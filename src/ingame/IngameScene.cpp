@@ -10,6 +10,7 @@
 #include "gameNetwork/GameNetworkFunction.h"
 #include "ingame/Levels.h"
 #include "ingame/MenuIngame.h"
+#include "ingame/ModeLabel.h"
 #include "ingame/NextColorCell.h"
 #include "ingame/Notification.h"
 #include "ingame/PopupBonus.h"
@@ -140,6 +141,7 @@ void IngameScene::onCreate(const engine::SceneEvent& event) {
   buildTimerBar();
   createGameboard();
   buildResultPopup();
+  ModeLabel::make(view(), *gui, gameMode, boardParams.top);
 }
 
 void IngameScene::buildLayout() {

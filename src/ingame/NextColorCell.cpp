@@ -1,6 +1,10 @@
 #include "ingame/NextColorCell.h"
 
+#include <algorithm>
 #include <stdexcept>
+
+#include "engine/Engine.h"
+#include "ui/Globals.h"
 
 #include "ingame/ScoreFonts.h"
 #include "ui/TextureManager.h"
@@ -28,9 +32,16 @@ NextColorCell::NextColorCell() : NextColorCell(colourStates()) {}
 NextColorCell::NextColorCell(std::shared_ptr<Widget> content)
     : ActionButton(WidgetParams{{"normal", content}, {"active", content}, {"disabled", content}}),
       content_(std::move(content)) {
+  // The shape fills the disk's middle: the count sits in a dark badge on its lower right.
+  const engine::Bounds face = content_->contentBounds();
+  const double bx = face.xMax - face.width() * kBadgeInset, by = face.yMax - face.height() * kBadgeInset;
+  badge_ = app().display().newCircle(this, bx, by, face.width() * kBadgeRadius);
+  badge_->setFillColor(27, 34, 64);
+  badge_->setStrokeColor(1, 1, 1, 0.85);
+  badge_->setStrokeWidth(std::max(1.0, face.width() * 0.025));
   label_ = std::make_shared<ScoreText>(ScoreFonts::nextCount());
   insert(label_);
-  label_->setPosition(0, 0);
+  label_->setPosition(bx, by);
   label_->setText("8");
 }
 
@@ -43,10 +54,12 @@ void NextColorCell::setCount(int n) {
   if (n <= 0) {
     label_->setText("0");
     label_->setVisible(false);
+    badge_->setVisible(false);
     return;
   }
   label_->setText(n);
   label_->setVisible(true);
+  badge_->setVisible(true);
 }
 
 void NextColorCell::performAction(const WidgetTouch& event) {

@@ -6,23 +6,12 @@
 #include "engine/Engine.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
+#include "ui/PopupStyle.h"
 
 namespace tintara {
 
 namespace {
-constexpr double kMessageGrey = 200;
-// Every popup title shares one look: gold capitals, bold, on a dark brown rim.
-constexpr double kTitleGold[3] = {255, 194, 58};
-constexpr double kTitleRim[3] = {90, 51, 0};
-constexpr double kTitleRimWidth = 3;
-
-// Capitals for the Latin letters; other characters (and every byte of a
-// multi-byte one) stay as they are.
-std::string capitals(std::string text) {
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return text;
-}
+using namespace popupstyle;
 
 PopupParams zoomParams() {
   PopupParams p;
@@ -39,10 +28,13 @@ PopupNotification::PopupNotification(NotificationOptions options)
   const engine::Bounds area = layout_.bounds("bg_content");
   engine::TextOptions message;
   message.text = options_.message;
+  message.font = kFont;
   message.fontSize = kMessageFontSize * scale;
   message.align = engine::TextAlign::Center;
   message_ = std::make_shared<engine::Text>(ctx, message);
-  message_->setTextColor(kMessageGrey, kMessageGrey, kMessageGrey);
+  message_->setTextColor(kMessage[0], kMessage[1], kMessage[2]);
+  // The message sits on the panel itself, as every popup's texts do: its box only gives the area.
+  if (auto box = layout_.gui->get("bg_content")) box->setVisible(false);
   const double wrap = area.width() - kMessageMargin * scale;
   if (message_->width() > wrap) message_->setWrapWidth(wrap);
   layout_.content->insert(message_);
@@ -53,6 +45,7 @@ PopupNotification::PopupNotification(NotificationOptions options)
   title.fontSize = kTitleFontSize * scale;
   title.align = engine::TextAlign::Center;
   title.bold = true;
+  title.font = kFont;
   title_ = std::make_shared<engine::Text>(ctx, title);
   title_->setTextColor(kTitleGold[0], kTitleGold[1], kTitleGold[2]);
   title.outline = std::max(1, static_cast<int>(std::lround(kTitleRimWidth * scale)));

@@ -8,6 +8,8 @@
 #include "ingame/Notification.h"
 #include "ingame/ScoreFonts.h"
 #include "ui/Device.h"
+#include "ui/Digits.h"
+#include "ui/Focus.h"
 #include "ui/Globals.h"
 #include "ui/SoundManager.h"
 #include "ui/TextAlignment.h"
@@ -92,7 +94,7 @@ void PopupResult::show(ShowOptions options, Completion done) {
   newRecord_->setVisible(false);
   best_ = options.best;
   recordWritten_ = options.recordWritten;
-  bestText_->setText(best_);
+  bestText_->setText(digits::grouped(best_));
   totalScore_ = std::max(0LL, options.score);
   count_ = 0;
   scoreText_->setText("0");
@@ -101,6 +103,8 @@ void PopupResult::show(ShowOptions options, Completion done) {
   step_ = stepFor(totalScore_);
   finished_ = false;
   done_ = std::move(done);
+  // Enter plays again: the keys' focus starts on RETRY.
+  Focus::instance().focusOn(btnRetry());
   auto weak = weakResult();
   Popup::show([weak] {
     if (auto self = weak.lock(); self && !self->isDestroyed()) self->startCount();
@@ -131,7 +135,7 @@ void PopupResult::tick() {
     lastTickSound_ = now;
   }
   count_ = std::min(count_ + step_, totalScore_);
-  scoreText_->setText(count_);
+  scoreText_->setText(digits::grouped(count_));
   // A clink for each star that changes: past the full row nothing does.
   const double rank = std::min(rankOf(count_), static_cast<double>(starRank_->maxRank()));
   if (rank > shownRank_) {
@@ -190,7 +194,7 @@ void PopupResult::stamp() {
         auto self = weak.lock();
         if (!self || self->isDestroyed()) return;
         SoundManager::playSound("uiclick");
-        self->bestText_->setText(self->totalScore_);
+        self->bestText_->setText(digits::grouped(self->totalScore_));
         self->finish();
       };
       app().transition().to(content, std::move(back));

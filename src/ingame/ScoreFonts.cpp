@@ -3,12 +3,15 @@
 #include <string>
 
 #include "ui/Device.h"
+#include "ui/Digits.h"
 
 namespace tintara {
 
 namespace {
 constexpr const char* kPopCharacters = "0123456789+.";
-constexpr const char* kDigits = "0123456789";
+// The heads-up and the result group thousands with a comma.
+constexpr const char* kScoreCharacters = "0123456789+.,";
+constexpr const char* kDigits = "0123456789,";
 
 BitmapFontOptions font(double size, double spacing, std::string prefix, std::string suffix, std::string characters) {
   const double scale = device().deviceScale;
@@ -22,12 +25,12 @@ BitmapFontOptions font(double size, double spacing, std::string prefix, std::str
 }
 }  // namespace
 
-BitmapFontOptions ScoreFonts::smallScore() { return font(30, 0, "", "_score.png", kPopCharacters); }
+BitmapFontOptions ScoreFonts::smallScore() { return font(30, 0, "", digits::kSuffix, kScoreCharacters); }
 BitmapFontOptions ScoreFonts::scorePop() { return font(80, -10, "score_", ".png", kPopCharacters); }
 BitmapFontOptions ScoreFonts::bonusPop() { return font(64, -10, "bonus_", ".png", kPopCharacters); }
 BitmapFontOptions ScoreFonts::comboPop() { return font(64, -10, "combo_", ".png", kPopCharacters); }
 BitmapFontOptions ScoreFonts::banner() { return font(80, 0, "score_", ".png", "0123456789x"); }
-BitmapFontOptions ScoreFonts::result() { return font(31, 0, "", "_score.png", kDigits); }
+BitmapFontOptions ScoreFonts::result() { return font(31, 0, "", digits::kSuffix, kDigits); }
 BitmapFontOptions ScoreFonts::nextCount() { return font(31, 0, "", "_next.png", kDigits); }
 
 }  // namespace tintara

@@ -3,6 +3,7 @@
 #include "engine/Engine.h"
 #include "ingame/ScoreFonts.h"
 #include "ui/Device.h"
+#include "ui/Digits.h"
 #include "ui/Globals.h"
 #include "ui/TextureManager.h"
 
@@ -20,7 +21,7 @@ ScoreView::ScoreView(double rightX, double y) : engine::Group(app().display().co
 
 void ScoreView::setScore(long long value) {
   score_ = value;
-  number_->setText(value);
+  number_->setText(digits::grouped(value));
   const double labelRight = label_->localTransform().mapBounds(label_->localBox()).xMax;
   number_->setX(labelRight + kGap * device().deviceScale + number_->textWidth() / 2);
   // Right edge on rightX, measured in the parent's coordinates.

@@ -23,6 +23,8 @@ Controls* activeControls = nullptr;
 constexpr double kHelpScrollMs = 150;
 // Up and Down scroll the help pages by a quarter of the board.
 constexpr double kHelpLine = 0.25;
+// One notch of the mouse wheel: an eighth of the board.
+constexpr double kWheelLine = 0.125;
 
 bool repeats(Controls::Action a) {
   using A = Controls::Action;
@@ -47,6 +49,8 @@ Controls::Action Controls::actionOf(const engine::KeyEvent& e) {
   if (k == "back" || k == "pad_b" || k == "pad_back") return Action::Back;
   if (k == "pageup") return Action::PageUp;
   if (k == "pagedown") return Action::PageDown;
+  if (k == "wheelup") return Action::WheelUp;
+  if (k == "wheeldown") return Action::WheelDown;
   return Action::None;
 }
 
@@ -55,6 +59,12 @@ std::unique_ptr<Controls> Controls::install(engine::Engine& engine) {
   Controls* c = controls.get();
   c->keys_ = engine.runtime().addKeyListener([c](const engine::KeyEvent& e) { return c->onKey(e); });
   c->system_ = engine.runtime().addSystemListener([c](const engine::SystemEvent& e) { return c->onSystem(e); });
+  // A finger or the mouse takes over from the keys: the ring goes until a key is used again.
+  engine.stage().setTouchWatcher([](const engine::TouchEvent& e) {
+    if (e.id == Focus::kTouchId || e.phase != engine::TouchPhase::Began || !Focus::instance().ringVisible()) return;
+    Focus::instance().setRingVisible(false);
+    Focus::instance().ringAround(std::nullopt);
+  });
   // Frames are asked for only while there is something to follow (see arm), so a still
   // screen stays still.
   c->arm(kArmFrames);
@@ -69,6 +79,7 @@ Controls::Controls(engine::Engine& engine) : engine_(engine) {
 }
 
 Controls::~Controls() {
+  engine_.stage().setTouchWatcher(nullptr);
   repeat_.cancel();
   watch_.cancel();
   if (activeControls == this) activeControls = nullptr;
@@ -102,21 +113,28 @@ void Controls::toggleFullscreen() {
   SettingManager::instance().set(PlayerSettings::kFullscreen, engine_.isFullscreen(), true);
 }
 
-void Controls::scrollHelp(double pages) {
+void Controls::scrollHelp(double lines, int pages) {
   auto help = std::dynamic_pointer_cast<HelpScene>(engine_.composer().currentScene());
   if (!help || help->locked() || !help->listView()) return;
   NewList& list = *help->listView();
-  const double page = list.alignBottom() - list.alignTop();
   const double now = list.listItems().y();
   // Presses quicker than the scroll go on from where the last one is heading.
   const double from = list.isSettling() && helpList_.lock().get() == &list ? helpTarget_ : now;
-  engine::Bounds rows = list.listItems().contentBounds();
-  rows.yMin += from - now;
-  rows.yMax += from - now;
-  // Positive pages move on through the help: the rows go up, never leaving a gap at either end.
-  double delta = -pages * page;
-  delta = std::max(delta, list.alignBottom() - rows.yMax);
-  delta = std::min(delta, list.alignTop() - rows.yMin);
+  double delta = 0;
+  if (pages != 0) {
+    // A page key lands the next (or previous) page's top, its title, on the board's top.
+    const auto snap = list.rowSnapDelta(pages, from);
+    if (!snap) return;
+    delta = *snap;
+  } else {
+    engine::Bounds rows = list.listItems().contentBounds();
+    rows.yMin += from - now;
+    rows.yMax += from - now;
+    // Positive lines move on through the help: the rows go up, never leaving a gap at either end.
+    delta = -lines * (list.alignBottom() - list.alignTop());
+    delta = std::max(delta, list.alignBottom() - rows.yMax);
+    delta = std::min(delta, list.alignTop() - rows.yMin);
+  }
   if (std::abs(delta) < 0.5) return;
   list.stop();
   helpList_ = std::static_pointer_cast<NewList>(list.shared_from_this());
@@ -149,7 +167,7 @@ void Controls::step(Action action, Mode m) {
     return;
   }
   if (m == Mode::Help && (action == Action::Up || action == Action::Down)) {
-    scrollHelp(action == Action::Up ? -kHelpLine : kHelpLine);
+    scrollHelp(action == Action::Up ? -kHelpLine : kHelpLine, 0);
     return;
   }
   switch (action) {
@@ -250,8 +268,8 @@ bool Controls::onDown(const engine::KeyEvent& e, Action action) {
     return true;
   }
   switch (action) {
-    case Action::PageUp: scrollHelp(-1); return true;
-    case Action::PageDown: scrollHelp(1); return true;
+    case Action::PageUp: scrollHelp(0, -1); return true;
+    case Action::PageDown: scrollHelp(0, 1); return true;
     case Action::Confirm:
     case Action::Shoot: Focus::instance().pressDown(); return true;
     case Action::Pause: resumeGame(); return true;
@@ -330,6 +348,13 @@ bool Controls::onKey(const engine::KeyEvent& e) {
   arm(kArmFrames);
   if (action == Action::Fullscreen) {
     if (e.phase == "down") toggleFullscreen();
+    return true;
+  }
+  if (action == Action::WheelUp || action == Action::WheelDown) {
+    // The mouse: the ring goes, as for a click; on the help pages a notch scrolls them.
+    Focus::instance().setRingVisible(false);
+    Focus::instance().ringAround(std::nullopt);
+    if (e.phase == "down" && mode() == Mode::Help) scrollHelp(action == Action::WheelUp ? -kWheelLine : kWheelLine, 0);
     return true;
   }
   if (action == Action::Back) {

@@ -37,7 +37,8 @@ class Controls {
   static constexpr double kWatchMs = 250;
 
   enum class Action {
-    None, Left, Right, Up, Down, Confirm, Shoot, NextColor, Highlight, Pause, Back, PageUp, PageDown, Fullscreen, Next
+    None, Left, Right, Up, Down, Confirm, Shoot, NextColor, Highlight, Pause, Back, PageUp, PageDown, Fullscreen, Next,
+    WheelUp, WheelDown
   };
   // The action of a key or controller button, as keys name them ("enter", "pad_a").
   static Action actionOf(const engine::KeyEvent& event);
@@ -85,7 +86,8 @@ class Controls {
   void releaseHeld();
   void pauseGame();
   void resumeGame();
-  void scrollHelp(double pages);
+  // By a share of the board (lines), or to the next or previous page's top (pages).
+  void scrollHelp(double lines, int pages);
   // An engine alert: the arrows pick one of its buttons, Enter taps it.
   bool onAlertDown(Action action);
   std::optional<engine::Bounds> alertButton();

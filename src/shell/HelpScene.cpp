@@ -50,6 +50,8 @@ void HelpScene::onCreate(const engine::SceneEvent&) {
   options.bottom = onScreen.yMax;
   options.disableShift = true;
   options.renderAll = true;
+  // A swipe comes to rest on a page, its title at the board's top.
+  options.snapToRows = true;
   listView_ = std::make_shared<NewList>(options);
   view().insert(listView_);
   listView_->setX(W / 2);
@@ -66,6 +68,22 @@ void HelpScene::onCreate(const engine::SceneEvent&) {
   listView_->initRender();
   const double margin = 2 * kMaskMargin * d.deviceScale;
   setMask(*listView_, newMask(), std::nullopt, H / 2, onScreen.width() - margin, onScreen.height() - margin);
+
+  // Which page is shown: a dot for each, the current one lit, under the board.
+  const double dotY = onScreen.yMax + (H - onScreen.yMax) / 2;
+  const double step = kDotStep * d.deviceScale;
+  const auto pages = static_cast<double>(std::size(kPages));
+  for (std::size_t i = 0; i < std::size(kPages); ++i) {
+    auto dot = display.newCircle(&view(), W / 2 + (static_cast<double>(i) - (pages - 1) / 2) * step, dotY,
+                                 kDotRadius * d.deviceScale);
+    dot->setName("pageDot" + std::to_string(i + 1));
+    dots_.push_back(dot);
+  }
+  std::weak_ptr<engine::Scene> weakScene = app().composer().getScene(sceneName());
+  listView_->setOnScroll([weakScene] {
+    if (auto self = std::static_pointer_cast<HelpScene>(weakScene.lock())) self->showPage();
+  });
+  showPage();
 
   view().insert(exit_);
   Widget::align(*exit_, [&] {
@@ -105,8 +123,20 @@ void HelpScene::onBack() {
   app().composer().gotoScene("MainmenuScene", {.effect = "fade", .time = kFadeMs});
 }
 
+void HelpScene::showPage() {
+  const int now = listView_ ? listView_->nearestRow() : 0;
+  if (now == page_ && !dotsFresh_) return;
+  page_ = now;
+  dotsFresh_ = false;
+  for (std::size_t i = 0; i < dots_.size(); ++i) {
+    const bool lit = static_cast<int>(i) == page_;
+    if (lit) dots_[i]->setFillColor(255, 194, 58);
+    else dots_[i]->setFillColor(90, 104, 150);
+  }
+}
+
 engine::Json HelpScene::dumpState() const {
-  engine::Json out = {{"locked", locked_}};
+  engine::Json out = {{"locked", locked_}, {"page", page_ + 1}, {"pages", dots_.size()}};
   if (listView_) out["pagesOffset"] = listView_->listItems().y();
   return out;
 }

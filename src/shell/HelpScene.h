@@ -4,6 +4,9 @@
 // itself once it has been left.
 #include <memory>
 #include <optional>
+#include <vector>
+
+#include "engine/display/Shapes.h"
 
 #include "engine/display/Image.h"
 #include "engine/scene/Scene.h"
@@ -19,6 +22,9 @@ class HelpScene : public engine::Scene {
   static constexpr double kPageScale = 0.65 / 0.7;
   // Margin between the board's edge and the visible pages, x deviceScale.
   static constexpr double kMaskMargin = 5;
+  // The page dots under the board, x deviceScale.
+  static constexpr double kDotRadius = 7;
+  static constexpr double kDotStep = 28;
 
   void onCreate(const engine::SceneEvent& event) override;
   void onShow(const engine::SceneEvent& event) override;
@@ -33,9 +39,17 @@ class HelpScene : public engine::Scene {
   const std::shared_ptr<engine::Image>& board() const { return board_; }
   double boardScale() const { return boardScale_; }
   const std::shared_ptr<ActionButton>& exitButton() const { return exit_; }
+  // The 0-based page the dots show as current.
+  int page() const { return page_; }
+  const std::vector<std::shared_ptr<engine::Circle>>& pageDots() const { return dots_; }
 
  private:
+  // Lights the dot of the page nearest the board's top.
+  void showPage();
   bool locked_ = true;
+  int page_ = 0;
+  bool dotsFresh_ = true;
+  std::vector<std::shared_ptr<engine::Circle>> dots_;
   double boardScale_ = 1;
   std::shared_ptr<engine::Image> board_;
   std::shared_ptr<NewList> listView_;

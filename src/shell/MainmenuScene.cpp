@@ -5,6 +5,7 @@
 #include "engine/Log.h"
 #include "gameNetwork/Analytics.h"
 #include "gameNetwork/GameNetworkFunction.h"
+#include "gameNetwork/PopupRecords.h"
 #include "persistence/GameConfig.h"
 #include "persistence/ScoreManager.h"
 #include "persistence/SettingManager.h"
@@ -21,6 +22,8 @@ namespace tintara {
 namespace {
 
 constexpr double kFadeMs = 200;
+// Between the title and a popup resting below it, x deviceScale.
+constexpr double kPopupClearance = 8;
 constexpr const char* kMenuMusic = "bgmmainmenu";
 constexpr const char* kLabel = "Quillon";
 
@@ -63,6 +66,10 @@ void MainmenuScene::onCreate(const engine::SceneEvent&) {
   };
 
   popupGameMode_ = PopupGameMode::create();
+  // The popups the menu opens rest below the title rather than across it.
+  const double titleBottom = gui_->get("game_title")->contentBounds().yMax;
+  popupGameMode_->keepClearAbove(titleBottom, kPopupClearance * device().deviceScale);
+  PopupRecords::setClearLine(titleBottom);
   popupGameMode_->addEventListener("onSelected", [weak](const engine::Event& e) {
     if (auto self = weak.lock()) self->onSelectMode(e.fields.value("mode", std::string()));
   });

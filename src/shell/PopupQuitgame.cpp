@@ -1,6 +1,7 @@
 #include "shell/PopupQuitgame.h"
 
 #include "engine/Engine.h"
+#include "ui/Focus.h"
 #include "ui/Globals.h"
 #include "ui/ZephraUI.h"
 
@@ -18,6 +19,11 @@ PopupQuitgame::PopupQuitgame() : HidablePopup(PopupParams{}) {
   content->insert(gui_);
   gui_->translate(-gui_->width() / 2, -gui_->height() / 2);
   setContent(content);
+}
+
+void PopupQuitgame::show(Completion done) {
+  if (!locked()) Focus::instance().focusOn(gui_->get("btnCancel"));
+  HidablePopup::show(std::move(done));
 }
 
 void PopupQuitgame::wire() {

@@ -16,6 +16,8 @@ class PopupQuitgame : public HidablePopup {
   static std::shared_ptr<PopupQuitgame> create();
   PopupQuitgame();
 
+  // The keys' focus starts on Cancel, so a stray Enter keeps the game open.
+  void show(Completion done = nullptr) override;
   const std::shared_ptr<LayoutGroup>& gui() const { return gui_; }
 
  private:

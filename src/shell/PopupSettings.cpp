@@ -1,14 +1,16 @@
 #include "shell/PopupSettings.h"
 
 #include "engine/Engine.h"
-#include "engine/display/Text.h"
 #include "gameNetwork/Analytics.h"
 #include "ingame/PopupLayout.h"
 #include "persistence/GameConfig.h"
 #include "persistence/SettingManager.h"
 #include "persistence/utils.h"
 #include "ui/ActionButton.h"
+#include "ui/BitmapText.h"
 #include "ui/Device.h"
+#include "ui/Digits.h"
+#include "ui/TextAlignment.h"
 #include "ui/Globals.h"
 #include "ui/PlayerSettings.h"
 #include "ui/ToggleButton.h"
@@ -16,10 +18,10 @@
 namespace tintara {
 namespace {
 
-constexpr const char* kFont = "King Of The Hill 2_0";
-constexpr double kValueFontSize = 36;
+// The volumes in the digits of every number, as high as the heads-up's.
+constexpr double kValueHeight = 30;
 
-std::string percentText(int value) { return std::to_string(value) + " %"; }
+std::string percentText(int value) { return std::to_string(value) + "%"; }
 
 }  // namespace
 
@@ -58,20 +60,21 @@ PopupSettings::PopupSettings() : HidablePopup(PopupParams{}) {
   };
   music_ = slider("pMusicSlider");
   sound_ = slider("pSoundSlider");
-  auto text = [&](const char* holder) {
+  // Each value on its label's line, its right edge on the column of the buttons' right edges.
+  auto font = std::make_shared<BitmapFont>(digits::font(kValueHeight));
+  auto text = [&](const char* holder, const char* rightOf) {
     const auto p = gui_->point(holder);
     if (!p) throw std::runtime_error(std::string("ZephraUI: layout placeholder ") + holder + " is missing");
-    engine::TextOptions options;
-    options.text = percentText(100);
-    options.font = kFont;
-    options.fontSize = kValueFontSize * device().deviceScale;
-    auto t = app().display().newText(gui_.get(), options);
-    t->setPosition(p->x, p->y);
-    t->setFillColor(255, 255, 255);
+    auto t = std::make_shared<BitmapText>(font);
+    gui_->insert(t);
+    t->setAlignment(TextAlignment::Right);
+    t->setText(percentText(100));
+    const engine::Bounds column = gui_->get(rightOf)->contentBounds();
+    t->setPosition(gui_->contentToLocal(column.xMax, 0).x, p->y);
     return t;
   };
-  musicText_ = text("pMusicValue");
-  soundText_ = text("pSoundValue");
+  musicText_ = text("pMusicValue", "btnMusicUp");
+  soundText_ = text("pSoundValue", "btnSoundUp");
   setContent(layout.content);
 }
 
@@ -138,8 +141,10 @@ void PopupSettings::refresh() {
   soundText_->setText(percentText(sound_->value()));
 }
 
-std::string PopupSettings::valueText(const std::string& key) const {
-  return key == PlayerSettings::kMusicVolume ? musicText_->text() : soundText_->text();
+std::string PopupSettings::valueText(const std::string& key) const { return valueView(key)->getText(); }
+
+const std::shared_ptr<BitmapText>& PopupSettings::valueView(const std::string& key) const {
+  return key == PlayerSettings::kMusicVolume ? musicText_ : soundText_;
 }
 
 void PopupSettings::show(Completion done) {

@@ -7,13 +7,10 @@
 #include <memory>
 #include <string>
 
+#include "ui/BitmapText.h"
 #include "ui/LayoutGroup.h"
 #include "ui/Popup.h"
 #include "ui/Slider.h"
-
-namespace engine {
-class Text;
-}
 
 namespace tintara {
 
@@ -36,6 +33,8 @@ class PopupSettings : public HidablePopup {
   const std::shared_ptr<Slider>& musicSlider() const { return music_; }
   const std::shared_ptr<Slider>& soundSlider() const { return sound_; }
   std::string valueText(const std::string& key) const;
+  // The number showing a volume ("80%").
+  const std::shared_ptr<BitmapText>& valueView(const std::string& key) const;
 
  private:
   void wire();
@@ -45,8 +44,8 @@ class PopupSettings : public HidablePopup {
   std::shared_ptr<LayoutGroup> gui_;
   std::shared_ptr<Slider> music_;
   std::shared_ptr<Slider> sound_;
-  std::shared_ptr<engine::Text> musicText_;
-  std::shared_ptr<engine::Text> soundText_;
+  std::shared_ptr<BitmapText> musicText_;
+  std::shared_ptr<BitmapText> soundText_;
 };
 
 // Analytics follow the setting now: off, nothing more is recorded or sent;

@@ -32,6 +32,7 @@
 #include "shell/Scenes.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
+#include "ui/PopupStyle.h"
 #include "ui/Toast.h"
 
 // The high-score store comes with the online services; wired as soon as it is here.
@@ -232,6 +233,7 @@ std::unique_ptr<StartupState> startup(engine::Engine& engine, bool debug) {
   engine::setLogEnabled(debug);
   bindApp(engine);
   installColorConvention(engine);
+  installDialogStyle(engine);
 
   // Platform binding: the device profile first, since the toolkit reads its scales once.
   device().getInfo(engine.contentWidth(), engine.contentHeight(), engine.system().platformName());

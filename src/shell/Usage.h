@@ -38,7 +38,8 @@ struct ScriptLine {
 
 // The keys a script presses; "escape" is the back key, as on the keyboard.
 inline constexpr const char* kScriptKeys[] = {"left", "right", "up", "down", "a", "d", "space", "enter",
-                                              "tab", "b", "p", "back", "escape", "pageup", "pagedown", "f11"};
+                                              "tab", "b", "p", "back", "escape", "pageup", "pagedown", "f11",
+                                              "wheelup", "wheeldown"};
 // Controller buttons, and "added" / "removed" for plugging one in or out.
 inline constexpr const char* kScriptPadButtons[] = {"a", "b", "x", "y", "start", "back",
                                                     "left", "right", "up", "down", "added", "removed"};

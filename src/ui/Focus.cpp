@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/Engine.h"
-#include "engine/display/Shapes.h"
+#include "engine/display/RoundedRect.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
 #include "ui/ScreenInventory.h"
@@ -244,36 +244,54 @@ void Focus::update(bool shown) {
   placeRing(ringVisible_ && shown ? current() : nullptr);
 }
 
+namespace {
+// Outside in: a dark band, then the bright one, in device-scaled pixels.
+constexpr double kOuterBand = 6, kInnerBand = 4;
+constexpr double kPad = 6;
+const engine::Color kOuter{0.05, 0.05, 0.1, 0.9};
+const engine::Color kInner{1.0, 0.85, 0.2, 1.0};
+}  // namespace
+
+double focusRingRadius(double width, double height, double scale) {
+  // Round icons (as wide as high) get a round ring; the art's slab buttons round
+  // their corners by a third of the face, at most 28 px.
+  if (std::abs(width - height) <= 0.15 * std::max(width, height)) return std::min(width, height) / 2;
+  return std::min(0.34 * height, 28 * scale);
+}
+
 std::shared_ptr<engine::Group> makeFocusRing(engine::Group& parent) {
-  auto& display = app().display();
-  auto ring = display.newGroup(&parent);
-  const double s = std::max(0.5, device().deviceScale);
-  // Outside in: a dark band, then the bright one.
-  const std::pair<engine::Color, double> bands[] = {{{0.05, 0.05, 0.1, 0.9}, 12 * s}, {{1.0, 0.85, 0.2, 1.0}, 6 * s}};
-  for (const auto& [color, width] : bands) {
-    auto rect = display.newRect(ring.get(), 0, 0, 10, 10);
-    rect->setFillColor(engine::Color{0, 0, 0, 0});
-    rect->setStrokeColor(color.r, color.g, color.b, color.a);
-    rect->setStrokeWidth(width);
-  }
+  auto ring = app().display().newGroup(&parent);
   ring->setVisible(false);
   return ring;
 }
 
 void fitFocusRing(engine::Group& ring, const engine::Bounds& around) {
   const double s = std::max(0.5, device().deviceScale);
-  const double pad = 6 * s;
-  // A button in a corner keeps its whole ring on the screen: the outer band stays inside.
-  const double inset = 6 * s;
+  const double pad = kPad * s;
+  // A button in a corner keeps its whole ring on the screen.
   const double W = app().contentWidth(), H = app().contentHeight();
-  const double x0 = std::max(inset, around.xMin - pad), x1 = std::min(W - inset, around.xMax + pad);
-  const double y0 = std::max(inset, around.yMin - pad), y1 = std::min(H - inset, around.yMax + pad);
+  const double x0 = std::max(0.0, around.xMin - pad), x1 = std::min(W, around.xMax + pad);
+  const double y0 = std::max(0.0, around.yMin - pad), y1 = std::min(H, around.yMax + pad);
+  const double w = std::max(1.0, x1 - x0), h = std::max(1.0, y1 - y0);
+  const double radius = focusRingRadius(around.width(), around.height(), s) + pad;
   ring.setPosition(0, 0);
-  for (std::size_t i = 0; i < ring.numChildren(); ++i) {
-    auto rect = ring.child(i);
-    rect->setPosition((x0 + x1) / 2, (y0 + y1) / 2);
-    rect->setSize(std::max(0.0, x1 - x0), std::max(0.0, y1 - y0));
+  // The bands are drawn at their size; made again only when that changes.
+  auto fits = [&](std::size_t i) {
+    auto band = std::dynamic_pointer_cast<engine::RoundedRect>(ring.child(i));
+    return band && std::abs(band->width() - w) < 0.5 && std::abs(band->height() - h) < 0.5 &&
+           std::abs(band->radius() - std::min(radius, std::min(w, h) / 2)) < 0.5;
+  };
+  if (ring.numChildren() != 2 || !fits(0) || !fits(1)) {
+    while (ring.numChildren() > 0) ring.child(0)->removeSelf();
+    auto ctx = app().display().context();
+    auto outer = std::make_shared<engine::RoundedRect>(ctx, w, h, radius, (kOuterBand + kInnerBand) * s);
+    outer->setFillColor(kOuter);
+    auto inner = std::make_shared<engine::RoundedRect>(ctx, w, h, radius, kInnerBand * s);
+    inner->setFillColor(kInner);
+    ring.insert(outer);
+    ring.insert(inner);
   }
+  for (std::size_t i = 0; i < ring.numChildren(); ++i) ring.child(i)->setPosition((x0 + x1) / 2, (y0 + y1) / 2);
 }
 
 }  // namespace tintara

@@ -60,7 +60,7 @@ class Focus {
   void cancelPress();
   bool isPressing() const { return pressing_.has_value(); }
 
-  // The ring shows from the first use of a key until hidden.
+  // The ring shows from the first use of a key until a touch or the mouse is used.
   void setRingVisible(bool visible);
   bool ringVisible() const { return ringVisible_; }
   // Per frame: follows the focused button with the ring; shown false hides it
@@ -88,10 +88,14 @@ class Focus {
   std::optional<engine::Point> pressing_;
 };
 
-// A ring of two outlines (dark outside, bright inside), so that it shows on
-// light and dark art alike; made in `parent`, hidden, not touchable.
+// A ring of two rounded bands (dark outside, bright inside), so that it shows
+// on light and dark art alike; made in `parent`, hidden, not touchable.
 std::shared_ptr<engine::Group> makeFocusRing(engine::Group& parent);
-// Puts the ring around content bounds (a few pixels outside them).
+// Puts the ring around content bounds (a few pixels outside them), rounded as
+// the button inside: a circle around a round icon, the slab's corners around a
+// wide button.
 void fitFocusRing(engine::Group& ring, const engine::Bounds& around);
+// The corner radius of a button of that size, as the art draws it.
+double focusRingRadius(double width, double height, double scale);
 
 }  // namespace tintara

@@ -106,6 +106,7 @@ void NewList::move(double step) {
   if (step > 0 && firstIndex_ == 1 && row(1)->contentBounds().yMin > alignTop_) factor = kResistance;
   if (step < 0 && lastIndex_ == count() && row(lastIndex_)->contentBounds().yMin < alignBottom_) factor = kResistance;
   listItems_->translate(0, step * factor);
+  scrolled();
 }
 
 bool NewList::updateRender(bool down) {
@@ -195,6 +196,7 @@ void NewList::autoScroll(double frameTimeMs) {
   velocity_ *= options_.friction;
   listItems_->setY(std::floor(listItems_->y() + velocity_ * dt));
   updateRender(velocity_ > 0);
+  scrolled();
 
   if (renderedCount() > 0) {
     const engine::Bounds rows = listItems_->contentBounds();
@@ -211,7 +213,50 @@ void NewList::autoScroll(double frameTimeMs) {
       return;
     }
   }
-  if (stopAfterFrame) glide_.reset();
+  if (stopAfterFrame) {
+    glide_.reset();
+    if (options_.snapToRows) snapToRow();
+  }
+}
+
+std::optional<double> NewList::rowSnapDelta(int step, std::optional<double> barY) const {
+  if (renderedCount() == 0) return std::nullopt;
+  const double shift = barY ? *barY - listItems_->y() : 0;
+  const engine::Bounds all = listItems_->contentBounds();
+  // The ends: the first row's top no lower than the viewport's top, the last
+  // row's bottom no higher than its bottom (a list shorter than the viewport rests on top).
+  const double most = alignTop_ - (all.yMin + shift);
+  const double least = std::min(most, alignBottom_ - (all.yMax + shift));
+  std::optional<double> best;
+  for (int i = firstIndex_; i <= lastIndex_; ++i) {
+    const double delta = std::clamp(alignTop_ - (row(i)->contentBounds().yMin + shift), least, most);
+    if (step > 0 && delta > -0.5) continue;  // the rows move up to a row below the top
+    if (step < 0 && delta < 0.5) continue;
+    if (!best || std::abs(delta) < std::abs(*best)) best = delta;
+  }
+  if (!best && step != 0) return std::nullopt;
+  return best;
+}
+
+int NewList::nearestRow() const {
+  if (renderedCount() == 0) return 0;
+  // Held at the far end, the last row is the one shown, wherever its top is.
+  if (lastIndex_ == count() && count() > 1 && listItems_->contentBounds().height() > alignBottom_ - alignTop_ &&
+      std::abs(row(lastIndex_)->contentBounds().yMax - alignBottom_) < 1)
+    return lastIndex_ - 1;
+  int best = firstIndex_;
+  for (int i = firstIndex_ + 1; i <= lastIndex_; ++i)
+    if (std::abs(row(i)->contentBounds().yMin - alignTop_) < std::abs(row(best)->contentBounds().yMin - alignTop_))
+      best = i;
+  return best - 1;
+}
+
+void NewList::snapToRow() {
+  const auto delta = rowSnapDelta(0);
+  if (!delta || std::abs(*delta) < 0.5) return;
+  const double from = listItems_->y();
+  listItems_->setY(from + *delta);
+  scrollFrom(from, kSnapMs);
 }
 
 void NewList::scrollFrom(double startY, double durationMs) {
@@ -230,6 +275,7 @@ void NewList::settleStep(double nowMs) {
   const double t = s.duration <= 0 ? 1 : std::clamp((nowMs - s.began) / s.duration, 0.0, 1.0);
   listItems_->setY(s.start + s.change * t * (2 - t));
   updateRender(s.change > 0);
+  scrolled();
   if (t >= 1) settle_.reset();
 }
 

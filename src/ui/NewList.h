@@ -35,6 +35,9 @@ struct NewListOptions {
   bool disableShift = false;
   bool renderAll = false;
   double gap = 0;
+  // A glide that comes to rest between rows settles with the nearest row's top
+  // on the viewport's top (the list's ends still hold).
+  bool snapToRows = false;
 };
 
 class NewList : public Widget {
@@ -46,6 +49,7 @@ class NewList : public Widget {
   static constexpr double kTapTolerance = 10;
   static constexpr double kSpringBackMs = 300;
   static constexpr double kSettleMs = 50;
+  static constexpr double kSnapMs = 250;
 
   explicit NewList(const NewListOptions& options = {});
   ~NewList() override;
@@ -56,6 +60,16 @@ class NewList : public Widget {
   void scrollToTop();
   void scrollFrom(double startY, double durationMs);
   void stop();
+
+  // How far the rows move (from where they stand, or from barY) to put a
+  // rendered row's top on the viewport's top: the nearest row (step 0), the
+  // next one below the top (step 1) or the one above it (step -1), held
+  // within the list's ends. Null when no row is rendered or none lies that way.
+  std::optional<double> rowSnapDelta(int step, std::optional<double> barY = std::nullopt) const;
+  // The 0-based rendered row whose top is nearest the viewport's top.
+  int nearestRow() const;
+  // Runs whenever the rows have moved (drag, glide, settle, jump).
+  void setOnScroll(std::function<void()> fn) { onScroll_ = std::move(fn); }
 
   void move(double step);
   bool updateRender(bool down);
@@ -97,7 +111,13 @@ class NewList : public Widget {
   void holdFocus(int touchId);
   void dropRowFocus(int touchId);
 
+  void scrolled() {
+    if (onScroll_) onScroll_();
+  }
+  void snapToRow();
+
   NewListOptions options_;
+  std::function<void()> onScroll_;
   double screenHeight_;
   double upLimit_, downLimit_, alignTop_, alignBottom_;
   std::vector<std::shared_ptr<ListItemData>> datas_;

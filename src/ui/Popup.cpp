@@ -17,12 +17,14 @@ constexpr double kZoomOutShrinkMs = 150;
 constexpr double kOvershoot = 1.2;
 constexpr double kTiny = 0.1;
 
-std::shared_ptr<engine::Rect> swallowingRect(engine::Group& parent, double w, double h) {
+std::shared_ptr<engine::Rect> swallowingRect(engine::Group& parent, double w, double h,
+                                             engine::TouchListener listener = nullptr) {
   auto rect = std::make_shared<engine::Rect>(app().display().context(), w, h);
   parent.insert(rect);
   rect->setAnchor(0, 0);
   rect->setPosition(0, 0);
-  (void)rect->addTouchListener([](const engine::TouchEvent&) { return true; });
+  if (!listener) listener = [](const engine::TouchEvent&) { return true; };
+  (void)rect->addTouchListener(std::move(listener));
   return rect;
 }
 }  // namespace
@@ -30,7 +32,15 @@ std::shared_ptr<engine::Rect> swallowingRect(engine::Group& parent, double w, do
 Popup::Popup(const PopupParams& params) : Widget(false), type_(params.type) {
   const double w = params.width.value_or(app().contentWidth());
   const double h = params.height.value_or(app().contentHeight());
-  bg_ = swallowingRect(*this, w, h);
+  // Every touch stops here. One that goes down and lifts beside the content,
+  // while nothing moves, is a tap beside the dialog. The background dies with
+  // this popup, and its listener with it.
+  bg_ = swallowingRect(*this, w, h, [this](const engine::TouchEvent& e) {
+    if (e.phase != engine::TouchPhase::Ended || locked_ || !content_ || !isVisible()) return true;
+    const engine::Bounds b = content_->contentBounds();
+    if (!b.contains(e.x, e.y) && !b.contains(e.xStart, e.yStart)) onTapBeside();
+    return true;
+  });
   std::vector<double> c = params.bgColor.value_or(std::vector<double>{0, 0, 0, 100});
   c.resize(4, 255);
   if (params.hideBg) c[3] = 0;
@@ -58,6 +68,16 @@ void Popup::setContent(DisplayObjectPtr content, std::optional<double> x, std::o
   align(*content_, Edges::topLeft((app().contentHeight() - b.height()) / 2, (app().contentWidth() - b.width()) / 2));
   if (x && y) content_->setPosition(*x, *y);
   frontBlocker_->toFront();
+}
+
+void Popup::keepClearAbove(double y, double margin) {
+  restY_.reset();
+  if (!content_) return;
+  const double H = app().contentHeight();
+  const double h = content_->contentBounds().height();
+  const double top = y + margin;
+  // Below the line when it fits on the screen there; else centred as ever.
+  if (top > (H - h) / 2 && top + h <= H - margin) restY_ = top + h / 2;
 }
 
 void Popup::setBackground(bool visible) { bg_->setVisible(visible); }
@@ -94,7 +114,7 @@ void Popup::flyIn(Completion done) {
   Edges bottom;
   bottom.bottom = 0;
   align(*content_, bottom);
-  fly(app().contentHeight() / 2, kFlyInMs, engine::easing::outExpo, true, std::move(done));
+  fly(restY_.value_or(app().contentHeight() / 2), kFlyInMs, engine::easing::outExpo, true, std::move(done));
 }
 
 void Popup::flyOut(Completion done) {

@@ -44,6 +44,10 @@ class Popup : public Widget {
   // Centres the content on the screen, or puts it at (x, y) when both are given.
   void setContent(DisplayObjectPtr content, std::optional<double> x = std::nullopt,
                   std::optional<double> y = std::nullopt);
+  // The fly-in brings the content to rest with its top `margin` below y (a
+  // title it must not cover) when it fits on the screen there; otherwise, and
+  // when the content is centred below y anyway, centred. Measured now.
+  void keepClearAbove(double y, double margin);
   void setBackground(bool visible);
   // true: the front blocker hides; false: it shows, in front of everything.
   void enableTouch(bool enabled);
@@ -69,6 +73,9 @@ class Popup : public Widget {
   void attachToStage();
 
  protected:
+  // A tap on the dim background beside the content, while the popup is shown
+  // and still: nothing by default.
+  virtual void onTapBeside() {}
   std::weak_ptr<Popup> weakSelf() { return std::static_pointer_cast<Popup>(shared_from_this()); }
 
  private:
@@ -85,6 +92,7 @@ class Popup : public Widget {
   std::shared_ptr<engine::Rect> frontBlocker_;
   DisplayObjectPtr content_;
   double initScale_ = 1;
+  std::optional<double> restY_;
   bool locked_ = false;
   engine::TweenHandle currentTransition_;
 };

@@ -77,6 +77,8 @@ std::vector<std::shared_ptr<engine::DisplayObject>> reachableButtonObjects(const
     const engine::Bounds b = o.contentBounds();
     if (b.width() <= 0 || b.height() <= 0) return;
     const double cx = (b.xMin + b.xMax) / 2, cy = (b.yMin + b.yMax) / 2;
+    // No finger reaches past the screen's edge (a popup flying in is still partly above it).
+    if (cx < 0 || cy < 0 || cx > stage.contentWidth() || cy > stage.contentHeight()) return;
     // The touch goes to the first object under the point that listens to touches.
     for (const auto& hit : stage.hitTest(cx, cy)) {
       if (!hit->hasTouchListeners()) continue;

@@ -232,7 +232,7 @@ TEST(ArtSheets, EveryNameTheGameAsksForIsInExactlyOneAtlas) {
     struct Font {
         std::string prefix, suffix, characters;
     };
-    for (const Font& f : {Font{"", "_score.png", "0123456789+."}, Font{"score_", ".png", "0123456789+.x"},
+    for (const Font& f : {Font{"", "_score.png", "0123456789+.,%"}, Font{"score_", ".png", "0123456789+.x"},
                           Font{"bonus_", ".png", "0123456789+."}, Font{"combo_", ".png", "0123456789+."},
                           Font{"", "_next.png", "0123456789"}})
         for (char c : f.characters) names.push_back(f.prefix + std::string(1, c) + f.suffix);
@@ -273,7 +273,7 @@ TEST(ArtSheets, OpenAtlasesBeginWithTheirEightFrames) {
     };
     const std::vector<Case> cases = {
         {"ingameTexture",
-         {"+_score.png", "._score.png"},
+         {"%_score.png", "+_score.png", ",_score.png", "._score.png"},
          {"0_next.png", "0_score.png", "1_next.png", "1_score.png", "2_next.png", "2_score.png", "3_next.png",
           "3_score.png"}},
         {"mainmenuTexture",
@@ -303,8 +303,22 @@ TEST(ArtSheets, NamedFramesHaveTheirHdSizes) {
     }
     for (char d = '0'; d <= '9'; ++d) {
         want[std::string(1, d) + "_next.png"] = {31, 31};
-        want[std::string(1, d) + "_score.png"] = {17, 20};
     }
+    // The digits of every number are drawn at the height they are shown (32 with
+    // their rim at the hd size), each as wide as its character: a 1 narrower than a 4.
+    const auto glyphWidth = [&](char c) {
+        for (const auto& atlas : kAtlases)
+            for (const auto& f : frames(atlas, "hd"))
+                if (f.name == std::string(1, c) + "_score.png") {
+                    EXPECT_EQ(f.rect.h, 32) << f.name;
+                    return f.rect.w;
+                }
+        ADD_FAILURE() << c << "_score.png is missing";
+        return 0;
+    };
+    EXPECT_LT(glyphWidth('1'), glyphWidth('4'));
+    EXPECT_LT(glyphWidth(','), glyphWidth('0'));
+    EXPECT_GT(glyphWidth('%'), glyphWidth('0'));
     std::map<std::string, Rect> all;
     for (const auto& atlas : kAtlases)
         for (const auto& f : frames(atlas, "hd")) all[f.name] = f.rect;

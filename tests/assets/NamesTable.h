@@ -85,7 +85,10 @@ inline const std::vector<LayoutName>& layoutNames() {
       {"PopupGameMode",
        {{"bg", E::Sprite}, {"label", E::Sprite}, {"btnClassic", E::ActionButton}, {"btnSuper", E::ActionButton},
         // The frozen button is put with its top-left corner here.
-        {"frozenHolder", E::Rect}},
+        {"frozenHolder", E::Rect},
+        // The line on each mode is centred here; the close button chooses nothing.
+        {"pClassicLine", E::Point}, {"pSuperLine", E::Point}, {"pFrozenLine", E::Point},
+        {"btnClose", E::ActionButton}},
        {}},
       // The question and its panel, so that the popup says what OK does.
       {"PopupQuitgame", {{"btnOK", E::ActionButton}, {"btnCancel", E::ActionButton}}, {{"bg", E::Sprite}, {"label", E::Sprite}}},

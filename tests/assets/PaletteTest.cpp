@@ -272,16 +272,66 @@ TEST(Palette, FillsSpreadOverTheLightnessScale) {
   EXPECT_GE(hi - lo, 35) << "L* from " << lo << " to " << hi;
 }
 
+// One layer of ice and two are told apart on the small art set, where a cell is 43 px: the
+// single layer shows its cracks at rest, the double one none yet but a rim twice as heavy.
+TEST(Palette, IceLayersAreToldApartOnTheSmallArt) {
+  // "ice1" is the first of two layers, "ice2" the second and last (the cell shows "ice" + (3 - layers)).
+  const FramePixels two = framePixels("ingameNoelTexture", "sd", "ice1_1.png");
+  const FramePixels one = framePixels("ingameNoelTexture", "sd", "ice2_1.png");
+  ASSERT_GT(one.w, 0);
+  ASSERT_EQ(one.w, two.w);
+  auto white = [](SDL_Color p) { return p.a > 150 && p.r > 200 && p.g > 200 && p.b > 200; };
+  // Crack ink: near-white inside the rim, away from the gloss streak in the top-left corner.
+  auto cracks = [&](const FramePixels& f) {
+    int n = 0;
+    for (int y = f.h / 4; y < f.h * 3 / 4; ++y)
+      for (int x = f.w / 4; x < f.w * 3 / 4; ++x) n += white(f.at(x, y));
+    return n;
+  };
+  // Rim: near-white columns from the left edge along the middle row, in the rim's band.
+  auto rim = [&](const FramePixels& f) {
+    int n = 0;
+    for (int x = 0; x < f.w / 5; ++x) n += white(f.at(x, f.h / 2));
+    return n;
+  };
+  EXPECT_GT(cracks(one), cracks(two) + 8) << "the last layer shows its cracks";
+  EXPECT_GE(rim(two), rim(one) + 2) << "the double layer's rim is heavier";
+}
+
+// A matched cell is lit, not pale: its face keeps the colour's chroma (a pale face loses it and
+// looks like ice), a little brighter than the cell at rest, and a rim in a warm light marks it.
+TEST(Palette, MatchedCellsAreLitNotPale) {
+  for (const std::string set : {"hd", "sd"})
+    for (const auto& color : kColors) {
+      SCOPED_TRACE(set + " " + color);
+      const FramePixels rest = framePixels("ingameTexture", set, color + ".png");
+      const FramePixels lit = framePixels("ingameTexture", set, color + "_active.png");
+      ASSERT_GT(lit.w, 0);
+      const Lab a = toLab(rgbOf(fillOf(rest))), b = toLab(rgbOf(fillOf(lit)));
+      const double chromaRest = std::hypot(a.a, a.b), chromaLit = std::hypot(b.a, b.b);
+      EXPECT_GE(chromaLit, 0.75 * chromaRest) << "the colour stays";
+      EXPECT_GT(b.L, a.L) << "a little brighter";
+      EXPECT_LT(b.L - a.L, 20) << "not washed out";
+      // The rim, a few pixels in from the left edge on the middle row: warm (red over blue).
+      bool warm = false;
+      for (int x = 0; x < lit.w / 6; ++x) {
+        const SDL_Color p = lit.at(x, lit.h / 2);
+        warm = warm || (p.a > 200 && p.r > 230 && p.g > 215 && p.b < 200);
+      }
+      EXPECT_TRUE(warm);
+    }
+}
+
 // Every picture of a colour carries its shape in an ink that stands out from the fill; on the cell
-// the shape is about half the cell and clear of the gloss, on the next-colour cell it is clear of
-// the count drawn over the cell's middle.
+// the shape is about half the cell and clear of the gloss, on the next-colour cell it sits in the
+// disk's middle, well inside its rim.
 TEST(Palette, ShapesStandOutFromTheirFill) {
   struct Kind {
     std::string suffix;
     double probeX, probeY;  // the middle of the shape, as a share of the picture
   };
   for (const std::string set : {"hd", "sd"})
-    for (const Kind& k : {Kind{".png", 0.5, 0.465}, Kind{"_next.png", 0.5, 0.25}, Kind{"_bottom.png", 0.5, 0.6}})
+    for (const Kind& k : {Kind{".png", 0.5, 0.465}, Kind{"_next.png", 0.5, 0.5}, Kind{"_bottom.png", 0.5, 0.6}})
       for (const auto& color : kColors) {
         const std::string name = color + k.suffix;
         SCOPED_TRACE(set + " " + name);
@@ -309,16 +359,14 @@ TEST(Palette, ShapesStandOutFromTheirFill) {
             }
         }
         if (k.suffix == "_next.png") {
-          for (char d = '0'; d <= '9'; ++d) {
-            const FramePixels glyph = framePixels("ingameTexture", set, std::string(1, d) + "_next.png");
-            ASSERT_GT(glyph.w, 0);
-            Box ink;  // the glyph's ink, placed over the middle of the cell as the count is
-            const int ox = (f.w - glyph.w) / 2, oy = (f.h - glyph.h) / 2;
-            for (int y = 0; y < glyph.h; ++y)
-              for (int x = 0; x < glyph.w; ++x)
-                if (glyph.at(x, y).a > 40) ink.add(ox + x, oy + y);
-            EXPECT_FALSE(ink.overlaps(shape.box)) << "the count " << d << " covers the shape";
-          }
+          const double cx = (shape.box.x0 + shape.box.x1 + 1) / 2.0, cy = (shape.box.y0 + shape.box.y1 + 1) / 2.0;
+          EXPECT_NEAR(cx, f.w / 2.0, 1.5) << "centred across";
+          EXPECT_NEAR(cy, f.h / 2.0, 1.5) << "centred down";
+          // Every corner of the shape's box lies inside the disk, clear of its white ring.
+          const double r = f.w / 2.0 - 7 * f.w / 96.0;
+          for (const double x : {double(shape.box.x0), shape.box.x1 + 1.0})
+            for (const double y : {double(shape.box.y0), shape.box.y1 + 1.0})
+              EXPECT_LT(std::hypot(x - f.w / 2.0, y - f.h / 2.0), r) << "a corner at " << x << "," << y;
         }
       }
 }

@@ -71,6 +71,33 @@ TEST_F(SdlControls, KeysArriveUnderTheGamesNamesAndRepeatsAreLeftToTheGame) {
   EXPECT_EQ(keys, (std::vector<std::string>{"enter:down+alt"}));
 }
 
+// Each notch of the mouse wheel is a press of "wheelup" or "wheeldown", the
+// way the system's direction setting says; a flick of many notches gives three.
+TEST_F(SdlControls, TheMouseWheelPressesANotchKeyPerNotch) {
+  const struct {
+    int y;
+    Uint32 direction;
+    std::vector<std::string> keys;
+  } cases[] = {
+      {1, SDL_MOUSEWHEEL_NORMAL, {"wheelup:down", "wheelup:up"}},
+      {-2, SDL_MOUSEWHEEL_NORMAL, {"wheeldown:down", "wheeldown:up", "wheeldown:down", "wheeldown:up"}},
+      {1, SDL_MOUSEWHEEL_FLIPPED, {"wheeldown:down", "wheeldown:up"}},
+      {0, SDL_MOUSEWHEEL_NORMAL, {}},
+      {40, SDL_MOUSEWHEEL_NORMAL,
+       {"wheelup:down", "wheelup:up", "wheelup:down", "wheelup:up", "wheelup:down", "wheelup:up"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.y);
+    keys.clear();
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = c.y;
+    e.wheel.direction = c.direction;
+    pump.handle(e);
+    EXPECT_EQ(keys, c.keys);
+  }
+}
+
 TEST_F(SdlControls, TheWindowsFocusAndTheStickAsADpad) {
   SDL_Event e{};
   e.type = SDL_WINDOWEVENT;

@@ -1,6 +1,7 @@
 #pragma once
 // A headless engine bound as app(), an empty documents folder, and the online
 // modules reset around each test; plus a reader for the texts of the alert on top.
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -46,17 +47,18 @@ class NetworkTest : public DocumentsTest {
     return fake;
   }
 
-  // Title and message of the alert on top; empty when none is up.
+  // Title, message and button labels of the alert on top, in drawing order
+  // (a title's rim drawn behind it is left out); empty when none is up.
   std::vector<std::string> alertTexts() {
     std::vector<std::string> texts;
-    const auto& layer = e().stage().topLayer().children();
-    for (auto it = layer.rbegin(); it != layer.rend(); ++it) {
-      if ((*it)->name() != "alert" || (*it)->isDestroyed()) continue;
-      auto* group = dynamic_cast<engine::Group*>(it->get());
-      for (const auto& child : group->children())
-        if (auto* text = dynamic_cast<engine::Text*>(child.get())) texts.push_back(text->text());
-      break;
-    }
+    std::function<void(const engine::Group&)> walk = [&](const engine::Group& group) {
+      for (const auto& child : group.children()) {
+        if (auto* text = dynamic_cast<engine::Text*>(child.get()); text && text->outline() == 0)
+          texts.push_back(text->text());
+        if (auto* inner = dynamic_cast<engine::Group*>(child.get())) walk(*inner);
+      }
+    };
+    if (auto view = e().alerts().view()) walk(*view);
     return texts;
   }
 

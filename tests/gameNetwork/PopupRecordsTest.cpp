@@ -31,19 +31,19 @@ class PopupRecordsTest : public test::NetworkTest {
     TextureManager::reset();
     ZephraUI::addSupportedResolutions({"iPhone4", "iPhone"});
     ZephraUI::loadWidgetDefinitions({"ActionButton", "ActionZoomButton", "ToggleButton"});
-    for (const char* atlas : {"imageTexture", "mainmenuTexture"}) TextureManager::loadAtlas(atlas, true);
+    for (const char* atlas : {"imageTexture", "mainmenuTexture", "ingameTexture"}) TextureManager::loadAtlas(atlas, true);
   }
   void TearDown() override {
     if (auto popup = PopupRecords::current()) popup->removeSelf();
     ZephraUI::reset();
     NetworkTest::TearDown();
   }
-  std::string shown(const std::string& mode) { return PopupRecords::current()->scoreText(mode)->text(); }
+  std::string shown(const std::string& mode) { return PopupRecords::current()->scoreText(mode)->getText(); }
 };
 
 TEST_F(PopupRecordsTest, DesktopLeaderboardButtonShowsTheLocalBests) {
   ScoreManager::instance().checkLocalData();
-  ScoreManager::instance().checkNewHighScore("classic", 1200);
+  ScoreManager::instance().checkNewHighScore("classic", 1234567);
   ScoreManager::instance().checkNewHighScore("frozen", 35);
   GameNetworkFunction::showAllLeaderboard();
   auto popup = PopupRecords::current();
@@ -51,9 +51,13 @@ TEST_F(PopupRecordsTest, DesktopLeaderboardButtonShowsTheLocalBests) {
   ui->h.advance(400);
   EXPECT_TRUE(popup->isOpen());
   EXPECT_FALSE(popup->locked());
-  EXPECT_EQ(shown("classic"), "1200");
+  EXPECT_EQ(shown("classic"), "1,234,567") << "thousands apart";
   EXPECT_EQ(shown("super"), "0");
   EXPECT_EQ(shown("frozen"), "35");
+  // A column of numbers, right-aligned inside the panel.
+  const double right = popup->scoreText("classic")->contentBounds().xMax;
+  for (const char* mode : {"super", "frozen"}) EXPECT_NEAR(popup->scoreText(mode)->contentBounds().xMax, right, 0.5) << mode;
+  EXPECT_LT(right, popup->layout()->get("bg")->contentBounds().xMax);
   EXPECT_EQ(topHidablePopup().get(), static_cast<BackKeyHandler*>(popup.get()));
   EXPECT_EQ(GameNetworkFunction::pendingConnectionChecks(), 0u) << "a local screen needs no reachability test";
 
@@ -89,6 +93,14 @@ TEST_F(PopupRecordsTest, BackKeyAndCloseButtonCloseIt) {
   EXPECT_FALSE(popup->isOpen());
   EXPECT_TRUE(ui->h.pressBack());
   EXPECT_EQ(ui->sceneBackKeys, 1) << "closed: the key goes to the scene again";
+
+  // A tap beside it closes it too.
+  PopupRecords::showRecords();
+  ui->h.advance(400);
+  ASSERT_TRUE(popup->isOpen());
+  ui->h.tap(popup->content()->contentBounds().xMin / 2, 640);
+  ui->h.advance(700);
+  EXPECT_FALSE(popup->isOpen());
 }
 
 TEST_F(PopupRecordsTest, OpeningTwiceShowsItOnce) {

@@ -22,6 +22,7 @@
 #include "persistence/utils.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
+#include "ui/PopupStyle.h"
 #include "ui/SoundManager.h"
 #include "ui/TextureManager.h"
 #include "ui/Toast.h"
@@ -73,6 +74,7 @@ class ShippedUi {
     resetModules();
     bindApp(h.engine());
     installColorConvention(h.engine());
+    installDialogStyle(h.engine());
     device().getInfo(width, height, "Linux");
     utils::setDocumentsDirectory(documents);
     SoundManager::reset();

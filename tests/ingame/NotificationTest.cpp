@@ -8,6 +8,7 @@
 
 #include "IngameUiFixture.h"
 #include "ingame/Notification.h"
+#include "ui/PopupStyle.h"
 #include "ui/Device.h"
 
 namespace tintara {
@@ -145,8 +146,8 @@ TEST_F(NotificationTest, ANoticeRemovedUnclosedLetsTheNextOneOpen) {
 }
 
 // The title looks like every other popup's: gold bold capitals on a dark rim,
-// still in the system font at its size; the message keeps its plain grey.
-TEST_F(NotificationTest, TheTitleHasThePopupTitlesLookInTheSystemFont) {
+// in the game's font at its size; the message is a light plain text in that font.
+TEST_F(NotificationTest, TheTitleHasThePopupTitlesLookInTheGamesFont) {
   const struct {
     const char* given;
     const char* shown;
@@ -160,7 +161,7 @@ TEST_F(NotificationTest, TheTitleHasThePopupTitlesLookInTheSystemFont) {
     const auto& rim = popup->titleRim();
     EXPECT_EQ(title->text(), c.shown);
     EXPECT_EQ(rim->text(), c.shown);
-    EXPECT_EQ(title->font(), "") << "the system font";
+    EXPECT_EQ(title->font(), popupstyle::kFont);
     EXPECT_DOUBLE_EQ(title->fontSize(), PopupNotification::kTitleFontSize * device().deviceScale);
     EXPECT_TRUE(title->bold());
     EXPECT_NEAR(title->fillColor().r, 1, 1e-9);
@@ -175,7 +176,8 @@ TEST_F(NotificationTest, TheTitleHasThePopupTitlesLookInTheSystemFont) {
     EXPECT_DOUBLE_EQ(rim->x(), title->x());
     EXPECT_DOUBLE_EQ(rim->y(), title->y());
     EXPECT_FALSE(popup->messageText()->bold());
-    EXPECT_NEAR(popup->messageText()->fillColor().g, 200.0 / 255, 1e-9);
+    EXPECT_EQ(popup->messageText()->font(), popupstyle::kFont);
+    EXPECT_GT(popup->messageText()->fillColor().g, 0.8) << "light on the navy panel";
     popup->accept();
     ui.advance(400);
   }

@@ -10,6 +10,8 @@
 #include "ingame/PopupResult.h"
 #include "ingame/StarRank.h"
 #include "ui/Device.h"
+#include "ui/Digits.h"
+#include "ui/Focus.h"
 
 namespace tintara {
 namespace {
@@ -108,10 +110,10 @@ TEST_F(PopupResultTest, CountsUpInTicksToTheScoreWithItsStars) {
     const auto sounds = ui.takeSounds();
     EXPECT_EQ(count(sounds, "clink"), static_cast<long>(c.rank * 2)) << "one clink for each new half star";
     EXPECT_NEAR(took, c.aboutMs, 40);
-    EXPECT_EQ(popup->scoreText()->getText(), std::to_string(c.score));
+    EXPECT_EQ(popup->scoreText()->getText(), digits::grouped(c.score));
     EXPECT_EQ(popup->starRank()->rank(), c.rank);
     EXPECT_FALSE(popup->newRecord()->isVisible());
-    EXPECT_EQ(popup->bestText()->getText(), "1000000");
+    EXPECT_EQ(popup->bestText()->getText(), "1,000,000");
     popup->btnQuit()->simulateTouch();
     ui.advance(600);
   }
@@ -126,11 +128,62 @@ TEST_F(PopupResultTest, TheNumbersKeepTheirRightEdge) {
   EXPECT_NEAR(popup->starRank()->contentBounds().xMax, right + 20 * device().deviceScale, 1e-6);
 }
 
+// Every row stands inside the box drawn for it, at each profile and size: the
+// numbers inside the record panel's inner box (the art draws it 10 px below the
+// panel's top and 14 px above its bottom) and clear of its caption, the stars
+// and the buttons inside the popup's panel, in their order. Widest numbers.
+TEST(PopupResultLayout, RowsStayInsideTheirBoxAtEverySize) {
+  struct Size {
+    int w, h;
+  };
+  for (const Size size : {Size{320, 480}, Size{360, 640}, Size{640, 960}, Size{720, 1280}, Size{1080, 1920}}) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    ingametest::ShippedUi ui(size.w, size.h);
+    auto popup = Popup::create<PopupResult>();
+    popup->show({88888888, 99999999});
+    ui.advance(5000);
+    const double k = ui.e().contentWidth() / 640;  // art pixels per design pixel
+    const engine::Bounds box = popup->gui()->get("record_bg")->contentBounds();
+    const engine::Bounds inner{box.xMin + 10 * k, box.yMin + 10 * k, box.xMax - 10 * k, box.yMax - 14 * k};
+    const double caption = popup->gui()->get("record_label")->contentBounds().yMax;
+    for (const auto& number : {popup->scoreText(), popup->bestText()}) {
+      SCOPED_TRACE(number->getText());
+      const engine::Bounds b = number->contentBounds();
+      EXPECT_GE(b.yMin, caption) << "under the caption";
+      EXPECT_LE(b.yMax, inner.yMax - 4 * k) << "clear of the box's bottom";
+      EXPECT_GE(b.xMin, inner.xMin);
+      EXPECT_LE(b.xMax, inner.xMax);
+    }
+    const engine::Bounds panel = popup->gui()->get("rect_bg")->contentBounds();
+    double above = box.yMax;
+    for (const auto& row : std::vector<std::shared_ptr<engine::DisplayObject>>{
+             popup->starRank(), popup->gui()->get("labelShare"), popup->btnShare(), popup->btnRetry(),
+             popup->btnQuit()}) {
+      const engine::Bounds b = row->contentBounds();
+      EXPECT_GE(b.yMin, above - 0.5) << row->name() << " below the row above it";
+      EXPECT_GE(b.xMin, panel.xMin);
+      EXPECT_LE(b.xMax, panel.xMax);
+      EXPECT_LE(b.yMax, panel.yMax - 10 * k) << row->name();
+      above = b.yMax;
+    }
+  }
+}
+
+TEST_F(PopupResultTest, EnterPlaysAgainTheKeysStartOnRetry) {
+  showUntilDone(500, 1000);
+  EXPECT_EQ(Focus::instance().current(), popup->btnRetry());
+  Focus::instance().focusOn(popup->btnShare());
+  popup->btnQuit()->simulateTouch();
+  ui.advance(600);
+  showUntilDone(500, 1000);
+  EXPECT_EQ(Focus::instance().current(), popup->btnRetry()) << "every result starts there again";
+}
+
 TEST_F(PopupResultTest, BeatingTheBestStampsANewRecord) {
   // Equal to the best: no stamp.
   showUntilDone(5000, 5000);
   EXPECT_FALSE(popup->newRecord()->isVisible());
-  EXPECT_EQ(popup->bestText()->getText(), "5000");
+  EXPECT_EQ(popup->bestText()->getText(), "5,000");
   popup->btnRetry()->simulateTouch();
   ui.advance(600);
 
@@ -142,14 +195,14 @@ TEST_F(PopupResultTest, BeatingTheBestStampsANewRecord) {
   while (popup->counting()) ui.h.frames(1);
   EXPECT_TRUE(popup->newRecord()->isVisible());
   EXPECT_FALSE(done);
-  EXPECT_EQ(popup->bestText()->getText(), "5000");
+  EXPECT_EQ(popup->bestText()->getText(), "5,000");
   const engine::Bounds start = popup->newRecord()->contentBounds();
   EXPECT_NEAR(start.yMax, 0, 1e-6);
   EXPECT_NEAR(start.xMin, 720, 1e-6);
   ui.tapOn(*popup->btnRetry());
   ui.advance(400 + 400 + 40);
   EXPECT_TRUE(done);
-  EXPECT_EQ(popup->bestText()->getText(), "5001");
+  EXPECT_EQ(popup->bestText()->getText(), "5,001");
   const auto sounds = ui.takeSounds();
   EXPECT_EQ(std::vector<std::string>(sounds.end() - 2, sounds.end()), (std::vector<std::string>{"stampdown", "uiclick"}));
   const PlaceholderPoint at = *popup->gui()->point("pRecord");

@@ -28,6 +28,7 @@
 #include "persistence/utils.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
+#include "ui/PopupStyle.h"
 #include "ui/SoundManager.h"
 #include "ui/TextureManager.h"
 #include "ui/Toast.h"
@@ -50,6 +51,7 @@ class SceneEngine {
     resetModules();
     bindApp(h.engine());
     installColorConvention(h.engine());
+    installDialogStyle(h.engine());
     device().getInfo(width, height, "Linux");
     utils::setDocumentsDirectory(documents_);
     seedRandom(7);

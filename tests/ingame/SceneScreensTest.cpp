@@ -15,11 +15,14 @@
 
 #include "SceneFixture.h"
 #include "ingame/MenuIngame.h"
+#include "ingame/ModeLabel.h"
 #include "ingame/Notification.h"
 #include "ingame/NextColorCell.h"
 #include "ingame/PopupBonus.h"
 #include "ingame/PopupResult.h"
+#include "ingame/RateReminder.h"
 #include "ingame/ScoreView.h"
+#include "ui/PopupStyle.h"
 #include "ui/Toast.h"
 
 namespace tintara {
@@ -35,6 +38,10 @@ struct Frame {
     engine.render();
     surface.reset(engine.renderer()->readPixels());
   }
+  std::uint32_t at(int x, int y) const {
+    return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
+                                                  y * surface->pitch)[x];
+  }
   int sum(int x, int y) const {  // r + g + b
     const auto p = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(surface->pixels) +
                                                           y * surface->pitch)[x];
@@ -42,6 +49,13 @@ struct Frame {
   }
   std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> surface{nullptr, SDL_FreeSurface};
 };
+
+// The dark navy of the popups' panels (dimmed or not): blue leads, nothing bright.
+bool isPanelNavy(const Frame& f, int x, int y) {
+  const std::uint32_t p = f.at(x, y);
+  const int r = (p >> 16) & 0xff, g = (p >> 8) & 0xff, b = p & 0xff;
+  return b > r + 15 && b > g + 10 && r < 60 && b < 110;
+}
 
 // Lines of the board's inside where most pixels are (near) black: a gap between rows.
 std::vector<int> darkLines(const Frame& f, const engine::Bounds& board) {
@@ -61,7 +75,7 @@ TEST(SceneScreens, EachMomentAtBothSizes) {
   struct Size {
     int w, h;
   };
-  for (const Size size : {Size{720, 1280}, Size{320, 480}}) {
+  for (const Size size : {Size{720, 1280}, Size{320, 480}, Size{1080, 1920}}) {
     SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
     scenetest::SceneEngine e(size.w, size.h);
     const auto dir = std::filesystem::path(std::getenv("TINTARA_TEST_RES")).parent_path() / "screens";
@@ -82,12 +96,32 @@ TEST(SceneScreens, EachMomentAtBothSizes) {
       EXPECT_TRUE(onScreen(part, size.w, size.h));
     }
 
+    // The play screen says which mode it plays, in the band under the heads-up's left corner.
+    {
+      std::shared_ptr<engine::Text> name;
+      for (const auto& c : s->view().children())
+        if (c->name() == ModeLabel::kName) name = std::dynamic_pointer_cast<engine::Text>(c);
+      ASSERT_TRUE(name);
+      EXPECT_EQ(name->text(), "SUPER");
+      const engine::Bounds b = name->contentBounds();
+      EXPECT_TRUE(onScreen(b, size.w, size.h));
+      EXPECT_LE(b.yMax, board.yMin + 2) << "above the board";
+      for (const engine::Bounds& other : {s->levelView->contentBounds(), s->nextColor->contentBounds(),
+                                          s->btnPause->contentBounds()})
+        EXPECT_TRUE(b.xMax <= other.xMin || b.xMin >= other.xMax || b.yMax <= other.yMin + 1 || b.yMin >= other.yMax - 1)
+            << "clear of the heads-up";
+    }
+
     engine::Event score;
     score.name = "onScore";
     score.fields = {{"normal", 150}, {"bonus", 60}, {"combo", 20}, {"total", 230}, {"x", board.width() * 0.8}, {"y", 300}};
     s->gameBoard->dispatchEvent(score);
+    // A forced count on the next colour, as a purple bonus leaves it, to be seen on its badge.
+    s->nextColor->setCount(5);
     e.h.advance(450);
     shot("pops");
+    EXPECT_TRUE(onScreen(s->nextColor->badge()->contentBounds(), size.w, size.h));
+    s->nextColor->setCount(0);
 
     s->showPauseMenu("user");
     e.h.advance(400);
@@ -125,8 +159,54 @@ TEST(SceneScreens, EachMomentAtBothSizes) {
     e.h.advance(400);
     shot("notice");
     ASSERT_TRUE(Notification::current());
+    {
+      // The message stands on the panel in the game's font, as every popup's texts do.
+      auto notice = Notification::current();
+      EXPECT_EQ(notice->messageText()->font(), popupstyle::kFont);
+      EXPECT_EQ(notice->titleText()->font(), popupstyle::kFont);
+      const engine::Bounds m = notice->messageText()->contentBounds();
+      const Frame f(e.h.engine());
+      const int belowText = static_cast<int>(m.yMax + 6);
+      EXPECT_TRUE(isPanelNavy(f, static_cast<int>((m.xMin + m.xMax) / 2), belowText)) << "no inner box under it";
+    }
     Notification::current()->accept();
     e.h.advance(400);
+
+    // The rate reminder, an engine alert, in the popup look: the navy panel in its
+    // blue rim, the game's font, the first answer green.
+    RateReminder::showReminder();
+    e.h.advance(50);
+    shot("rate");
+    {
+      auto view = e.h.engine().alerts().view();
+      ASSERT_TRUE(view);
+      std::shared_ptr<engine::DisplayObject> panel;
+      for (const auto& c : view->children())
+        if (c->name() == "alertPanel") panel = c;
+      ASSERT_TRUE(panel);
+      const engine::Bounds p = panel->contentBounds();
+      EXPECT_TRUE(onScreen(p, size.w, size.h));
+      const Frame f(e.h.engine());
+      EXPECT_TRUE(isPanelNavy(f, static_cast<int>(p.xMin + 0.05 * p.width()), static_cast<int>((p.yMin + p.yMax) / 2)));
+      std::uint32_t rimBlue = 0;  // the bluest pixel across the panel's left edge
+      for (int x = static_cast<int>(p.xMin); x < static_cast<int>(p.xMin) + 6; ++x)
+        rimBlue = std::max(rimBlue, f.at(x, static_cast<int>((p.yMin + p.yMax) / 2)) & 0xff);
+      EXPECT_GT(rimBlue, 180u) << "inside the popups' blue rim";
+      const auto buttons = e.h.engine().alerts().buttonBounds();
+      ASSERT_EQ(buttons.size(), 2u);
+      const std::uint32_t yes = f.at(static_cast<int>(buttons[0].xMin + 0.1 * buttons[0].width()),
+                                     static_cast<int>((buttons[0].yMin + buttons[0].yMax) / 2));
+      EXPECT_GT((yes >> 8) & 0xff, ((yes >> 16) & 0xff) + 60) << "\"Yes, sure!\" is green";
+      for (const auto& c : view->children()) {
+        if (auto text = std::dynamic_pointer_cast<engine::Text>(c)) {
+          EXPECT_EQ(text->font(), popupstyle::kFont) << text->text();
+          EXPECT_TRUE(onScreen(text->contentBounds(), size.w, size.h)) << text->text();
+        }
+      }
+      const engine::Bounds later = buttons[1];
+      e.h.tap((later.xMin + later.xMax) / 2, (later.yMin + later.yMax) / 2);
+      EXPECT_FALSE(e.h.engine().alerts().isShowing());
+    }
 
     s->gameBoard->setScore(4321);
     s->gameBoard->gameOver();

@@ -11,6 +11,7 @@
 #include "ingame/ScoreFonts.h"
 #include "ingame/ScoreText.h"
 #include "ingame/ScoreView.h"
+#include "ui/Digits.h"
 #include "ui/Device.h"
 
 namespace tintara {
@@ -61,7 +62,7 @@ TEST_F(ScoreTextTest, FontsWithoutCharactersAcceptDigitsAndCommas) {
   options.characters.clear();
   ScoreText text(options);
   EXPECT_EQ(text.characters(), "0123456789,");
-  EXPECT_EQ(ScoreText(ScoreFonts::result()).characters(), "0123456789");
+  EXPECT_EQ(ScoreText(ScoreFonts::result()).characters(), "0123456789,") << "thousands grouped";
   // Glyphs are drawn at the font's size times the device scale.
   ScoreText score(ScoreFonts::smallScore());
   score.setText(7);
@@ -94,8 +95,17 @@ TEST_F(ScoreTextTest, NextColorCellShowsTheColourAndTheForcedCount) {
   }
   const engine::Bounds face = cell->content()->contentBounds();
   cell->setCount(3);
+  EXPECT_TRUE(cell->badge()->isVisible());
   const engine::Bounds count = cell->label()->contentBounds();
-  EXPECT_NEAR((count.xMin + count.xMax) / 2, (face.xMin + face.xMax) / 2, 1e-6);
+  const engine::Bounds badge = cell->badge()->contentBounds();
+  // On its badge, clear of the shape in the disk's middle third.
+  EXPECT_NEAR((count.xMin + count.xMax) / 2, (badge.xMin + badge.xMax) / 2, 1e-6);
+  EXPECT_NEAR((count.yMin + count.yMax) / 2, (badge.yMin + badge.yMax) / 2, 1.5);
+  EXPECT_GT(count.xMin, face.xMin + face.width() * 0.6);
+  EXPECT_GT(count.yMin, face.yMin + face.height() * 0.6);
+  EXPECT_LT(count.xMax, face.xMax + face.width() * 0.1);
+  cell->setCount(0);
+  EXPECT_FALSE(cell->badge()->isVisible()) << "no badge without a count";
 
   int changes = 0;
   cell->addEventListener("onChangeColor", [&](const engine::Event&) { ++changes; });
@@ -109,7 +119,7 @@ TEST_F(ScoreTextTest, ScoreDisplayKeepsItsRightEdgeAndItsGap) {
   ui.root().insert(view);
   for (long long value : {0LL, 9LL, 10LL, 12345LL, 9999999LL}) {
     view->setScore(value);
-    EXPECT_EQ(view->score()->getText(), std::to_string(value));
+    EXPECT_EQ(view->score()->getText(), digits::grouped(value));
     const engine::Bounds all = view->contentBounds();
     EXPECT_NEAR(all.xMax, 600, 1e-6) << value;
     const double gap = view->score()->contentBounds().xMin - view->label()->contentBounds().xMax;

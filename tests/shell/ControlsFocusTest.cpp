@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "engine/audio/Audio.h"
+#include "engine/display/RoundedRect.h"
 #include "ingame/MenuIngame.h"
 #include "shell/ControlsFixture.h"
 #include "shell/HelpScene.h"
@@ -23,6 +24,14 @@ std::vector<std::string> namesOf(const std::vector<std::shared_ptr<engine::Displ
   std::vector<std::string> out;
   for (const auto& o : objects) out.push_back(o->name().empty() ? classNameOf(*o) : o->name());
   return out;
+}
+
+// The focus ring on the stage's top layer, or null.
+std::shared_ptr<engine::Group> focusRing(ControlsGame& game) {
+  auto& top = game.h()->stage().topLayer();
+  for (std::size_t i = 0; i < top.numChildren(); ++i)
+    if (top.child(i)->name() == "focusRing") return std::dynamic_pointer_cast<engine::Group>(top.child(i));
+  return nullptr;
 }
 
 MainmenuScene& menuOf(ControlsGame& game) {
@@ -48,14 +57,15 @@ TEST(Focus, EachScreenAndPopupInScreenOrderNeverReachingACoveredButton) {
          menuOf(g).popupGameMode()->show();
          g.h().advance(500);
        },
-       {"btnClassic", "btnSuper", "btnFrozen"}, ""},
+       {"btnClose", "btnClassic", "btnSuper", "btnFrozen"}, "btnClassic"},
       {"quit popup",
        [](ControlsGame& g) {
          g.enterMenu();
          g.h().pressBack();
          g.h().advance(500);
        },
-       {"btnOK", "btnCancel"}, ""},
+       // A stray Enter keeps the game open.
+       {"btnOK", "btnCancel"}, "btnCancel"},
       {"help",
        [](ControlsGame& g) {
          g.enterMenu();
@@ -173,12 +183,7 @@ TEST(Focus, TheRingShowsOnceKeysAreUsedAroundTheFocusedButtonAndNotInPlay) {
   ControlsGame game;
   game.enterMenu();
   auto& h = game.h();
-  auto ringOf = [&]() -> std::shared_ptr<engine::DisplayObject> {
-    auto& top = h->stage().topLayer();
-    for (std::size_t i = 0; i < top.numChildren(); ++i)
-      if (top.child(i)->name() == "focusRing") return top.child(i);
-    return nullptr;
-  };
+  auto ringOf = [&] { return focusRing(game); };
   h.frames(2);
   EXPECT_TRUE(!ringOf() || !ringOf()->isVisible()) << "a touch player sees no ring";
   h.press("down");
@@ -199,6 +204,48 @@ TEST(Focus, TheRingShowsOnceKeysAreUsedAroundTheFocusedButtonAndNotInPlay) {
   EXPECT_EQ(game.dump()["focus"], nullptr);
 }
 
+// The ring is rounded as the button inside it: a circle around a round icon,
+// the slab's corners around a wide button. A finger, the mouse or its wheel
+// takes over from the keys and the ring goes until a key is used again.
+TEST(Focus, TheRingFollowsTheButtonsShapeAndGoesWhenTheMouseIsUsed) {
+  ControlsGame game;
+  game.enterMenu();
+  auto& h = game.h();
+  auto ring = [&] { return focusRing(game); };
+  auto shown = [&] { return ring() && ring()->isVisible(); };
+  const struct {
+    const char* key;
+    const char* button;
+    bool round;
+  } cases[] = {{"down", "btnHelp", false}, {"up", "btnPlay", false}, {"up", "btnSettings", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.button);
+    h.press(c.key);
+    ASSERT_EQ(game.focus(), c.button);
+    ASSERT_TRUE(shown());
+    ASSERT_EQ(ring()->numChildren(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+      auto band = std::dynamic_pointer_cast<engine::RoundedRect>(ring()->child(i));
+      ASSERT_TRUE(band);
+      if (c.round) EXPECT_NEAR(band->radius(), band->height() / 2, 1) << "a circle";
+      else EXPECT_LT(band->radius(), band->height() / 2 - 4) << "the slab's corners";
+      EXPECT_GT(band->radius(), 6);
+    }
+  }
+  // A tap where no button is.
+  const engine::Bounds title = menuOf(game).gui()->get("studio_name")->contentBounds();
+  h.tap((title.xMin + title.xMax) / 2, (title.yMin + title.yMax) / 2);
+  h.frames(1);
+  EXPECT_FALSE(shown()) << "a finger took over";
+  h.press("down");
+  EXPECT_TRUE(shown()) << "a key brings it back";
+  h.press("wheeldown");
+  h.frames(1);
+  EXPECT_FALSE(shown()) << "the mouse wheel took over";
+}
+
+// Up and Down move a quarter of the board, a wheel notch an eighth; Page Down
+// and Page Up land the next or previous page's title on the board's top.
 TEST(Focus, HelpPagesScrollWithUpDownAndPageKeysWithinTheirEnds) {
   ControlsGame game;
   game.enterMenu();
@@ -206,6 +253,11 @@ TEST(Focus, HelpPagesScrollWithUpDownAndPageKeysWithinTheirEnds) {
   h->composer().gotoScene("HelpScene", {.effect = "fade", .time = 200});
   h.advance(300);
   auto offset = [&] { return game.dump()["pagesOffset"].get<double>(); };
+  auto help = std::dynamic_pointer_cast<HelpScene>(h->composer().currentScene());
+  ASSERT_TRUE(help);
+  NewList& list = *help->listView();
+  const auto pages = static_cast<int>(list.datas().size());
+  auto rowTop = [&](int page) { return list.datas()[static_cast<std::size_t>(page - 1)]->displayObject->contentBounds().yMin; };
   const double top = offset();
   h.press("up");
   h.advance(200);
@@ -213,20 +265,31 @@ TEST(Focus, HelpPagesScrollWithUpDownAndPageKeysWithinTheirEnds) {
   h.press("down");
   h.advance(200);
   const double line = top - offset();
-  EXPECT_GT(line, 0);
-  h.press("pagedown");
+  EXPECT_NEAR(line, (list.alignBottom() - list.alignTop()) / 4, 1);
+  h.press("wheeldown");
   h.advance(200);
-  EXPECT_NEAR(top - offset(), line * 5, 1) << "a page is four lines";
-  for (int i = 0; i < 10; ++i) h.press("pagedown");
-  h.advance(200);
+  EXPECT_NEAR(top - offset(), line * 1.5, 1) << "a notch is half a line";
+  for (int page = 2; page <= pages; ++page) {
+    SCOPED_TRACE(page);
+    h.press("pagedown");
+    h.advance(200);
+    EXPECT_EQ(game.dump()["page"], page);
+    if (page < pages) EXPECT_NEAR(rowTop(page), list.alignTop(), 1) << "its title at the board's top";
+    else EXPECT_GE(rowTop(page), list.alignTop() - 1) << "the last page rests on the bottom, its title in sight";
+  }
   const double bottom = offset();
+  h.press("pagedown");
   h.press("down");
   h.advance(200);
   EXPECT_DOUBLE_EQ(offset(), bottom) << "nothing below the last page";
-  EXPECT_LT(bottom, top - line * 4) << "more than a board of pages";
-  h.press("pageup");
-  h.advance(200);
-  EXPECT_NEAR(offset(), bottom + line * 4, 1);
+  for (int page = pages - 1; page >= 1; --page) {
+    SCOPED_TRACE(page);
+    h.press("pageup");
+    h.advance(200);
+    EXPECT_NEAR(rowTop(page), list.alignTop(), 1);
+    EXPECT_EQ(game.dump()["page"], page);
+  }
+  EXPECT_NEAR(offset(), top, 0.5);
   EXPECT_EQ(h->composer().currentSceneName(), "HelpScene") << "scrolling never pressed the exit";
 }
 
@@ -249,15 +312,12 @@ TEST(Focus, AStillScreenAsksForNoFramesAndAPopupComingByItselfGetsTheRing) {
   // A popup that opens without a key (as a result or a notice does) is found by the glance.
   menuOf(game).popupQuitgame()->show();
   h.advance(1000);
-  EXPECT_EQ(game.focus(), "btnOK");
-  auto& top = h->stage().topLayer();
-  std::shared_ptr<engine::DisplayObject> ring;
-  for (std::size_t i = 0; i < top.numChildren(); ++i)
-    if (top.child(i)->name() == "focusRing") ring = top.child(i);
+  EXPECT_EQ(game.focus(), "btnCancel");
+  auto ring = focusRing(game);
   ASSERT_TRUE(ring && ring->isVisible());
-  const engine::Bounds ok = menuOf(game).popupQuitgame()->gui()->get("btnOK")->contentBounds();
-  EXPECT_LT(ring->contentBounds().xMin, ok.xMin);
-  EXPECT_GT(ring->contentBounds().xMax, ok.xMax);
+  const engine::Bounds cancel = menuOf(game).popupQuitgame()->gui()->get("btnCancel")->contentBounds();
+  EXPECT_LT(ring->contentBounds().xMin, cancel.xMin);
+  EXPECT_GT(ring->contentBounds().xMax, cancel.xMax);
 }
 
 TEST(Focus, AnAlertTakesTheArrowsAndEnterAndNothingBeneathIsPressed) {

@@ -139,6 +139,47 @@ TEST(HelpLayout, PagesSpringBackToTheBoardsEdges) {
   EXPECT_EQ(v.g.h->composer().currentSceneName(), "HelpScene") << "dragging is not a tap on anything";
 }
 
+// A swipe comes to rest on a page, its title at the board's top, whichever page
+// is nearest when the glide ends; the dots under the board light that page.
+TEST(HelpLayout, ASwipeSettlesOnTheNearestPageAndTheDotsFollow) {
+  for (const auto& size : {std::pair{720, 1280}, std::pair{320, 480}, std::pair{1080, 1920}}) {
+    SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+    HelpVisit v(size.first, size.second);
+    v.openHelp();
+    auto help = v.help();
+    NewList& list = *help->listView();
+    const auto& rows = list.datas();
+    const double top = list.alignTop(), view = list.alignBottom() - list.alignTop();
+    auto rowTop = [&](std::size_t i) { return rows[i]->displayObject->contentBounds().yMin; };
+    auto lit = [&] {
+      std::vector<int> out;
+      for (std::size_t i = 0; i < help->pageDots().size(); ++i)
+        if (help->pageDots()[i]->fillColor().g > 0.7) out.push_back(static_cast<int>(i));
+      return out;
+    };
+    ASSERT_EQ(help->pageDots().size(), rows.size());
+    EXPECT_EQ(lit(), std::vector<int>{0});
+    for (const auto& dot : help->pageDots()) {
+      EXPECT_GT(dot->contentBounds().yMin, help->board()->contentBounds().yMax) << "under the board";
+      EXPECT_LT(dot->contentBounds().yMax, size.second);
+    }
+    const double x = help->board()->contentBounds().xMin + 40;
+    const struct {
+      double share;  // of the board the finger moves up, slowly
+      std::size_t page;
+    } swipes[] = {{0.3, 0}, {0.7, 1}, {0.4, 1}, {0.55, 2}, {-0.8, 1}};
+    for (const auto& swipe : swipes) {
+      SCOPED_TRACE(swipe.share);
+      const double from = swipe.share > 0 ? top + 0.9 * view : top + 0.05 * view;
+      v.g.h.drag(x, from, x, from - swipe.share * view, 1500);
+      v.g.h.advance(2000);
+      EXPECT_NEAR(rowTop(swipe.page), top, 1) << "the page's title at the board's top";
+      EXPECT_EQ(help->page(), static_cast<int>(swipe.page));
+      EXPECT_EQ(lit(), std::vector<int>{static_cast<int>(swipe.page)});
+    }
+  }
+}
+
 TEST(HelpBack, TwoQuickBackKeysMakeOneSceneChange) {
   HelpVisit v;
   v.g.tapCentre(*v.menu().gui()->get("btnHelp"));

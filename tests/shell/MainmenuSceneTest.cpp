@@ -4,6 +4,7 @@
 
 #include "gameNetwork/FakeServices.h"
 #include "gameNetwork/GameNetworkFunction.h"
+#include "gameNetwork/PopupRecords.h"
 #include "ingame/Notification.h"
 #include "persistence/GameConfig.h"
 #include "shell/ShellFixture.h"
@@ -222,6 +223,64 @@ TEST_F(MenuTest, BackKeyOnTheModePopupHidesItAndStartsNoGame) {
   EXPECT_EQ(eventsOf("Select Mode"), 0u);
 }
 
+// The close button and a tap beside the popup hide it as the back key does:
+// no mode, no game. A tap on the panel itself, or beside it while it still
+// flies in, leaves it open.
+TEST_F(MenuTest, TheModePopupClosesByItsButtonOrATapBesideItAndChoosesNothing) {
+  enterMenu();
+  auto modes = menu().popupGameMode();
+  const struct {
+    const char* way;
+    bool closes;
+  } cases[] = {{"close button", true}, {"beside", true}, {"on the panel", false}, {"beside while flying in", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.way);
+    tap("btnPlay");
+    g.h.advance(std::string(c.way).find("flying") != std::string::npos ? 100 : 400);
+    const engine::Bounds panel = modes->content()->contentBounds();
+    const engine::Bounds line = modes->gui()->get("btnClassic")->contentBounds();
+    const std::string way = c.way;
+    if (way == "close button") ASSERT_TRUE(g.tapCentre(*modes->gui()->get("btnClose")));
+    else if (way == "on the panel") g.h.tap((panel.xMin + line.xMin) / 2, (line.yMin + line.yMax) / 2);
+    else g.h.tap(panel.xMin / 2, 640);
+    g.h.advance(1500);
+    EXPECT_EQ(modes->isVisible(), !c.closes);
+    EXPECT_EQ(g.h->composer().currentSceneName(), "MainmenuScene");
+    EXPECT_EQ(g.game, nullptr);
+    EXPECT_EQ(eventsOf("Select Mode"), 0u);
+    if (modes->isVisible()) {
+      g.h.pressBack();
+      g.h.advance(1000);
+    }
+    ASSERT_FALSE(modes->isVisible());
+  }
+}
+
+// Each mode says in one line what it adds, on the panel, between its button and the next.
+TEST_F(MenuTest, TheModePopupSaysALineAboutEachMode) {
+  enterMenu();
+  auto modes = menu().popupGameMode();
+  tap("btnPlay");
+  g.h.advance(400);
+  const engine::Bounds panel = modes->gui()->get("bg")->contentBounds();
+  const char* const order[] = {"classic", "super", "frozen"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(order[i]);
+    std::shared_ptr<engine::Text> text;
+    for (const auto& child : modes->gui()->children())
+      if (auto t = std::dynamic_pointer_cast<engine::Text>(child); t && t->name() == std::string(order[i]) + "Line")
+        text = t;
+    ASSERT_TRUE(text);
+    EXPECT_FALSE(text->text().empty());
+    const engine::Bounds b = text->contentBounds();
+    EXPECT_GE(b.xMin, panel.xMin + 10);
+    EXPECT_LE(b.xMax, panel.xMax - 10);
+    EXPECT_GE(b.yMin, modes->modeButton(order[i])->contentBounds().yMax - 1) << "under its button";
+    const double below = i < 2 ? modes->modeButton(order[i + 1])->contentBounds().yMin : panel.yMax;
+    EXPECT_LE(b.yMax, below);
+  }
+}
+
 TEST_F(MenuTest, BackKeyWhileTheModePopupFliesInOpensTheQuitPopupOverIt) {
   enterMenu();
   tap("btnPlay");
@@ -360,6 +419,34 @@ TEST_F(MenuTest, LeaderboardButtonOnTheDesktopShowsTheLocalRecords) {
   EXPECT_EQ(popupsOnScreen(g.h->stage()), nlohmann::json::array({"PopupRecords"}));
 }
 
+// The mode and records popups come to rest below the title, not across it,
+// while they fit on the screen there.
+TEST(MenuPopups, TheModeAndRecordsPopupsStayClearOfTheTitle) {
+  for (const auto& size : {std::pair{640, 960}, std::pair{720, 1280}, std::pair{320, 480}, std::pair{360, 640},
+                           std::pair{1080, 1920}}) {
+    SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+    shelltest::ShellGame g(size.first, size.second);
+    g.h->composer().gotoScene("MainmenuScene", {.params = {{"start", true}}});
+    g.h.advance(20);
+    auto& menu = static_cast<MainmenuScene&>(*g.h->composer().getScene("MainmenuScene"));
+    const double title = menu.gui()->get("game_title")->contentBounds().yMax;
+    ASSERT_TRUE(g.tapCentre(*menu.gui()->get("btnPlay")));
+    g.h.advance(600);
+    const engine::Bounds modes = menu.popupGameMode()->content()->contentBounds();
+    EXPECT_GT(modes.yMin, title) << "the mode popup";
+    EXPECT_LE(modes.yMax, size.second);
+    g.h.pressBack();
+    g.h.advance(1000);
+    ASSERT_TRUE(g.tapCentre(*menu.gui()->get("btnHighscores")));
+    g.h.advance(600);
+    auto records = PopupRecords::current();
+    ASSERT_TRUE(records);
+    const engine::Bounds box = records->content()->contentBounds();
+    EXPECT_GT(box.yMin, title) << "the records popup";
+    EXPECT_LE(box.yMax, size.second);
+  }
+}
+
 TEST_F(MenuTest, HelpButtonFadesToTheHelpScene) {
   if (!g.h->composer().hasScene("HelpScene")) GTEST_SKIP() << "no help scene";
   enterMenu();
@@ -404,7 +491,7 @@ TEST_F(MenuTest, DumpListsTheMenuAndItsPopups) {
   g.h.advance(400);
   EXPECT_EQ(popupsOnScreen(g.h->stage()), nlohmann::json::array({"PopupGameMode"}));
   auto popupButtons = names(reachableButtons(g.h->stage()));
-  EXPECT_EQ(popupButtons, (std::set<std::string>{"btnClassic", "btnSuper", "btnFrozen"}));
+  EXPECT_EQ(popupButtons, (std::set<std::string>{"btnClassic", "btnSuper", "btnFrozen", "btnClose"}));
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ TEST_F(SettingsTest, VolumesReachTheMixerAndTheSwitchesMeanZeroOrTheSlidersValue
   game.h().press("enter");
   EXPECT_EQ(popup().musicSlider()->value(), 80);
   EXPECT_DOUBLE_EQ(musicOnMixer(), 0.8);
-  EXPECT_EQ(popup().valueText(PlayerSettings::kMusicVolume), "80 %");
+  EXPECT_EQ(popup().valueText(PlayerSettings::kMusicVolume), "80%");
   // A finger on the track: the left quarter of the effects slider.
   const engine::Bounds track = popup().soundSlider()->contentBounds();
   const double y = (track.yMin + track.yMax) / 2;
@@ -81,6 +81,34 @@ TEST_F(SettingsTest, VolumesReachTheMixerAndTheSwitchesMeanZeroOrTheSlidersValue
   EXPECT_DOUBLE_EQ(musicOnMixer(), 0.0);
   game.tapOn(*menu().gui()->get("btnBgm"));
   EXPECT_DOUBLE_EQ(musicOnMixer(), 0.8);
+}
+
+// The settings stand on one grid: the four labels start at one left edge and
+// have one size; each value, on its label's line, and every switch end at the
+// right edge of the step buttons.
+TEST_F(SettingsTest, TheSettingsStandOnOneGrid) {
+  open();
+  auto gui = popup().gui();
+  const engine::Bounds music = gui->get("labelMusic")->contentBounds();
+  for (const char* label : {"labelEffects", "labelMotion", "labelAnalytics"}) {
+    SCOPED_TRACE(label);
+    const engine::Bounds b = gui->get(label)->contentBounds();
+    EXPECT_NEAR(b.xMin, music.xMin, 0.5);
+    EXPECT_NEAR(b.width(), music.width(), 0.5);
+    EXPECT_NEAR(b.height(), music.height(), 0.5);
+  }
+  const double right = gui->get("btnMusicUp")->contentBounds().xMax;
+  for (const char* edge : {"btnSoundUp", "btnMotion", "btnAnalytics"})
+    EXPECT_NEAR(gui->get(edge)->contentBounds().xMax, right, 0.5) << edge;
+  for (const auto& [key, label] : {std::pair{PlayerSettings::kMusicVolume, "labelMusic"},
+                                   std::pair{PlayerSettings::kSoundVolume, "labelEffects"}}) {
+    SCOPED_TRACE(key);
+    const engine::Bounds value = popup().valueView(key)->contentBounds();
+    const engine::Bounds line = gui->get(label)->contentBounds();
+    EXPECT_NEAR(value.xMax, right, 0.5) << "right-aligned on the buttons' edge";
+    EXPECT_NEAR((value.yMin + value.yMax) / 2, (line.yMin + line.yMax) / 2, 1.5) << "on its label's line";
+    EXPECT_GT(value.xMin, line.xMax - 0.5 * line.width()) << "clear of the label's text";
+  }
 }
 
 TEST_F(SettingsTest, ChoicesAreWrittenWhenThePopupClosesAndSurviveARestart) {
@@ -142,7 +170,7 @@ TEST(SettingsFile, BadValuesReadAsDefaultsOrClampedNeverACrash) {
     menu.popupSettings()->show();
     game.h().advance(600);
     EXPECT_EQ(menu.popupSettings()->musicSlider()->value(), c.music);
-    EXPECT_EQ(menu.popupSettings()->valueText(PlayerSettings::kSoundVolume), std::to_string(c.sound) + " %");
+    EXPECT_EQ(menu.popupSettings()->valueText(PlayerSettings::kSoundVolume), std::to_string(c.sound) + "%");
   }
 }
 

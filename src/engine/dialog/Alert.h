@@ -20,6 +20,35 @@ struct AlertEvent {
 
 using AlertListener = std::function<void(const AlertEvent&)>;
 
+// How alerts look. Lengths are in units of a 640-wide screen. The engine's own
+// look is plain; a game hands over its popup style once at start.
+struct AlertStyle {
+  struct Button {
+    Color fill;
+    Color text;
+  };
+  std::string font;  // empty: the default font
+  Color dim{0, 0, 0, 0.5};
+  Color panel{0.96, 0.96, 0.96, 1};
+  Color rim{0, 0, 0, 0};
+  double rimWidth = 0;
+  double cornerRadius = 0;
+  Color title{0.1, 0.1, 0.1, 1};
+  Color titleOutline{0, 0, 0, 0};
+  double titleOutlineWidth = 0;
+  bool titleBold = false;
+  bool titleCapitals = false;
+  double titleSize = 30;
+  Color message{0.25, 0.25, 0.25, 1};
+  double messageSize = 24;
+  double buttonTextSize = 24;
+  double buttonRadius = 0;
+  // A darker band under each button, this deep, as a pressable slab.
+  double buttonLip = 0;
+  // By position; the last one serves every further button.
+  std::vector<Button> buttons{{{0.2, 0.45, 0.8, 1}, {1, 1, 1, 1}}};
+};
+
 struct AlertBox;
 
 class AlertHandle {
@@ -47,12 +76,21 @@ class Alerts {
   bool handleBack();
   // The visible buttons of the top alert in content coordinates (for tests and scripts).
   std::vector<Bounds> buttonBounds() const;
+  // The top alert's view (panel, texts, buttons), or null.
+  std::shared_ptr<Group> view() const;
+
+  // Alerts shown from now on take this look.
+  void setStyle(AlertStyle style) { style_ = std::move(style); }
+  const AlertStyle& style() const { return style_; }
 
  private:
   void close(const std::shared_ptr<AlertBox>& box, AlertEvent answer);
+  // A filled box centred at (x, y), rounded when radius is above 0.
+  std::shared_ptr<DisplayObject> slab(Group& parent, double x, double y, double w, double h, double radius, Color fill);
   Display& display_;
   Stage& stage_;
   std::vector<std::shared_ptr<AlertBox>> boxes_;
+  AlertStyle style_;
 };
 
 }  // namespace engine

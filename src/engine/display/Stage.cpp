@@ -86,6 +86,7 @@ bool Stage::dispatchTouch(TouchEvent event) {
   event.xStart = start.x;
   event.yStart = start.y;
   last_[event.id] = {event.x, event.y};
+  if (watcher_) watcher_(event);
   const bool ending = event.phase == TouchPhase::Ended || event.phase == TouchPhase::Cancelled;
 
   bool handled = false;

@@ -9,6 +9,7 @@
 // unless hit-testable; an invisible group hides its whole subtree; a mask
 // clips hits as it clips drawing. Objects without touch listeners let the
 // touch through; the first listener that returns true stops it.
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -42,6 +43,8 @@ class Stage {
   // Sends "cancelled" for every touch that is down, to where it would go.
   void cancelAllTouches(double timeMs);
   bool touchActive(int id) const { return starts_.count(id) != 0; }
+  // Sees every touch before it is routed (one watcher; null removes it).
+  void setTouchWatcher(std::function<void(const TouchEvent&)> watcher) { watcher_ = std::move(watcher); }
 
  private:
   std::shared_ptr<DisplayContext> ctx_;
@@ -52,6 +55,7 @@ class Stage {
   std::map<int, std::weak_ptr<DisplayObject>> focus_;
   std::map<int, Point> starts_;
   std::map<int, Point> last_;
+  std::function<void(const TouchEvent&)> watcher_;
 };
 
 }  // namespace engine

@@ -202,6 +202,16 @@ void SdlEventPump::handle(const SDL_Event& e) {
       mouseDown_ = false;
       touch(TouchPhase::Ended, e.button.x, e.button.y, kMouseTouch);
       break;
+    case SDL_MOUSEWHEEL: {
+      // Each notch is a press of "wheelup" or "wheeldown" (a few at most per event).
+      int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+      const char* name = notches > 0 ? "wheelup" : "wheeldown";
+      for (int i = 0; i < std::min(3, std::abs(notches)); ++i) {
+        engine_.injectKey(KeyEvent{name, "down", false});
+        engine_.injectKey(KeyEvent{name, "up", false});
+      }
+      break;
+    }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {

@@ -155,6 +155,8 @@ Manifest loadManifest(const std::filesystem::path& artDir) {
             f.templ = e.at("template").get<std::string>();
             f.width = intMember(e, "width", where + " " + f.name);
             f.height = intMember(e, "height", where + " " + f.name);
+            // A value may give its own width (glyphs of one font as wide as each character).
+            if (auto w = v.params.find("frameWidth"); w != v.params.end()) f.width = std::stoi(w->second);
             if (!isLoose) {
                 f.atlas = e.at("atlas").get<std::string>();
                 if (!m.atlases.count(f.atlas))
@@ -216,6 +218,9 @@ Manifest loadManifest(const std::filesystem::path& artDir) {
         f.params["label"] = e.value("label", "");
         f.params["glyph"] = e.value("glyph", "");
         f.params["pressed"] = e.value("pressed", false) ? "1" : "0";
+        // A row of labels set alike: one text size, and where the text sits (0 left, 1 right).
+        if (e.contains("labelSize")) f.params["labelSize"] = toText(e["labelSize"]);
+        if (e.contains("align")) f.params["align"] = toText(e["align"]);
         if (!f.params["glyph"].empty() && !std::filesystem::exists(artDir / "glyphs" / (f.params["glyph"] + ".svg")))
             throw std::runtime_error(where + ": unknown glyph \"" + f.params["glyph"] + "\"");
         finishParams(f);
