@@ -104,6 +104,7 @@ namespace {
 void drawPicture(SDL_Renderer* r, const std::shared_ptr<Picture>& picture, const std::shared_ptr<RendererToken>& token,
                  const SDL_Rect* own, const Affine& m, const Bounds& box, const Color& tint, double alpha,
                  bool quarterTurn, RenderStats& stats, CopyCache* cache) {
+  if (!picture) return;
   Picture& pic = *picture;
   SDL_Texture* tex = pic.texture(token);
   if (!tex) return;
@@ -351,11 +352,14 @@ Renderer::Drawn Renderer::describe(const DisplayObject& o, const Affine& m, doub
       const auto& sp = static_cast<const Sprite&>(o);
       const SheetFrame& frame = sp.currentSheetFrame();
       d.picture = &frame;
-      if (sp.sheet()->picture()) d.pictureSerial = sp.sheet()->picture()->serial();
       straight = !frame.rotated;
-      int q[4];
-      sp.sheet()->picture()->storedRect(frame.x, frame.y, frame.width, frame.height, q);
-      storedW = q[2], storedH = q[3];
+      // A sheet whose picture failed to load draws nothing (drawPicture skips it).
+      if (const auto& pic = sp.sheet()->picture()) {
+        d.pictureSerial = pic->serial();
+        int q[4];
+        pic->storedRect(frame.x, frame.y, frame.width, frame.height, q);
+        storedW = q[2], storedH = q[3];
+      }
       break;
     }
     case ObjectKind::Text: {
