@@ -141,7 +141,8 @@ class Engine {
   // The window fills the display (keeping the content's aspect) or goes back to
   // its size; headless runs only keep the flag.
   void setFullscreen(bool on);
-  bool isFullscreen() const { return fullscreen_; }
+  // In a browser, what the page shows now (the player may leave with the browser's own key).
+  bool isFullscreen() const;
 
   // Window back-end: runs the loop until requestExit or the window closes.
   // Sends the system "start" event first. Returns the exit status.

@@ -12,6 +12,7 @@
 #include "engine/Engine.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/web/Browser.h"
+#include "ingame/Notification.h"
 #endif
 #include "gameNetwork/GameNetworkFunction.h"
 #include "persistence/utils.h"
@@ -150,6 +151,11 @@ int runGame(int argc, char** argv) {
       engine->composer().gotoScene(kFirstScene);
     }
 
+#ifdef __EMSCRIPTEN__
+    // Told once, as the game tells its other warnings: the page has no lasting store.
+    if (const std::string why = engine::web::documentsProblem(); !why.empty())
+      Notification::showNotice("Warning!", "Games will not be kept in this browser: " + why, true);
+#endif
     std::unique_ptr<ScriptRunner> runner;
     if (!options.scriptPath.empty()) {
       runner = std::make_unique<ScriptRunner>(*engine, std::move(script), options.scriptPath);

@@ -2,6 +2,8 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
+
 namespace engine::web {
 
 void syncDocuments() {
@@ -35,6 +37,68 @@ void notifyExit(int status) {
         if (Module["onGameExit"]) Module["onGameExit"]($0);
       },
       status);
+}
+
+namespace {
+std::string takeText(char* text) {
+  std::string out = text ? text : "";
+  std::free(text);
+  return out;
+}
+}  // namespace
+
+std::string webglRenderer() {
+  char* name = reinterpret_cast<char*>(EM_ASM_INT({
+    var text = "";
+    try {
+      var gl = document.createElement("canvas").getContext("webgl");
+      if (gl) {
+        var info = gl.getExtension("WEBGL_debug_renderer_info");
+        text = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || "webgl");
+        var lose = gl.getExtension("WEBGL_lose_context");
+        if (lose) lose.loseContext();
+      }
+    } catch (e) {
+      text = "";
+    }
+    Module["webglRenderer"] = text;
+    return stringToNewUTF8(text);
+  }));
+  return takeText(name);
+}
+
+void requestFullscreen(bool on) {
+  EM_ASM(
+      {
+        if (Module["tintaraFullscreen"]) Module["tintaraFullscreen"]($0 !== 0);
+      },
+      on ? 1 : 0);
+}
+
+bool isFullscreen() {
+  return EM_ASM_INT({ return document.fullscreenElement || document.webkitFullscreenElement || Module["wantFullscreen"] ? 1 : 0; }) != 0;
+}
+
+bool prefersReducedMotion() {
+  return EM_ASM_INT({
+           return window.matchMedia && window.matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
+         }) != 0;
+}
+
+std::string documentsProblem() {
+  char* text = reinterpret_cast<char*>(EM_ASM_INT({
+    var why = Module["documentsProblem"] || "";
+    return why ? stringToNewUTF8(String(why)) : 0;
+  }));
+  return takeText(text);
+}
+
+void sleepFor(double ms) {
+  EM_ASM(
+      {
+        if (Module["tintaraSleep"]) Module["tintaraSleep"]($0);
+      },
+      ms);
 }
 
 }  // namespace engine::web

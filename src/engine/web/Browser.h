@@ -25,4 +25,26 @@ void notifyFrame(long frames, bool drawn);
 // Tells the page the game has ended, with its status.
 void notifyExit(int status);
 
+// The browser's name for what draws WebGL (the unmasked renderer where the
+// browser tells it, else the plain one); "" when there is no WebGL. Asked of a
+// canvas of its own, so the game's canvas keeps its choice of context.
+std::string webglRenderer();
+
+// The page's document fills the screen, or leaves it. The browser asks for a
+// gesture: a request made without one waits for the player's next.
+void requestFullscreen(bool on);
+// Whether the page is shown full screen now, or waits for a gesture to be (the
+// player may have left it with the browser's own key since).
+bool isFullscreen();
+
+// The player's system asks for reduced motion.
+bool prefersReducedMotion();
+
+// Why the page keeps no lasting copy of the documents ("" when it does).
+std::string documentsProblem();
+
+// Waits `ms` at most before the next frame: the page calls it back sooner when
+// the player does something or the window changes.
+void sleepFor(double ms);
+
 }  // namespace engine::web
