@@ -26,6 +26,9 @@ const EXTRA_ARGS = [];
 // in a few edge pixels: about 0.01 % of a screen).
 const PIXEL_TOLERANCE = 48;
 const SHARE_TOLERANCE = 0.005;
+// WebGL against the software renderer: its edges of scaled pictures differ
+// (1 to 2 % of a menu's pixels); a picture in the wrong place differs in most.
+const GL_SHARE_TOLERANCE = 0.03;
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "tintara-web-test-"));
 const failures = [];
@@ -234,6 +237,92 @@ async function comparePictures(page, a, b) {
   }, a.toString("base64"), b.toString("base64"), PIXEL_TOLERANCE);
 }
 
+// The menu as the native software renderer draws it at a size, with reduced
+// motion (nothing moves, so any moment of the page's menu is the same picture).
+function nativeMenu(width, height, name) {
+  const dir = path.join(work, "native-" + name);
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.mkdirSync(path.join(dir, "data"), { recursive: true });
+  fs.writeFileSync(path.join(dir, "data", "setting"), JSON.stringify({ music: true, sound: true, reducedMotion: true }));
+  fs.writeFileSync(path.join(dir, "run.script"), "wait 4000\nscreenshot menu.png\ndump menu.json\n");
+  const run = spawnSync(nativeBinary, ["--headless", "--size", `${width}x${height}`, "--seed", SEED, "--res", nativeRes,
+    "--data-dir", "data", "--script", "run.script"], { cwd: dir, encoding: "utf8", timeout: 120000 });
+  if (run.status !== 0) throw new Error(`native run failed (${run.status}): ${run.stderr}`);
+  return { png: fs.readFileSync(path.join(dir, "menu.png")), dump: readDump(dir, "menu.json") };
+}
+
+// Crops a PNG (as a buffer) in the page to a rectangle of its pixels.
+async function crop(page, png, rect) {
+  const b64 = await page.evaluate(async (p, r) => {
+    const blob = await (await fetch("data:image/png;base64," + p)).blob();
+    const bitmap = await createImageBitmap(blob);
+    const canvas = new OffscreenCanvas(r.w, r.h);
+    canvas.getContext("2d").drawImage(bitmap, -r.x, -r.y);
+    const out = await canvas.convertToBlob({ type: "image/png" });
+    const bytes = new Uint8Array(await out.arrayBuffer());
+    let s = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }, png.toString("base64"), rect);
+  return Buffer.from(b64, "base64");
+}
+
+// What the page shows of the canvas, in device pixels.
+async function canvasPicture(page, density) {
+  const box = await page.$eval("#canvas", (c) => {
+    const r = c.getBoundingClientRect();
+    return { w: c.width, h: c.height, left: r.left, top: r.top, cssW: r.width, cssH: r.height };
+  });
+  const shot = Buffer.from(await page.screenshot({ type: "png", encoding: "base64" }), "base64");
+  const rect = { x: Math.round(box.left * density), y: Math.round(box.top * density), w: box.w, h: box.h };
+  return { box, picture: await crop(page, shot, rect) };
+}
+
+async function densityCase(browser, url, c, renderer, problems) {
+  const label = `${c.name} (${c.width}x${c.height} at ${c.density}${c.touch ? ", touch" : ""}, ${renderer} renderer)`;
+  const page = await browser.newPage();
+  watch(page, label, problems);
+  await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.density, hasTouch: c.touch, isMobile: c.touch });
+  await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+  const args = ["--seed", SEED, "--fixed-step", ...(renderer === "default" ? [] : ["--renderer", renderer])];
+  await page.evaluateOnNewDocument((a, noWebgl) => {
+    window.tintaraTest = { script: "wait 4000\ndump a.json\nwait 4000\ndump b.json\n", arguments: a };
+    if (noWebgl) {
+      const plain = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return /webgl/.test(kind) ? null : plain.call(this, kind, ...rest);
+      };
+    }
+  }, args, !!c.noWebgl);
+  await page.goto(url.replace(/\?size=[^&]*/, ""), { waitUntil: "load" });
+  await page.waitForFunction(() => window.Module?.FS?.analyzePath("/a.json").exists, { timeout: 60000, polling: 50 });
+  const { box, picture } = await canvasPicture(page, c.density);
+  // The layout keeps CSS sizes in 64ths of a pixel: within that, 1:1.
+  const whole = (v) => Math.abs(v - Math.round(v)) < 0.1;
+  const fits = Math.abs(box.cssW * c.density - box.w) < 0.1 && Math.abs(box.cssH * c.density - box.h) < 0.1 &&
+    whole(box.left * c.density) && whole(box.top * c.density);
+  check(fits, `${label}: the canvas ${box.w}x${box.h} is shown 1:1 in device pixels (${box.cssW}x${box.cssH} CSS px at ${box.left}, ${box.top})`);
+  const native = nativeMenu(box.w, box.h, `${c.name}-${renderer}`.replace(/\W+/g, "-"));
+  fs.writeFileSync(path.join(work, `page-${c.name.replace(/\W+/g, "-")}-${renderer}.png`), picture);
+  const diff = await comparePictures(page, picture, native.png);
+  figures[`menu ${label}`] = diff;
+  // WebGL samples scaled pictures a little differently from the software renderer.
+  const tolerance = renderer === "accelerated" ? GL_SHARE_TOLERANCE : SHARE_TOLERANCE;
+  check(diff.share !== undefined && diff.share <= tolerance,
+    `${label}: the page's menu matches the native software renderer's (${diff.sizes ?? `${(diff.share * 100).toFixed(2)} % of pixels differ`})`);
+  const play = (native.dump.buttons || []).find((b) => /play/i.test(b.name));
+  if (check(play !== undefined, `${label}: the menu has its play button`)) {
+    const x = box.left + play.x * box.cssW / box.w, y = box.top + play.y * box.cssH / box.h;
+    if (c.touch) await page.touchscreen.tap(x, y);
+    else await page.mouse.click(x, y);
+    await page.waitForFunction(() => Module.FS.analyzePath("/b.json").exists, { timeout: 30000, polling: 50 });
+    const after = JSON.parse((await readGameFile(page, "/b.json")).toString("utf8"));
+    check((after.popups || []).some((p) => /mode/i.test(p)),
+      `${label}: a ${c.touch ? "touch" : "click"} at the drawn play button opens ${JSON.stringify(after.popups)}`);
+  }
+  await page.close();
+}
+
 async function main() {
   for (const f of ["index.html", "tintara.js", "tintara.wasm", "tintara-common.data"]) {
     if (!fs.existsSync(path.join(site, f))) throw new Error(`no ${f} in ${site}: run make web first`);
@@ -324,53 +413,33 @@ async function main() {
     }
     await page.close();
 
-    // A browser without WebAssembly or WebGL gets a plain message instead of a game.
-    for (const [lacking, takeAway] of [
-      ["WebAssembly", () => { delete window.WebAssembly; }],
-      ["WebGL", () => {
-        const plain = HTMLCanvasElement.prototype.getContext;
-        HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-          return /webgl/.test(kind) ? null : plain.call(this, kind, ...rest);
-        };
-      }],
-    ]) {
+    // A browser without WebAssembly gets a plain message instead of a game.
+    {
       const bare = await browser.newPage();
-      await bare.evaluateOnNewDocument(takeAway);
+      await bare.evaluateOnNewDocument(() => { delete window.WebAssembly; });
       await bare.goto(url, { waitUntil: "load" });
       const text = await bare.$eval("#message", (m) => m.textContent);
       const started = await bare.evaluate(() => typeof window.Module !== "undefined");
-      check(text.includes(lacking) && !started, `without ${lacking}: "${text.slice(0, 60)}…"`);
+      check(text.includes("WebAssembly") && !started, `without WebAssembly: "${text.slice(0, 60)}…"`);
       await bare.close();
     }
 
-    // A high-density screen: the page draws at its device pixels, 9:16, and
-    // shows the canvas at the window's size; a real click lands where it shows.
-    {
-      const dense = await browser.newPage();
-      watch(dense, "dense screen", problems);
-      await dense.setViewport({ width: 400, height: 800, deviceScaleFactor: 2 });
-      await dense.evaluateOnNewDocument(() => {
-        window.tintaraTest = { script: "wait 4000\ndump a.json\nwait 3000\ndump b.json\n", arguments: ["--fixed-step"] };
-      });
-      await dense.goto(url.replace(/\?size=[^&]*/, ""), { waitUntil: "load" });
-      await dense.waitForFunction(() => window.Module && Module.FS && Module.FS.analyzePath("/a.json").exists,
-        { timeout: 30000, polling: 50 });
-      const box = await dense.$eval("#canvas", (c) => {
-        const r = c.getBoundingClientRect();
-        return { w: c.width, h: c.height, left: r.left, top: r.top, cssW: r.width, cssH: r.height };
-      });
-      check(box.w === 800 && box.h === 1422 && Math.abs(box.cssW - 400) < 1 && Math.abs(box.cssH - 711) < 1,
-        `a 400x800 window at density 2 draws 800x1422 shown at 400x711 (${box.w}x${box.h} at ${box.cssW}x${box.cssH.toFixed(0)})`);
-      const menu = JSON.parse((await readGameFile(dense, "/a.json")).toString("utf8"));
-      const play = (menu.buttons || []).find((b) => /play/i.test(b.name));
-      if (check(play !== undefined, "the dense screen shows the menu's play button")) {
-        await dense.mouse.click(box.left + play.x * box.cssW / box.w, box.top + play.y * box.cssH / box.h);
-        await dense.waitForFunction(() => Module.FS.analyzePath("/b.json").exists, { timeout: 30000, polling: 50 });
-        const after = JSON.parse((await readGameFile(dense, "/b.json")).toString("utf8"));
-        check((after.popups || []).some((p) => /mode/i.test(p)), `a real click on play opens ${JSON.stringify(after.popups)}`);
+    // Phones and laptops: the page draws the whole canvas at the screen's
+    // density on either renderer, as the native software renderer draws the
+    // same game size, and a touch lands where a button is drawn.
+    const densityCases = [
+      { name: "phone", width: 412, height: 915, density: 3, touch: true },
+      { name: "laptop at 125 %", width: 1536, height: 864, density: 1.25, touch: false },
+    ];
+    for (const c of densityCases) {
+      for (const renderer of ["default", "accelerated"]) {
+        await densityCase(browser, url, c, renderer, problems);
       }
-      await dense.close();
     }
+
+    // Without WebGL the page starts and draws the menu on a 2D canvas.
+    await densityCase(browser, url, { name: "no WebGL", width: 720, height: 800, density: 1, touch: false, noWebgl: true },
+      "default", problems);
 
     // A link the game opens goes to a new tab, never the game's own.
     {
