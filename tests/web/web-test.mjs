@@ -323,6 +323,30 @@ async function densityCase(browser, url, c, renderer, problems) {
   await page.close();
 }
 
+// The CPU of chromium's renderer processes, summed, as a share of one core
+// over a few seconds once the page has settled.
+function rendererCpuMs() {
+  const out = spawnSync("sh", ["-c", "for p in $(pgrep -f -- '--type=renderer'); do cat /proc/$p/stat 2>/dev/null; echo; done"],
+    { encoding: "utf8" }).stdout;
+  const tick = Number(spawnSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).stdout.trim()) || 100;
+  let ms = 0;
+  for (const line of out.split("\n")) {
+    const rest = line.slice(line.lastIndexOf(")") + 2).split(" ");
+    if (rest.length > 13) ms += (Number(rest[11]) + Number(rest[12])) * 1000 / tick;
+  }
+  return ms;
+}
+
+async function cpuShare(page, address, settle) {
+  await page.goto(address, { waitUntil: "load" });
+  if (settle) await settle();
+  else await new Promise((r) => setTimeout(r, 1000));
+  const [c0, t0] = [rendererCpuMs(), Date.now()];
+  await new Promise((r) => setTimeout(r, 6000));
+  const [c1, t1] = [rendererCpuMs(), Date.now()];
+  return Math.round(((c1 - c0) / (t1 - t0)) * 10000) / 100;
+}
+
 async function main() {
   for (const f of ["index.html", "tintara.js", "tintara.wasm", "tintara-common.data"]) {
     if (!fs.existsSync(path.join(site, f))) throw new Error(`no ${f} in ${site}: run make web first`);
@@ -440,6 +464,124 @@ async function main() {
     // Without WebGL the page starts and draws the menu on a 2D canvas.
     await densityCase(browser, url, { name: "no WebGL", width: 720, height: 800, density: 1, touch: false, noWebgl: true },
       "default", problems);
+
+    // A resize that keeps the canvas's box (a phone's address bar hiding)
+    // leaves the whole frame drawn.
+    {
+      const c = { width: 412, height: 860, density: 3 };
+      const page = await browser.newPage();
+      watch(page, "resize", problems);
+      await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.density, hasTouch: true, isMobile: true });
+      await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+      await page.goto(url.replace(/\?size=[^&]*/, ""), { waitUntil: "load" });
+      await page.waitForFunction(() => window.Module?.firstFrameMs !== undefined, { timeout: 30000 });
+      await new Promise((r) => setTimeout(r, 3000));
+      const before = await canvasPicture(page, c.density);
+      await page.setViewport({ width: c.width, height: 916, deviceScaleFactor: c.density, hasTouch: true, isMobile: true });
+      await new Promise((r) => setTimeout(r, 1000));
+      const after = await canvasPicture(page, c.density);
+      const diff = await comparePictures(page, after.picture, before.picture);
+      check(after.box.w === before.box.w && diff.share !== undefined && diff.share <= SHARE_TOLERANCE,
+        `a resize from 412x860 to 412x916 leaves the frame drawn (${diff.sizes ?? `${(diff.share * 100).toFixed(2)} % of pixels changed`})`);
+      await page.close();
+    }
+
+    // IndexedDB missing or refused: the player is told once, the game runs on.
+    for (const [how, takeAway] of [
+      ["missing", () => { Object.defineProperty(window, "indexedDB", { get: () => undefined }); }],
+      ["refused", () => {
+        IDBFactory.prototype.open = function () { throw new DOMException("The user denied permission to access the database.", "SecurityError"); };
+      }],
+    ]) {
+      const page = await browser.newPage();
+      const seen = [];
+      page.on("pageerror", (e) => seen.push(e.message));
+      page.on("console", (m) => { if (m.type() === "error") seen.push(m.text()); });
+      await page.evaluateOnNewDocument(takeAway);
+      await page.evaluateOnNewDocument(() => { window.tintaraTest = { script: "wait 5000\ndump told.json\n", arguments: ["--fixed-step"] }; });
+      await page.goto(url, { waitUntil: "load" });
+      await page.waitForFunction(() => window.Module?.FS?.analyzePath("/told.json").exists, { timeout: 30000, polling: 50 });
+      const told = JSON.parse((await readGameFile(page, "/told.json")).toString("utf8"));
+      check((told.popups || []).some((p) => /notification/i.test(p)) && seen.length === 0,
+        `IndexedDB ${how}: the player is told (${JSON.stringify(told.popups)}), nothing throws (${seen.join("; ")})`);
+      await page.close();
+    }
+
+    // A reload in the middle of a game resumes its board: the game is saved as
+    // the page goes.
+    {
+      const lines = native.script.split("\n");
+      const upTo = lines.indexOf("dump shots.json");
+      const page = await browser.newPage();
+      watch(page, "reload mid-game", problems);
+      await page.setViewport({ width: WIDTH + 40, height: HEIGHT + 40, deviceScaleFactor: 1 });
+      const handover = await page.evaluateOnNewDocument((script) => {
+        window.tintaraTest = { script, arguments: ["--seed", "7", "--fixed-step"] };
+      }, lines.slice(0, upTo + 1).join("\n") + "\nwait 60000\n");
+      await page.goto(url, { waitUntil: "load" });
+      await page.waitForFunction(() => window.Module?.FS?.analyzePath("/shots.json").exists, { timeout: 60000, polling: 50 });
+      const mid = JSON.parse((await readGameFile(page, "/shots.json")).toString("utf8"));
+      await page.removeScriptToEvaluateOnNewDocument(handover.identifier);
+      const menu = native.dumps["menu.json"], mode = native.dumps["mode.json"];
+      await page.evaluateOnNewDocument((script) => { window.tintaraTest = { script, arguments: ["--fixed-step"] }; },
+        ["wait 4000", button(menu, /play/i, "play"), "wait 900", button(mode, /classic/i, "classic"), "wait 3000", "dump resumed.json", ""].join("\n"));
+      await page.reload({ waitUntil: "load" });
+      await page.waitForFunction(() => window.Module?.FS?.analyzePath("/resumed.json").exists, { timeout: 60000, polling: 50 });
+      const resumed = JSON.parse((await readGameFile(page, "/resumed.json")).toString("utf8"));
+      check(resumed.scene === "IngameScene" && JSON.stringify(resumed.board?.grid) === JSON.stringify(mid.board.grid),
+        `a reload mid-game resumes the board (${resumed.scene}, score ${resumed.score?.board} vs ${mid.score.board}: ${JSON.stringify(resumed.board?.grid)} vs ${JSON.stringify(mid.board.grid)})`);
+      await page.close();
+    }
+
+    // A second load revalidates what it has instead of downloading it again.
+    {
+      const context = await browser.createBrowserContext();  // an empty cache
+      const page = await context.newPage();
+      const cdp = await page.createCDPSession();
+      await cdp.send("Network.enable");
+      let statuses = [], bytes = 0;
+      cdp.on("Network.responseReceived", (e) => {
+        if (!e.response.url.startsWith("http")) return;
+        statuses.push(e.response.fromDiskCache || e.response.fromPrefetchCache ? "cached" : e.response.status);
+      });
+      cdp.on("Network.loadingFinished", (e) => { bytes += e.encodedDataLength; });
+      await page.goto(url, { waitUntil: "load" });
+      await page.waitForFunction(() => window.Module?.firstFrameMs !== undefined, { timeout: 30000 });
+      const firstBytes = bytes;
+      statuses = [];
+      bytes = 0;
+      await page.reload({ waitUntil: "load" });
+      await page.waitForFunction(() => window.Module?.firstFrameMs !== undefined, { timeout: 30000 });
+      figures.secondLoad = { firstBytes, secondBytes: bytes, statuses: statuses.join(" ") };
+      const fresh = statuses.filter((st) => st === 200).length;
+      check(statuses.includes(304) && fresh === 0 && bytes < firstBytes / 20,
+        `a second load revalidates: ${statuses.length} answers (${statuses.filter((st) => st === 304).length} of them 304), ${bytes} bytes on the wire against ${firstBytes}`);
+      await context.close();
+    }
+
+    // Idle in the main menu: the renderer process's CPU against a blank page.
+    {
+      const blank = await browser.newPage();
+      const blankCpu = await cpuShare(blank, "about:blank", null);
+      await blank.close();
+      figures.idleBlankPercent = blankCpu;
+      for (const [name, viewport, reduce, budget] of [
+        ["720x1280 menu", { width: 720, height: 1280, deviceScaleFactor: 1 }, false, 3],
+        ["412x915 density 3 menu", { width: 412, height: 915, deviceScaleFactor: 3, hasTouch: true, isMobile: true }, false, 3],
+        ["412x915 density 3 still menu", { width: 412, height: 915, deviceScaleFactor: 3, hasTouch: true, isMobile: true }, true, 0.5],
+      ]) {
+        const page = await browser.newPage();
+        await page.setViewport(viewport);
+        if (reduce) await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+        const share = await cpuShare(page, url.replace(/\?size=[^&]*/, ""), async () => {
+          await page.waitForFunction(() => window.Module?.firstFrameMs !== undefined, { timeout: 30000 });
+          await new Promise((r) => setTimeout(r, 5000));  // the logo and the menu's arrival
+        });
+        figures[`idle ${name} percent`] = share;
+        check(share - blankCpu <= budget, `idle ${name}: ${share.toFixed(2)} % of a core against ${blankCpu.toFixed(2)} % for a blank page (budget ${budget} %)`);
+        await page.close();
+      }
+    }
 
     // A link the game opens goes to a new tab, never the game's own.
     {
