@@ -7,6 +7,7 @@
   var syncing = false;
   var again = false;
   var lasting = false;
+  var leftPrefix = "tintara-left:";
   Module["documentsSyncs"] = 0;  // finished copies to the store (tests wait on it)
   Module["documentsPending"] = false;
 
@@ -25,6 +26,8 @@
       }
     });
   }
+
+  Module["tintaraLasting"] = function () { return lasting; };
 
   Module["tintaraSyncDocuments"] = function () {
     if (!lasting) return;
@@ -68,6 +71,36 @@
     }
   }
 
+  // What the last visit wrote as it went (see below) and the store may have
+  // missed: newer than the store's copy, it comes back into the folder.
+  function takeBack() {
+    var back = false;
+    try {
+      var keys = [];
+      for (var i = 0; i < localStorage.length; ++i) {
+        var key = localStorage.key(i);
+        if (key && key.indexOf(leftPrefix) === 0) keys.push(key);
+      }
+      keys.forEach(function (key) {
+        var name = key.slice(leftPrefix.length);
+        var kept = JSON.parse(localStorage.getItem(key));
+        localStorage.removeItem(key);
+        if (!kept || typeof kept.data !== "string" || name.indexOf("/") >= 0 || name === "." || name === "..") return;
+        var path = folder + "/" + name;
+        var there = FS.analyzePath(path);
+        if (there.exists && FS.stat(path).mtime.getTime() >= kept.time) return;
+        var text = atob(kept.data), bytes = new Uint8Array(text.length);
+        for (var k = 0; k < text.length; ++k) bytes[k] = text.charCodeAt(k);
+        FS.writeFile(path, bytes);
+        FS.utime(path, kept.time, kept.time);
+        back = true;
+      });
+    } catch (e) {
+      err("tintara: the last visit's saves could not be taken back: " + e);
+    }
+    return back;
+  }
+
   Module["preRun"] = [].concat(Module["preRun"] || []);
   Module["preRun"].push(function () {
     FS.mkdir(folder);
@@ -87,6 +120,7 @@
           err("tintara: the saved games could not be read: " + error);
           Module["documentsProblem"] = "the saved games could not be read from this browser's storage.";
         }
+        if (takeBack()) copyOut();
         removeRunDependency("tintara-documents");
       });
     });
@@ -147,33 +181,31 @@
 })();
 
 // A page that is hidden or left saves the running game at once (the game
-// hears "suspend"), and the documents go to the store in one transaction
-// made before the handler returns: a page being left may not live to see the
-// answers an ordinary copy waits for.
+// hears "suspend"). The store's answers come too late for a page being left,
+// so the documents are also written where a write ends before the handler
+// returns (the page's local storage), and the next visit takes them back.
 (function () {
   var folder = "/documents";
-  function storeNow() {
-    var db = typeof IDBFS !== "undefined" && IDBFS.dbs && IDBFS.dbs[folder];
-    if (!db) return;
+  var leftPrefix = "tintara-left:";
+  function keepNow() {
+    if (!Module["tintaraLasting"] || !Module["tintaraLasting"]()) return;
     try {
-      var tx = db.transaction([IDBFS.DB_STORE_NAME], "readwrite");
-      var store = tx.objectStore(IDBFS.DB_STORE_NAME);
       FS.readdir(folder).forEach(function (name) {
         if (name === "." || name === "..") return;
         var path = folder + "/" + name;
-        var node = FS.lookupPath(path).node;
         var stat = FS.stat(path);
         if (!FS.isFile(stat.mode)) return;
-        store.put({ "timestamp": stat.mtime, "mode": stat.mode, "contents": MEMFS.getFileDataAsTypedArray(node) }, path);
+        var bytes = FS.readFile(path), text = "";
+        for (var i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        localStorage.setItem(leftPrefix + name, JSON.stringify({ time: stat.mtime.getTime(), data: btoa(text) }));
       });
-      tx.onerror = function (event) { if (event && event.preventDefault) event.preventDefault(); };
     } catch (e) {
-      err("tintara: the saved games could not be stored: " + e);
+      err("tintara: the saved games could not be kept as the page went: " + e);
     }
   }
   function leaving() {
     if (Module["_tintara_page_hidden"]) Module["_tintara_page_hidden"]();
-    storeNow();
+    keepNow();
   }
   addEventListener("pagehide", leaving);
   document.addEventListener("visibilitychange", function () {

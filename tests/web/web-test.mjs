@@ -138,6 +138,19 @@ function watch(page, label, problems) {
   page.on("requestfailed", (r) => problems.push(`${label}: request failed: ${r.url()} ${r.failure()?.errorText}`));
 }
 
+// Headless chromium lets sound start without a gesture; browsers do not, so
+// here a new audio context starts suspended, as theirs does, until resumed.
+function suspendedAudio() {
+  const Plain = window.AudioContext;
+  if (!Plain) return;
+  window.AudioContext = window.webkitAudioContext = class extends Plain {
+    constructor(...options) {
+      super(...options);
+      this.suspend();
+    }
+  };
+}
+
 async function openGame(browser, url, script, problems, label) {
   const page = await browser.newPage();
   await page.setViewport({ width: WIDTH + 40, height: HEIGHT + 40, deviceScaleFactor: 1 });
@@ -145,18 +158,7 @@ async function openGame(browser, url, script, problems, label) {
   const handover = await page.evaluateOnNewDocument((text, args) => {
     window.tintaraTest = { script: text, arguments: args };
   }, script, ["--seed", SEED, "--fixed-step", ...EXTRA_ARGS]);
-  // Headless chromium lets sound start without a gesture; browsers do not, so
-  // here a new audio context starts suspended, as theirs does, until resumed.
-  await page.evaluateOnNewDocument(() => {
-    const Plain = window.AudioContext;
-    if (!Plain) return;
-    window.AudioContext = window.webkitAudioContext = class extends Plain {
-      constructor(...options) {
-        super(...options);
-        this.suspend();
-      }
-    };
-  });
+  await page.evaluateOnNewDocument(suspendedAudio);
   const cdp = await page.createCDPSession();
   await cdp.send("Network.enable");
   await cdp.send("Network.setCacheDisabled", { cacheDisabled: true });
@@ -553,9 +555,8 @@ async function main() {
       await page.reload({ waitUntil: "load" });
       await page.waitForFunction(() => window.Module?.firstFrameMs !== undefined, { timeout: 30000 });
       figures.secondLoad = { firstBytes, secondBytes: bytes, statuses: statuses.join(" ") };
-      const fresh = statuses.filter((st) => st === 200).length;
-      check(statuses.includes(304) && fresh === 0 && bytes < firstBytes / 20,
-        `a second load revalidates: ${statuses.length} answers (${statuses.filter((st) => st === 304).length} of them 304), ${bytes} bytes on the wire against ${firstBytes}`);
+      check(statuses.includes(304) && !statuses.includes(200) && bytes < firstBytes / 20,
+        `a second load revalidates: answers ${statuses.join(" ")}, ${bytes} bytes on the wire against ${firstBytes}`);
       await context.close();
     }
 
@@ -573,6 +574,8 @@ async function main() {
         const page = await browser.newPage();
         await page.setViewport(viewport);
         if (reduce) await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+        // As a browser has it: no sound before the player's first gesture.
+        await page.evaluateOnNewDocument(suspendedAudio);
         const share = await cpuShare(page, url.replace(/\?size=[^&]*/, ""), async () => {
           await page.waitForFunction(() => window.Module?.firstFrameMs !== undefined, { timeout: 30000 });
           await new Promise((r) => setTimeout(r, 5000));  // the logo and the menu's arrival

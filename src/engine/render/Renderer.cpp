@@ -10,6 +10,9 @@
 #include "engine/Log.h"
 #include "engine/display/Display.h"
 #include "engine/display/PictureCodec.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/Browser.h"
+#endif
 
 namespace engine {
 namespace {
@@ -632,6 +635,20 @@ void Renderer::render(Stage& stage) {
 void Renderer::present() {
   if (stats_.drewNothing) return;
   SDL_Window* window = SDL_RenderGetWindow(renderer_);
+#ifdef __EMSCRIPTEN__
+  // SDL hands the whole window to the canvas at every present; only what
+  // changed is handed over here.
+  if (window && software_) {
+    SDL_RenderFlush(renderer_);
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
+      std::vector<int> boxes;
+      if (damage_.empty()) boxes = {0, 0, surface->w, surface->h};
+      for (const PixelRect& r : damage_) boxes.insert(boxes.end(), {r.x, r.y, r.w, r.h});
+      web::showPixels(surface->pixels, surface->w, surface->h, surface->pitch, boxes.data(), boxes.size() / 4);
+      return;
+    }
+  }
+#endif
   if (!window || damage_.empty()) {
     SDL_RenderPresent(renderer_);
     return;

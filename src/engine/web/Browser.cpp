@@ -4,6 +4,39 @@
 
 #include <cstdlib>
 
+// The canvas's picture is kept whole in one image; each rectangle is copied
+// into it and handed over alone. The window's pixels are opaque already
+// (drawn over an opaque clear).
+EM_JS(void, tintara_show_pixels, (const void* pixels, int width, int height, int pitch, const int* boxes, int count), {
+  var canvas = Module["canvas"];
+  var state = Module["tintaraShown"];
+  if (!state || state.canvas !== canvas || state.width !== width || state.height !== height) {
+    var ctx = canvas.getContext("2d");
+    if (!ctx) return;
+    var image = ctx.createImageData(width, height);
+    state = Module["tintaraShown"] = {canvas: canvas, ctx: ctx, width: width, height: height, image: image,
+                                      words: new Uint32Array(image.data.buffer)};
+  }
+  var words = state.words;
+  var stride = pitch >> 2;
+  boxes >>= 2;
+  for (var i = 0; i < count; ++i) {
+    var x = HEAP32[boxes + 4 * i], y = HEAP32[boxes + 4 * i + 1];
+    var w = Math.min(HEAP32[boxes + 4 * i + 2], width - x), h = Math.min(HEAP32[boxes + 4 * i + 3], height - y);
+    if (w <= 0 || h <= 0) continue;
+    var from = (pixels >> 2) + y * stride + x;
+    for (var row = 0; row < h; ++row) {
+      var start = from + row * stride;
+      words.set(HEAPU32.subarray(start, start + w), (y + row) * width + x);
+    }
+    state.ctx.putImageData(state.image, 0, 0, x, y, w, h);
+  }
+});
+
+EM_JS(void, tintara_frame_stats, (double steps, double draws, double whole, double pixels, double logicMs, double drawMs, double presentMs), {
+  Module["frameStats"] = {steps: steps, draws: draws, whole: whole, pixels: pixels, logicMs: logicMs, drawMs: drawMs, presentMs: presentMs};
+});
+
 namespace engine::web {
 
 void syncDocuments() {
@@ -91,6 +124,15 @@ std::string documentsProblem() {
     return why ? stringToNewUTF8(String(why)) : 0;
   }));
   return takeText(text);
+}
+
+void showPixels(const void* pixels, int width, int height, int pitch, const int* boxes, std::size_t count) {
+  tintara_show_pixels(pixels, width, height, pitch, boxes, static_cast<int>(count));
+}
+
+void tellFrameStats(long steps, long draws, long whole, long pixels, double logicMs, double drawMs, double presentMs) {
+  tintara_frame_stats(static_cast<double>(steps), static_cast<double>(draws), static_cast<double>(whole),
+                      static_cast<double>(pixels), logicMs, drawMs, presentMs);
 }
 
 void sleepFor(double ms) {

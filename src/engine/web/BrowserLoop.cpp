@@ -116,6 +116,8 @@ int Engine::runInBrowser() {
                 const bool drawn = e.frame();
                 l.last = std::max(l.next, l.last + frameMs);
                 web::notifyFrame(++l.frames, drawn);
+                const FrameStats& st = e.stats_;
+                web::tellFrameStats(st.steps, st.draws, st.wholeDraws, st.pixels, st.logicMs, st.drawMs, st.presentMs);
               }
               now = e.clock_->nowMs();
               if (now - l.last >= frameMs) l.last += std::floor((now - l.last) / frameMs) * frameMs;
