@@ -37,6 +37,7 @@ std::string MainmenuScene::moreGamesLink(const std::string& platformName, const 
   const GameConfig& config = gameConfig();
   if (platformName == "Android") return targetStore == "amazon" ? config.moreGamesAmazon : config.moreGamesGooglePlay;
   if (platformName == "iPhone OS" || platformName == "iOS") return config.moreGamesAppStore;
+  if (platformName == "Emscripten") return config.moreGamesWeb;
   return config.moreGamesDesktop;
 }
 
@@ -73,6 +74,8 @@ void MainmenuScene::onCreate(const engine::SceneEvent&) {
     app().composer().gotoScene("HelpScene", {.effect = "fade", .time = kFadeMs});
   });
   on("btnMoregame", "performAction", &MainmenuScene::openMoreGames);
+  // No address, no button (the browser page until one is set).
+  if (moreGamesLink(device().platformName, app().system().targetStore()).empty()) gui_->get("btnMoregame")->setVisible(false);
 
   SettingManager& settings = SettingManager::instance();
   const bool sound = settings.getFlag("sound", true);
@@ -137,7 +140,8 @@ void MainmenuScene::onDestroy(const engine::SceneEvent&) {
 
 std::optional<bool> MainmenuScene::onKeyEvent() {
   // A key pressed while the menu still fades in belongs to the screen being left.
-  if (entered_) popupQuitgame_->show();
+  // A browser's tab is closed by the browser: the page has no quit popup.
+  if (entered_ && device().platformName != "Emscripten") popupQuitgame_->show();
   return true;
 }
 

@@ -151,8 +151,103 @@ function suspendedAudio() {
   };
 }
 
-async function openGame(browser, url, script, problems, label) {
+// A page that the service worker leaves alone: what it fetches goes to the
+// server, so downloads are seen as a first visit's are.
+async function plainPage(browser) {
   const page = await browser.newPage();
+  await page.setBypassServiceWorker(true);
+  return page;
+}
+
+// The page kept by its service worker: a visit with the server stopped starts
+// and plays; a new version served replaces the old; no console errors.
+async function offlineAndUpdate(browser, server, native, problems) {
+  const port = server.address().port;
+  const url = `http://127.0.0.1:${port}/?size=${WIDTH}x${HEIGHT}`;
+  const context = await browser.createBrowserContext();
+  const cacheState = (page) => page.evaluate(async () => {
+    const out = {};
+    for (const key of await caches.keys()) out[key] = (await (await caches.open(key)).keys()).map((r) => new URL(r.url).pathname);
+    return out;
+  });
+  const first = await context.newPage();
+  watch(first, "offline: first visit", problems);
+  await first.goto(url, { waitUntil: "load" });
+  await first.waitForFunction(() => window.Module?.firstFrameMs !== undefined, { timeout: 30000 });
+  await first.waitForFunction(async () => {
+    const keys = await caches.keys();
+    if (keys.length !== 1) return false;
+    const names = (await (await caches.open(keys[0])).keys()).map((r) => r.url);
+    return names.some((n) => /tintara-hd\.[0-9a-f]+\.data$/.test(n));
+  }, { timeout: 30000, polling: 200 }).catch(() => {});
+  const kept = await cacheState(first);
+  const keptFiles = Object.values(kept).flat();
+  check(Object.keys(kept).length === 1 && keptFiles.includes("/") &&
+    keptFiles.some((f) => /\.wasm$/.test(f)) && keptFiles.some((f) => /tintara-hd\.[0-9a-f]+\.data$/.test(f)),
+    `the first visit keeps the page, the code and its art set (${keptFiles.length} files in ${Object.keys(kept).join(", ")})`);
+  await first.close();
+
+  // The server stopped: the game starts and plays from what was kept.
+  server.closeAllConnections?.();
+  await new Promise((r) => server.close(r));
+  const offline = await context.newPage();
+  watch(offline, "offline: second visit", problems);
+  const lines = native.script.split("\n");
+  await offline.evaluateOnNewDocument((script) => {
+    window.tintaraTest = { script, arguments: ["--seed", "7", "--fixed-step"] };
+  }, lines.slice(0, lines.indexOf("dump shots.json") + 1).join("\n") + "\n");
+  let played = null;
+  try {
+    await offline.goto(url, { waitUntil: "load" });
+    await offline.waitForFunction(() => window.Module?.FS?.analyzePath("/shots.json").exists, { timeout: 60000, polling: 100 });
+    played = JSON.parse((await readGameFile(offline, "/shots.json")).toString("utf8"));
+  } catch (e) {
+    played = { error: String(e.message || e) };
+  }
+  check(played?.scene === "IngameScene" && played?.playing === true,
+    `with the server stopped the game starts and plays (${played?.scene ?? played?.error})`);
+  await offline.close();
+
+  // A new version: the same site with other code, served on the same address.
+  const site2 = path.join(work, "site2");
+  fs.cpSync(site, site2, { recursive: true });
+  fs.appendFileSync(path.join(site2, "tintara.js"), "\n// another version\n");
+  execFileSync("node", [path.join(root, "web", "cmake", "stamp.mjs"), site2, path.join(root, "web")], { stdio: "ignore" });
+  const newJs = fs.readdirSync(site2).find((f) => /^tintara\.[0-9a-f]{16}\.js$/.test(f) &&
+    !fs.existsSync(path.join(site, f)));
+  const server2 = await startServer(site2, port);
+  const page = await context.newPage();
+  watch(page, "update", problems);
+  await page.goto(url, { waitUntil: "load" });  // the kept version; the new one is fetched meanwhile
+  let after = await cacheState(page);
+  for (let i = 0; i < 50 && !Object.values(after).flat().some((f) => f.endsWith("/" + newJs)); ++i) {
+    await new Promise((r) => setTimeout(r, 200));
+    after = await cacheState(page);
+  }
+  await page.reload({ waitUntil: "load" });
+  await page.waitForFunction(() => window.Module?.firstFrameMs !== undefined, { timeout: 30000 });
+  const loaded = await page.evaluate(() => performance.getEntriesByType("resource").map((e) => new URL(e.name).pathname));
+  after = await cacheState(page);
+  check(loaded.some((f) => f.endsWith("/" + newJs)) && Object.keys(after).length === 1 &&
+    !Object.keys(after).some((k) => k in kept),
+    `a new version served replaces the old after a reload (runs ${newJs}: ${loaded.some((f) => f.endsWith("/" + newJs))}; caches ${Object.keys(after).join(", ")})`);
+  // The manifest is the browser's to read: its fields and icons are there.
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    const m = await (await fetch(link.href)).json();
+    const icons = await Promise.all(m.icons.map(async (i) => (await fetch(i.src)).ok));
+    return { name: m.name, display: m.display, orientation: m.orientation, theme: m.theme_color, icons };
+  });
+  check(manifest.name === "Tintara" && manifest.orientation === "portrait" && manifest.icons.every(Boolean),
+    `the manifest names the game, portrait, ${manifest.display}, with ${manifest.icons.length} icons`);
+  await page.close();
+  await context.close();
+  server2.closeAllConnections?.();
+  await new Promise((r) => server2.close(r));
+}
+
+async function openGame(browser, url, script, problems, label) {
+  const page = await plainPage(browser);
   await page.setViewport({ width: WIDTH + 40, height: HEIGHT + 40, deviceScaleFactor: 1 });
   watch(page, label, problems);
   const handover = await page.evaluateOnNewDocument((text, args) => {
@@ -282,7 +377,7 @@ async function canvasPicture(page, density) {
 
 async function densityCase(browser, url, c, renderer, problems) {
   const label = `${c.name} (${c.width}x${c.height} at ${c.density}${c.touch ? ", touch" : ""}, ${renderer} renderer)`;
-  const page = await browser.newPage();
+  const page = await plainPage(browser);
   watch(page, label, problems);
   await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.density, hasTouch: c.touch, isMobile: c.touch });
   await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
@@ -364,6 +459,7 @@ async function main() {
   try {
     // First visit: a cold start (empty profile, no cache).
     const { page, bytes, handover } = await openGame(browser, url, native.script, problems, "first visit");
+    let browserMenu = null;
     figures.firstFrameMs = Math.round(await page.evaluate(() => Module.firstFrameMs));
     figures.download = { total: bytes.total, ...bytes.byFile };
 
@@ -389,6 +485,7 @@ async function main() {
     for (const [name, expected] of Object.entries(native.dumps)) {
       const got = await readGameFile(page, "/" + name);
       const dump = got && JSON.parse(got.toString("utf8"));
+      if (name === "menu.json") browserMenu = dump;
       check(dump && dump.scene === expected.scene && JSON.stringify(dump.popups) === JSON.stringify(expected.popups),
         `browser ${name}: scene ${dump?.scene} popups ${JSON.stringify(dump?.popups)} as native`);
     }
@@ -441,7 +538,7 @@ async function main() {
 
     // A browser without WebAssembly gets a plain message instead of a game.
     {
-      const bare = await browser.newPage();
+      const bare = await plainPage(browser);
       await bare.evaluateOnNewDocument(() => { delete window.WebAssembly; });
       await bare.goto(url, { waitUntil: "load" });
       const text = await bare.$eval("#message", (m) => m.textContent);
@@ -471,7 +568,7 @@ async function main() {
     // leaves the whole frame drawn.
     {
       const c = { width: 412, height: 860, density: 3 };
-      const page = await browser.newPage();
+      const page = await plainPage(browser);
       watch(page, "resize", problems);
       await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.density, hasTouch: true, isMobile: true });
       await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
@@ -495,7 +592,7 @@ async function main() {
         IDBFactory.prototype.open = function () { throw new DOMException("The user denied permission to access the database.", "SecurityError"); };
       }],
     ]) {
-      const page = await browser.newPage();
+      const page = await plainPage(browser);
       const seen = [];
       page.on("pageerror", (e) => seen.push(e.message));
       page.on("console", (m) => { if (m.type() === "error") seen.push(m.text()); });
@@ -514,7 +611,7 @@ async function main() {
     {
       const lines = native.script.split("\n");
       const upTo = lines.indexOf("dump shots.json");
-      const page = await browser.newPage();
+      const page = await plainPage(browser);
       watch(page, "reload mid-game", problems);
       await page.setViewport({ width: WIDTH + 40, height: HEIGHT + 40, deviceScaleFactor: 1 });
       const handover = await page.evaluateOnNewDocument((script) => {
@@ -538,7 +635,7 @@ async function main() {
     // A second load revalidates what it has instead of downloading it again.
     {
       const context = await browser.createBrowserContext();  // an empty cache
-      const page = await context.newPage();
+      const page = await plainPage(context);  // the HTTP cache, not the service worker's
       const cdp = await page.createCDPSession();
       await cdp.send("Network.enable");
       let statuses = [], bytes = 0;
@@ -562,7 +659,7 @@ async function main() {
 
     // Idle in the main menu: the renderer process's CPU against a blank page.
     {
-      const blank = await browser.newPage();
+      const blank = await plainPage(browser);
       const blankCpu = await cpuShare(blank, "about:blank", null);
       await blank.close();
       figures.idleBlankPercent = blankCpu;
@@ -571,7 +668,7 @@ async function main() {
         ["412x915 density 3 menu", { width: 412, height: 915, deviceScaleFactor: 3, hasTouch: true, isMobile: true }, false, 3],
         ["412x915 density 3 still menu", { width: 412, height: 915, deviceScaleFactor: 3, hasTouch: true, isMobile: true }, true, 0.5],
       ]) {
-        const page = await browser.newPage();
+        const page = await plainPage(browser);
         await page.setViewport(viewport);
         if (reduce) await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
         // As a browser has it: no sound before the player's first gesture.
@@ -586,28 +683,17 @@ async function main() {
       }
     }
 
-    // A link the game opens goes to a new tab, never the game's own.
+    // The page has no more-games address: the menu shows no button for it.
     {
-      const more = (native.dumps["menu.json"].buttons || []).find((b) => /more/i.test(b.name));
-      if (check(more !== undefined, "the menu has its more-games button")) {
-        const linking = await browser.newPage();
-        watch(linking, "link", problems);
-        await linking.evaluateOnNewDocument((script) => {
-          window.tintaraTest = { script, arguments: ["--fixed-step"] };
-          window.open = (...opened) => { window.tintaraOpened = opened; return null; };
-        }, `wait 4000\ntap ${more.x} ${more.y}\nwait 500\ndump link.json\n`);
-        await linking.goto(url, { waitUntil: "load" });
-        await linking.waitForFunction(() => window.Module?.FS?.analyzePath("/link.json").exists, { timeout: 30000, polling: 50 });
-        const opened = await linking.evaluate(() => window.tintaraOpened ?? null);
-        check(opened !== null && /^https?:\/\//.test(opened[0]) && opened[1] === "_blank" && /noopener/.test(opened[2] || ""),
-          `more games opens ${JSON.stringify(opened)}`);
-        await linking.close();
-      }
+      const menu = browserMenu || {};
+      const more = (menu.buttons || []).find((b) => /more/i.test(b.name));
+      check(more === undefined && (native.dumps["menu.json"].buttons || []).some((b) => /more/i.test(b.name)),
+        `the page's menu shows no more-games button without an address (${(menu.buttons || []).map((b) => b.name).join(", ")})`);
     }
 
     // The game's exit ends the page's run with a word to the player.
     {
-      const leaving = await browser.newPage();
+      const leaving = await plainPage(browser);
       watch(leaving, "exit", problems);
       await leaving.evaluateOnNewDocument(() => { window.tintaraTest = { script: "wait 1500\nquit\n", arguments: [] }; });
       await leaving.goto(url, { waitUntil: "load" });
@@ -619,7 +705,7 @@ async function main() {
 
     // On a slow line the bar shows how far the download is.
     {
-      const slow = await browser.newPage();
+      const slow = await plainPage(browser);
       watch(slow, "slow line", problems);
       const cdp = await slow.createCDPSession();
       await cdp.send("Network.enable");
@@ -642,12 +728,14 @@ async function main() {
     const small = await openGame(browser, url.replace(/size=[^&]*/, "size=320x480"), undefined, problems, "small screen");
     await new Promise((r) => setTimeout(r, 4000));
     const files = Object.keys(small.bytes.byFile);
-    check(files.includes("tintara-sd.data") && !files.includes("tintara-hd.data"),
+    const packages = files.filter((f) => f.endsWith(".data"));
+    check(packages.some((f) => /^tintara-sd\./.test(f)) && !packages.some((f) => /^tintara-hd\./.test(f)),
       `a 320x480 screen downloads the small set only (${files.filter((f) => f.endsWith(".data")).join(", ")})`);
     check((await small.page.evaluate(() => Module.frames)) > 60, "the small screen's game runs");
     figures.smallFirstFrameMs = Math.round(await small.page.evaluate(() => Module.firstFrameMs));
     figures.smallDownload = { total: small.bytes.total, ...small.bytes.byFile };
     await small.page.close();
+    await offlineAndUpdate(browser, server, native, problems);
   } finally {
     await browser.close();
     server.close();

@@ -5,13 +5,12 @@
 #include <cstdlib>
 
 // The canvas's picture is kept whole in one image; each rectangle is copied
-// into it and handed over alone. The window's pixels are opaque already
-// (drawn over an opaque clear).
+// into it and handed over alone.
 EM_JS(void, tintara_show_pixels, (const void* pixels, int width, int height, int pitch, const int* boxes, int count), {
   var canvas = Module["canvas"];
   var state = Module["tintaraShown"];
   if (!state || state.canvas !== canvas || state.width !== width || state.height !== height) {
-    var ctx = canvas.getContext("2d");
+    var ctx = canvas.getContext("2d", {alpha: false});
     if (!ctx) return;
     var image = ctx.createImageData(width, height);
     state = Module["tintaraShown"] = {canvas: canvas, ctx: ctx, width: width, height: height, image: image,
@@ -26,8 +25,10 @@ EM_JS(void, tintara_show_pixels, (const void* pixels, int width, int height, int
     if (w <= 0 || h <= 0) continue;
     var from = (pixels >> 2) + y * stride + x;
     for (var row = 0; row < h; ++row) {
-      var start = from + row * stride;
-      words.set(HEAPU32.subarray(start, start + w), (y + row) * width + x);
+      var start = from + row * stride, to = (y + row) * width + x;
+      words.set(HEAPU32.subarray(start, start + w), to);
+      // Opaque, as a window's pixels are, whatever alpha the drawing left.
+      for (var k = to, end = to + w; k < end; ++k) words[k] |= 0xff000000;
     }
     state.ctx.putImageData(state.image, 0, 0, x, y, w, h);
   }

@@ -24,6 +24,7 @@ struct BrowserLoop {
   SdlEventPump pump;
   bool ended = false;
   bool sleeping = false;
+  bool animating = true;  // frames come with the browser's animation frames
   long frames = 0;
   double next = 0;  // the next frame with work, on the frame grid
   double last = 0;  // the last frame stepped
@@ -116,6 +117,13 @@ int Engine::runInBrowser() {
                 const bool drawn = e.frame();
                 l.last = std::max(l.next, l.last + frameMs);
                 web::notifyFrame(++l.frames, drawn);
+                // An animation frame asks the browser to compose the page, which
+                // costs more than a frame that draws nothing (a sound's check):
+                // after such a frame the next one comes by a plain timer.
+                if (drawn != l.animating) {
+                  l.animating = drawn;
+                  emscripten_set_main_loop_timing(drawn ? EM_TIMING_RAF : EM_TIMING_SETTIMEOUT, drawn ? 1 : static_cast<int>(frameMs));
+                }
                 const FrameStats& st = e.stats_;
                 web::tellFrameStats(st.steps, st.draws, st.wholeDraws, st.pixels, st.logicMs, st.drawMs, st.presentMs);
               }
