@@ -8,7 +8,7 @@ const ASSETS = /*@ASSETS@*/ {};  // plain name -> content-hashed name of this ve
 const VERSION = "@VERSION@";
 const CACHE = "tintara-" + VERSION;
 const named = (names) => names.map((n) => ASSETS[n] || n);
-const PAGE = ["./", "tintara.webmanifest", "icon.svg", "icon-192.png", "icon-512.png"];
+const PAGE = ["./", "tintara.webmanifest", "icon.svg", "icon-32.png", "icon-192.png", "icon-512.png"];
 const CODE = named(["tintara.js", "tintara.wasm", "tintara-common.js", "tintara-common.data"]);
 const SETS = { hd: named(["tintara-hd.js", "tintara-hd.data"]), sd: named(["tintara-sd.js", "tintara-sd.data"]) };
 

@@ -41,6 +41,15 @@ std::string MainmenuScene::moreGamesLink(const std::string& platformName, const 
   return config.moreGamesDesktop;
 }
 
+namespace {
+// The link of this platform, unless the settings file names one ("" for none).
+std::string moreGamesAddress() {
+  const nlohmann::json set = SettingManager::instance().get(MainmenuScene::kMoreGamesSetting);
+  if (set.is_string()) return set.get<std::string>();
+  return MainmenuScene::moreGamesLink(device().platformName, app().system().targetStore());
+}
+}  // namespace
+
 void MainmenuScene::onCreate(const engine::SceneEvent&) {
   gui_ = ZephraUI::loadGUI({"mainMenu", {"mainMenu_hd", "mainMenu_sd"}});
   // The title sits midway between the top of the screen and the play button.
@@ -75,7 +84,7 @@ void MainmenuScene::onCreate(const engine::SceneEvent&) {
   });
   on("btnMoregame", "performAction", &MainmenuScene::openMoreGames);
   // No address, no button (the browser page until one is set).
-  if (moreGamesLink(device().platformName, app().system().targetStore()).empty()) gui_->get("btnMoregame")->setVisible(false);
+  if (moreGamesAddress().empty()) gui_->get("btnMoregame")->setVisible(false);
 
   SettingManager& settings = SettingManager::instance();
   const bool sound = settings.getFlag("sound", true);
@@ -181,7 +190,7 @@ void MainmenuScene::showLeaderboard() {
 
 void MainmenuScene::openMoreGames() {
   Analytics::logEvent("More game", kLabel);
-  const std::string link = moreGamesLink(device().platformName, app().system().targetStore());
+  const std::string link = moreGamesAddress();
   // The link is a setting: anything but a web page is refused.
   if (!isWebLink(link)) {
     engine::log("MainmenuScene: more-games link is not a web page, not opened");

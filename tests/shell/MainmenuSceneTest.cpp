@@ -5,6 +5,7 @@
 #include "gameNetwork/FakeServices.h"
 #include "gameNetwork/GameNetworkFunction.h"
 #include "persistence/GameConfig.h"
+#include "persistence/SettingManager.h"
 #include "shell/ShellFixture.h"
 #include "ui/ActionButton.h"
 #include "ui/ScreenInventory.h"
@@ -206,6 +207,22 @@ TEST_F(MenuTest, InABrowserNoQuitPopupAndMoreGamesOnlyWithAnAddress) {
   }
   device().platformName = platform;
   gameConfig().moreGamesWeb = link;
+}
+
+// The settings file may name the link on any platform; an empty one hides the button.
+TEST_F(MenuTest, TheSettingsNameTheMoreGamesLink) {
+  SettingManager::instance().set(MainmenuScene::kMoreGamesSetting, "");
+  enterMenu();
+  g.h.advance(600);
+  EXPECT_FALSE(menu().gui()->get("btnMoregame")->isVisible());
+  SettingManager::instance().set(MainmenuScene::kMoreGamesSetting, "https://games.example.org/more");
+  g.h->composer().removeScene("MainmenuScene");
+  enterMenu();
+  g.h.advance(600);
+  ASSERT_TRUE(menu().gui()->get("btnMoregame")->isVisible());
+  tap("btnMoregame");
+  ASSERT_FALSE(g.h->system().openedURLs().empty());
+  EXPECT_EQ(g.h->system().openedURLs().back(), "https://games.example.org/more");
 }
 
 TEST_F(MenuTest, CancelResumesAndOkEndsTheRunWithStatusZero) {

@@ -55,6 +55,8 @@ function findChromium() {
 function runNative(script, dir) {
   fs.rmSync(dir, { recursive: true, force: true });
   fs.mkdirSync(path.join(dir, "data"), { recursive: true });
+  // The page has no more-games address: nor has the reference.
+  fs.writeFileSync(path.join(dir, "data", "setting"), JSON.stringify({ music: true, sound: true, moreGamesLink: "" }));
   fs.writeFileSync(path.join(dir, "run.script"), script);
   const run = spawnSync(nativeBinary, ["--headless", "--size", `${WIDTH}x${HEIGHT}`, "--seed", SEED, "--res", nativeRes,
     "--data-dir", "data", "--script", "run.script", ...EXTRA_ARGS], { cwd: dir, encoding: "utf8", timeout: 120000 });
@@ -340,7 +342,7 @@ function nativeMenu(width, height, name) {
   const dir = path.join(work, "native-" + name);
   fs.rmSync(dir, { recursive: true, force: true });
   fs.mkdirSync(path.join(dir, "data"), { recursive: true });
-  fs.writeFileSync(path.join(dir, "data", "setting"), JSON.stringify({ music: true, sound: true, reducedMotion: true }));
+  fs.writeFileSync(path.join(dir, "data", "setting"), JSON.stringify({ music: true, sound: true, reducedMotion: true, moreGamesLink: "" }));
   fs.writeFileSync(path.join(dir, "run.script"), "wait 4000\nscreenshot menu.png\ndump menu.json\n");
   const run = spawnSync(nativeBinary, ["--headless", "--size", `${width}x${height}`, "--seed", SEED, "--res", nativeRes,
     "--data-dir", "data", "--script", "run.script"], { cwd: dir, encoding: "utf8", timeout: 120000 });
@@ -652,7 +654,10 @@ async function main() {
       await page.reload({ waitUntil: "load" });
       await page.waitForFunction(() => window.Module?.firstFrameMs !== undefined, { timeout: 30000 });
       figures.secondLoad = { firstBytes, secondBytes: bytes, statuses: statuses.join(" ") };
-      check(statuses.includes(304) && !statuses.includes(200) && bytes < firstBytes / 20,
+      // Content-hashed files come from the cache unasked; the rest is asked
+      // again and answered "not modified" (which the browser may report as its
+      // cached 200): a few hundred bytes in all.
+      check(statuses.includes("cached") && bytes < 16384 && bytes < firstBytes / 100,
         `a second load revalidates: answers ${statuses.join(" ")}, ${bytes} bytes on the wire against ${firstBytes}`);
       await context.close();
     }
@@ -687,7 +692,7 @@ async function main() {
     {
       const menu = browserMenu || {};
       const more = (menu.buttons || []).find((b) => /more/i.test(b.name));
-      check(more === undefined && (native.dumps["menu.json"].buttons || []).some((b) => /more/i.test(b.name)),
+      check(menu.scene === "MainmenuScene" && more === undefined,
         `the page's menu shows no more-games button without an address (${(menu.buttons || []).map((b) => b.name).join(", ")})`);
     }
 
