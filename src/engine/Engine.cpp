@@ -395,11 +395,44 @@ void Engine::setFullscreen(bool on) {
     return;
   }
 #endif
-  if (window_ && SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+  if (!window_) {
+    fullscreen_ = on;
+    return;
+  }
+  if (on == fullscreen_) return;
+  // Without a window manager nobody carries out a request for full screen (SDL
+  // takes it as done and draws for a size the window never gets): a window
+  // with no frame of any size (nothing decorates it) is sized to the display
+  // by hand instead, frameless at its corner, and put back after.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const bool framed =
+      SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (top | left | bottom | right) != 0;
+  const bool byHand = on ? !framed && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_BORDERLESS) : byHandFullscreen_;
+  if (byHand) {
+    if (on) {
+      SDL_Rect display{0, 0, 0, 0};
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) {
+        log(std::string("Engine: fullscreen not changed: ") + SDL_GetError());
+        return;
+      }
+      SDL_GetWindowPosition(window_, &windowedRect_.x, &windowedRect_.y);
+      SDL_GetWindowSize(window_, &windowedRect_.w, &windowedRect_.h);
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+    } else {
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, windowedRect_.w, windowedRect_.h);
+      SDL_SetWindowPosition(window_, windowedRect_.x, windowedRect_.y);
+    }
+    byHandFullscreen_ = on;
+  } else if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     log(std::string("Engine: fullscreen not changed: ") + SDL_GetError());
     return;
   }
   fullscreen_ = on;
+  // Drawn for the new size at once, not at the window system's next word.
+  invalidate();
 }
 
 bool Engine::isFullscreen() const {

@@ -163,6 +163,10 @@ class Engine {
   SystemClock* systemClock_ = nullptr;
   bool suspended_ = false;
   bool fullscreen_ = false;
+  bool byHandFullscreen_ = false;  // sized to the display by hand (no window manager)
+  struct {
+    int x = 0, y = 0, w = 0, h = 0;
+  } windowedRect_;  // where the window was before
   std::shared_ptr<DisplayContext> ctx_;
   std::unique_ptr<Stage> stage_;
   std::unique_ptr<Display> display_;

@@ -298,3 +298,29 @@ TEST(WindowTest, AScaledWindowShowsTheFrameWithoutSeams) {
   EXPECT_EQ(s->h, H);
   SDL_FreeSurface(s);
 }
+
+// Full screen where no window manager carries the request out (as on the dummy
+// driver, or X without one): the window is given the display's size at once,
+// and its own size back after.
+TEST(WindowTest, FullscreenFillsTheDisplayAtOnceAndComesBack) {
+  auto e = openWindow({.width = 90, .height = 160, .forceSoftwareRenderer = true});
+  if (!e) GTEST_SKIP() << "no video driver";
+  SDL_Window* window = SDL_RenderGetWindow(e->renderer()->sdl());
+  SDL_Rect display{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+  e->setFullscreen(true);
+  EXPECT_TRUE(e->isFullscreen());
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, display.w);
+  EXPECT_EQ(h, display.h);
+  e->frame();
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(e->renderer()->sdl(), &ow, &oh);
+  EXPECT_EQ(ow, display.w) << "drawn for the new size at once";
+  e->setFullscreen(false);
+  EXPECT_FALSE(e->isFullscreen());
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 90);
+  EXPECT_EQ(h, 160);
+}
