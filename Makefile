@@ -1,5 +1,5 @@
 # Front door: every target installs what is missing first.
-.PHONY: deps play test bench fuzz soak crash-test release debug clean web web-deps web-serve web-test scores scores-load install deb deb-test screenshots
+.PHONY: deps play test bench fuzz soak crash-test release debug clean web web-res web-deps web-serve web-test scores scores-load install deb deb-test screenshots
 
 BENCH_ARGS ?=
 PLAY_ARGS ?=
@@ -64,7 +64,12 @@ WEB_PORT ?= 8080
 web-deps:
 	@JOBS=$(JOBS) bash scripts/build-web-deps
 
-web: release web-deps
+# Only the generated resources of the native build go into the page.
+web-res: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j $(JOBS) --target assets
+
+web: web-res web-deps
 	cmake --preset web >/dev/null
 	cmake --build --preset web -j $(JOBS)
 
@@ -72,7 +77,9 @@ web-serve: web
 	node web/serve.mjs build/web $(WEB_PORT)
 
 # Debian's chromium driven by puppeteer-core; not part of `make test`.
+# The native game draws the reference screenshots.
 web-test: web
+	cmake --build --preset release -j $(JOBS) --target tintara
 	cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
 	node tests/web/web-test.mjs
 

@@ -1,9 +1,13 @@
-// Serves the browser build on the loopback address, gzip-compressed as a web
-// server would send it:  node web/serve.mjs [DIR] [PORT]
+// Serves the browser build on the loopback address as a web server would:
+// text and code gzip-compressed (the data packages hold pictures and sounds
+// that are compressed already), strong ETags so that a reload revalidates,
+// and long-lived immutable caching for content-hashed names.
+//   node web/serve.mjs [DIR] [PORT]
 // Only files inside DIR are served; nothing else of the machine is reachable.
 import { createServer } from "node:http";
-import { createReadStream, promises as fs } from "node:fs";
-import { createGzip } from "node:zlib";
+import { createHash } from "node:crypto";
+import { promises as fs } from "node:fs";
+import { gzipSync } from "node:zlib";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 
@@ -20,7 +24,31 @@ const types = {
   ".data": "application/octet-stream",
   ".json": "application/json",
   ".png": "image/png",
+  ".svg": "image/svg+xml",
+  ".webmanifest": "application/manifest+json",
 };
+// Worth compressing: text and code. The rest is compressed within already.
+const compressible = new Set([".html", ".js", ".mjs", ".json", ".wasm", ".svg", ".webmanifest"]);
+// A name with a content hash in it ("tintara.0123abcd.wasm") never changes.
+const hashed = /\.[0-9a-f]{8,}\.[a-z]+$/;
+
+// What each file is, by its path, size and time: read, hashed and
+// compressed once, then served from memory until the file changes.
+const files = new Map();
+async function entry(file, stat) {
+  const known = files.get(file);
+  if (known && known.size === stat.size && known.mtimeMs === stat.mtimeMs) return known;
+  const bytes = await fs.readFile(file);
+  const tag = '"' + createHash("sha256").update(bytes).digest("base64url").slice(0, 32) + '"';
+  const e = { size: stat.size, mtimeMs: stat.mtimeMs, bytes, tag, gzipped: null };
+  if (compressible.has(path.extname(file))) e.gzipped = gzipSync(bytes, { level: 9 });
+  files.set(file, e);
+  return e;
+}
+
+function matches(header, tag) {
+  return typeof header === "string" && header.split(",").some((t) => t.trim() === tag || t.trim() === "*");
+}
 
 export function startServer(dir = root, listenPort = port) {
   const base = path.resolve(dir);
@@ -42,25 +70,24 @@ export function startServer(dir = root, listenPort = port) {
         res.writeHead(404, { "Content-Type": "text/plain" }).end("not found\n");
         return;
       }
+      const e = await entry(file, stat);
       const headers = {
         "Content-Type": types[path.extname(file)] || "application/octet-stream",
-        "Cache-Control": "no-cache",
+        "Cache-Control": hashed.test(path.basename(file)) ? "public, max-age=31536000, immutable" : "no-cache",
+        "ETag": e.tag,
         "X-Content-Type-Options": "nosniff",
       };
-      const gzip = /\bgzip\b/.test(req.headers["accept-encoding"] || "");
-      if (gzip) {
-        headers["Content-Encoding"] = "gzip";
-        headers["Vary"] = "Accept-Encoding";
-      } else {
-        headers["Content-Length"] = stat.size;
-      }
-      res.writeHead(200, headers);
-      if (req.method === "HEAD") {
-        res.end();
+      if (e.gzipped) headers["Vary"] = "Accept-Encoding";
+      if (matches(req.headers["if-none-match"], e.tag)) {
+        res.writeHead(304, headers).end();
         return;
       }
-      const stream = createReadStream(file);
-      (gzip ? stream.pipe(createGzip({ level: 6 })) : stream).pipe(res);
+      const gzip = e.gzipped && /\bgzip\b/.test(req.headers["accept-encoding"] || "");
+      const body = gzip ? e.gzipped : e.bytes;
+      if (gzip) headers["Content-Encoding"] = "gzip";
+      headers["Content-Length"] = body.length;
+      res.writeHead(200, headers);
+      res.end(req.method === "HEAD" ? undefined : body);
     } catch {
       if (!res.headersSent) res.writeHead(400);
       res.end();

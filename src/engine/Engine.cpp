@@ -30,13 +30,16 @@
 #include "engine/sdl/SdlEvents.h"
 #include "engine/sdl/VideoInit.h"
 #include "engine/system/System.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/Browser.h"
+#endif
 
 namespace engine {
 
 bool isSoftwareRasteriser(std::string_view glRenderer) {
   std::string name(glRenderer);
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "software rasterizer", "swiftshader"})
     if (name.find(soft) != std::string::npos) return true;
   return false;
 }
@@ -46,6 +49,13 @@ namespace {
 // True when the environment already says that GL would be drawn by the
 // processor, so no GL context need be made to find out.
 bool softwareGlByEnvironment() {
+#ifdef __EMSCRIPTEN__
+  // The page's file system has no /dev: the browser names its WebGL instead
+  // (none at all draws on the 2D canvas).
+  const std::string webgl = web::webglRenderer();
+  if (webgl.empty() || isSoftwareRasteriser(webgl)) return true;
+  return false;
+#endif
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver && (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)) return true;
   if (const char* v = std::getenv("LIBGL_ALWAYS_SOFTWARE"); v && *v && std::strcmp(v, "0") != 0) return true;
@@ -239,10 +249,14 @@ void Engine::openWindow() {
     options_.width = std::max(1, options_.width);
     options_.height = std::max(1, options_.height);
   }
-  Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
 #ifdef __EMSCRIPTEN__
-  // The page sizes the canvas on the screen; it draws at the screen's own density.
-  flags |= SDL_WINDOW_ALLOW_HIGHDPI;
+  // The content size is the canvas's in device pixels, which the page chose and
+  // shows at the screen's density through the canvas's box. Neither resizable
+  // nor high-density: SDL then keeps the canvas at that size (a resize does not
+  // clear it), and both renderers draw the content 1:1 onto it.
+  const Uint32 flags = SDL_WINDOW_SHOWN;
+#else
+  const Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE;
 #endif
   window_ = SDL_CreateWindow(options_.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options_.width,
                              options_.height, flags);
@@ -391,11 +405,60 @@ void Engine::hideStatusBar() {
 }
 
 void Engine::setFullscreen(bool on) {
-  if (window_ && SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+#ifdef __EMSCRIPTEN__
+  // The page goes full screen, not SDL's canvas: the canvas keeps its pixels
+  // and the page shows it whole within the screen.
+  if (window_) {
+    web::requestFullscreen(on);
+    fullscreen_ = on;
+    return;
+  }
+#endif
+  if (!window_) {
+    fullscreen_ = on;
+    return;
+  }
+  if (on == fullscreen_) return;
+  // Without a window manager nobody carries out a request for full screen (SDL
+  // takes it as done and draws for a size the window never gets): a window
+  // with no frame of any size (nothing decorates it) is sized to the display
+  // by hand instead, frameless at its corner, and put back after.
+  int top = 0, left = 0, bottom = 0, right = 0;
+  const bool framed =
+      SDL_GetWindowBordersSize(window_, &top, &left, &bottom, &right) == 0 && (top | left | bottom | right) != 0;
+  const bool byHand = on ? !framed && !(SDL_GetWindowFlags(window_) & SDL_WINDOW_BORDERLESS) : byHandFullscreen_;
+  if (byHand) {
+    if (on) {
+      SDL_Rect display{0, 0, 0, 0};
+      if (SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(window_)), &display) != 0) {
+        log(std::string("Engine: fullscreen not changed: ") + SDL_GetError());
+        return;
+      }
+      SDL_GetWindowPosition(window_, &windowedRect_.x, &windowedRect_.y);
+      SDL_GetWindowSize(window_, &windowedRect_.w, &windowedRect_.h);
+      SDL_SetWindowBordered(window_, SDL_FALSE);
+      SDL_SetWindowPosition(window_, display.x, display.y);
+      SDL_SetWindowSize(window_, display.w, display.h);
+    } else {
+      SDL_SetWindowBordered(window_, SDL_TRUE);
+      SDL_SetWindowSize(window_, windowedRect_.w, windowedRect_.h);
+      SDL_SetWindowPosition(window_, windowedRect_.x, windowedRect_.y);
+    }
+    byHandFullscreen_ = on;
+  } else if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     log(std::string("Engine: fullscreen not changed: ") + SDL_GetError());
     return;
   }
   fullscreen_ = on;
+  // Drawn for the new size at once, not at the window system's next word.
+  invalidate();
+}
+
+bool Engine::isFullscreen() const {
+#ifdef __EMSCRIPTEN__
+  if (window_) return web::isFullscreen();
+#endif
+  return fullscreen_;
 }
 
 int Engine::run() {

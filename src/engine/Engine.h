@@ -145,7 +145,8 @@ class Engine {
   // The window fills the display (keeping the content's aspect) or goes back to
   // its size; headless runs only keep the flag.
   void setFullscreen(bool on);
-  bool isFullscreen() const { return fullscreen_; }
+  // In a browser, what the page shows now (the player may leave with the browser's own key).
+  bool isFullscreen() const;
 
   // Window back-end: runs the loop until requestExit or the window closes.
   // Sends the system "start" event first. Returns the exit status.
@@ -166,6 +167,10 @@ class Engine {
   SystemClock* systemClock_ = nullptr;
   bool suspended_ = false;
   bool fullscreen_ = false;
+  bool byHandFullscreen_ = false;  // sized to the display by hand (no window manager)
+  struct {
+    int x = 0, y = 0, w = 0, h = 0;
+  } windowedRect_;  // where the window was before
   std::shared_ptr<DisplayContext> ctx_;
   std::unique_ptr<Stage> stage_;
   std::unique_ptr<Display> display_;

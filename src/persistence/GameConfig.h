@@ -20,6 +20,8 @@ struct GameConfig {
   std::string moreGamesAmazon = "https://appstore.example.com/s?search=Quillon";
   std::string moreGamesAppStore = "https://apps.example.com/search?term=Quillon";
   std::string moreGamesDesktop = "https://store.example.com/publisher/Quillon";
+  // The browser page's: none, so the menu shows no button until one is set.
+  std::string moreGamesWeb = "";
   // The analytics property; the test id is this followed by "-test".
   std::string analyticsTrackingId = "UA-00000000-1";
 

@@ -13,6 +13,7 @@
 #include "engine/system/System.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/web/Browser.h"
+#include "ingame/Notification.h"
 #endif
 #include "gameNetwork/GameNetworkFunction.h"
 #include "persistence/utils.h"
@@ -215,6 +216,11 @@ int runGame(int argc, char** argv) {
     // A game started at once never passes the main menu, which would tell it.
     if (!options.playMode.empty()) tellDataFolderProblem();
 
+#ifdef __EMSCRIPTEN__
+    // Told once, as the game tells its other warnings: the page has no lasting store.
+    if (const std::string why = engine::web::documentsProblem(); !why.empty())
+      Notification::showNotice("Warning!", "Games will not be kept in this browser: " + why, true);
+#endif
     std::unique_ptr<ScriptRunner> runner;
     if (!options.scriptPath.empty()) {
       runner = std::make_unique<ScriptRunner>(*engine, std::move(script), options.scriptPath);

@@ -41,8 +41,18 @@ std::string MainmenuScene::moreGamesLink(const std::string& platformName, const 
   const GameConfig& config = gameConfig();
   if (platformName == "Android") return targetStore == "amazon" ? config.moreGamesAmazon : config.moreGamesGooglePlay;
   if (platformName == "iPhone OS" || platformName == "iOS") return config.moreGamesAppStore;
+  if (platformName == "Emscripten") return config.moreGamesWeb;
   return config.moreGamesDesktop;
 }
+
+namespace {
+// The link of this platform, unless the settings file names one ("" for none).
+std::string moreGamesAddress() {
+  const nlohmann::json set = SettingManager::instance().get(MainmenuScene::kMoreGamesSetting);
+  if (set.is_string()) return set.get<std::string>();
+  return MainmenuScene::moreGamesLink(device().platformName, app().system().targetStore());
+}
+}  // namespace
 
 void MainmenuScene::onCreate(const engine::SceneEvent&) {
   gui_ = ZephraUI::loadGUI({"mainMenu", {"mainMenu_hd", "mainMenu_sd"}});
@@ -81,6 +91,8 @@ void MainmenuScene::onCreate(const engine::SceneEvent&) {
     app().composer().gotoScene("HelpScene", {.effect = "fade", .time = kFadeMs});
   });
   on("btnMoregame", "performAction", &MainmenuScene::openMoreGames);
+  // No address, no button (the browser page until one is set).
+  if (moreGamesAddress().empty()) gui_->get("btnMoregame")->setVisible(false);
 
   SettingManager& settings = SettingManager::instance();
   const bool sound = settings.getFlag("sound", true);
@@ -146,7 +158,8 @@ void MainmenuScene::onDestroy(const engine::SceneEvent&) {
 
 std::optional<bool> MainmenuScene::onKeyEvent() {
   // A key pressed while the menu still fades in belongs to the screen being left.
-  if (entered_) popupQuitgame_->show();
+  // A browser's tab is closed by the browser: the page has no quit popup.
+  if (entered_ && device().platformName != "Emscripten") popupQuitgame_->show();
   return true;
 }
 
@@ -186,7 +199,7 @@ void MainmenuScene::showLeaderboard() {
 
 void MainmenuScene::openMoreGames() {
   Analytics::logEvent("More game", kLabel);
-  const std::string link = moreGamesLink(device().platformName, app().system().targetStore());
+  const std::string link = moreGamesAddress();
   // The link is a setting: anything but a web page is refused.
   if (!isWebLink(link)) {
     engine::log("MainmenuScene: more-games link is not a web page, not opened");

@@ -32,6 +32,8 @@ class MainmenuScene : public engine::Scene {
 
   // The store link of the maker's games for this platform and store.
   static std::string moreGamesLink(const std::string& platformName, const std::string& targetStore);
+  // A "setting" file key that names the more-games link instead ("" hides the button).
+  static constexpr const char* kMoreGamesSetting = "moreGamesLink";
 
   const std::shared_ptr<LiveWallpaper>& bg() const { return bg_; }
   const std::shared_ptr<LayoutGroup>& gui() const { return gui_; }

@@ -5,6 +5,9 @@
 
 #include "persistence/SettingManager.h"
 #include "ui/SoundManager.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/Browser.h"
+#endif
 
 namespace tintara {
 
@@ -19,7 +22,17 @@ int soundVolume() { return percent(kSoundVolume); }
 void setMusicVolume(int value) { setPercent(kMusicVolume, value); }
 void setSoundVolume(int value) { setPercent(kSoundVolume, value); }
 
-bool reducedMotion() { return SettingManager::instance().getFlag(kReducedMotion, false); }
+// What the player's system asks for, until the player chooses in the settings.
+bool systemReducedMotion() {
+#ifdef __EMSCRIPTEN__
+  static const bool reduce = engine::web::prefersReducedMotion();
+  return reduce;
+#else
+  return false;
+#endif
+}
+
+bool reducedMotion() { return SettingManager::instance().getFlag(kReducedMotion, systemReducedMotion()); }
 void setReducedMotion(bool on) { SettingManager::instance().set(kReducedMotion, on); }
 
 bool analyticsOn() { return !SettingManager::instance().getFlag(kAnalyticsOff, false); }

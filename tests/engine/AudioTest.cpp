@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
+#include <memory>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -390,4 +392,47 @@ TEST(MixerAudioTest, NoDeviceOrLibraryLeavesTheGameSilentButKeepingTime) {
   double now = 0;
   Audio audio(makeMixerAudioDevice(), [&] { return now; });
   EXPECT_TRUE(audio.device().audible());
+}
+
+namespace {
+
+// The recording device, but every channel sounds on past its length, as a
+// device that plays nothing yet (a browser before the first gesture) reports.
+struct HeldDevice : AudioDevice {
+  std::unique_ptr<AudioDevice> inner = makeRecordingAudioDevice();
+  bool held = true;
+  bool audible() const override { return true; }
+  std::string describe() const override { return "held"; }
+  std::shared_ptr<AudioClip> load(const fs::path& path, AudioKind kind) override { return inner->load(path, kind); }
+  bool start(int ch, const std::shared_ptr<AudioClip>& clip, int loops, double t) override {
+    return inner->start(ch, clip, loops, t);
+  }
+  void halt(int ch) override { inner->halt(ch); }
+  bool playing(int ch, double t) const override { return held || inner->playing(ch, t); }
+  void setVolume(int, double) override {}
+  void setMasterVolume(double) override {}
+  void release(AudioClip& clip) override { inner->release(clip); }
+};
+
+}  // namespace
+
+TEST(HeldAudioTest, ASoundPastItsLengthIsCheckedAFewTimesASecondNotEveryFrame) {
+  double now = 0;
+  auto device = std::make_unique<HeldDevice>();
+  HeldDevice* held = device.get();
+  Audio audio{std::move(device), [&] { return now; }};
+  auto tone = audio.loadSound(fixture("tone300.ogg"));
+  ASSERT_TRUE(tone);
+  const int ch = audio.play(tone);
+  EXPECT_DOUBLE_EQ(audio.nextCheckMs(), 300) << "its natural end";
+  now = 400;
+  audio.update();
+  EXPECT_TRUE(audio.isChannelActive(ch)) << "the device still plays it";
+  EXPECT_DOUBLE_EQ(audio.nextCheckMs(), 400 + Audio::kLateCheckMs);
+  // Once the device lets it end, the next check notices.
+  held->held = false;
+  now = 650;
+  audio.update();
+  EXPECT_FALSE(audio.isChannelActive(ch));
+  EXPECT_EQ(audio.nextCheckMs(), std::numeric_limits<double>::infinity());
 }

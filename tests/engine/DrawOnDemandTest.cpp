@@ -223,6 +223,10 @@ TEST(RendererChoiceTest, SoftwareRasterisersAreToldFromDevices) {
       {"softpipe", true},
       {"Mesa DRI swrast", true},
       {"Software Rasterizer", true},
+      // WebGL's unmasked renderer strings.
+      {"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)", true},
+      {"ANGLE (Mesa, llvmpipe (LLVM 15.0.6 256 bits), OpenGL 4.5)", true},
+      {"ANGLE (Intel, Mesa Intel(R) UHD Graphics 620 (KBL GT2), OpenGL 4.6)", false},
       {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
       {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49)", false},
       {"", false},

@@ -116,4 +116,17 @@ TEST_F(RenderTest, ScreenshotWritesThePictureOrSaysItCannot) {
   EXPECT_FALSE(h.screenshot((enginetest::scratchDir() / "no" / "such" / "dir.png").string()));
 }
 
+TEST_F(RenderTest, ASpriteOnASheetWithoutAPictureDrawsNothing) {
+  // A sheet may stand without its picture (made by hand, or its file lost): the
+  // sprite shows nothing, whole or in a partial redraw, and nothing beneath it changes.
+  auto sheet = std::make_shared<ImageSheet>(nullptr, std::vector<SheetFrame>{{.x = 0, .y = 0, .width = 10, .height = 10}});
+  auto sprite = d.newSprite(nullptr, sheet, {{.name = "still", .start = 1, .count = 1}});
+  sprite->setPosition(50, 50);
+  EXPECT_EQ(pixel(50, 50), 0xffff0000u);
+  e.renderer()->setPartialRedraw(true);
+  e.render();
+  sprite->setPosition(30, 30);
+  EXPECT_EQ(pixel(30, 30), 0xffff0000u);
+}
+
 }  // namespace

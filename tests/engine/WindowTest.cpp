@@ -5,7 +5,9 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <thread>
 #include <stdexcept>
@@ -220,3 +222,105 @@ TEST(WindowTest, MinimisedWindowStepsNoFramesUntilRestored) {
 }
 
 }  // namespace
+
+namespace {
+
+// The darkest red of each row of the window's own pixels within a box (the
+// software renderer draws into the window's surface).
+std::vector<int> darkestRows(SDL_Window* window, const SDL_Rect& box) {
+  SDL_Surface* s = SDL_GetWindowSurface(window);
+  std::vector<int> rows;
+  if (!s) return rows;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  for (int y = box.y; y < box.y + box.h; ++y) {
+    int darkest = 255;
+    for (int x = box.x; x < box.x + box.w; ++x) {
+      const auto p = static_cast<const std::uint32_t*>(rgba->pixels)[y * rgba->pitch / 4 + x];
+      darkest = std::min(darkest, static_cast<int>((p >> 16) & 0xff));
+    }
+    rows.push_back(darkest);
+  }
+  SDL_FreeSurface(rgba);
+  return rows;
+}
+
+}  // namespace
+
+// A window shown larger or smaller than the content (a landscape window, full
+// screen) scales the whole frame once: rows of cells that meet in the content
+// meet on the screen, with no dark seam between them, at every scale; the bars
+// beside the content show the frame darkened, not black.
+TEST(WindowTest, AScaledWindowShowsTheFrameWithoutSeams) {
+  constexpr int W = 180, H = 320;
+  auto e = openWindow({.width = W, .height = H, .forceSoftwareRenderer = true, .partialRedraw = true});
+  if (!e) GTEST_SKIP() << "no video driver";
+  // Black behind rows of red cells 32 px tall on whole content pixels, each a rectangle of its own.
+  e->display().newRect(nullptr, W / 2.0, H / 2.0, W, H)->setFillColor(Color{0, 0, 0, 1});
+  constexpr double row = 32;
+  for (int r = 0; r < 10; ++r)
+    for (int c = 0; c < 5; ++c)
+      e->display().newRect(nullptr, (c + 0.5) * W / 5.0, (r + 0.5) * row, W / 5.0, row)->setFillColor(Color{1, 0.2, 0.2, 1});
+  SDL_Window* window = SDL_RenderGetWindow(e->renderer()->sdl());
+  struct Case {
+    int w, h;
+  };
+  for (const Case c : {Case{640, 360}, Case{1280, 720}, Case{250, 400}, Case{97, 211}}) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+    SDL_SetWindowSize(window, c.w, c.h);
+    SDL_PumpEvents();
+    e->invalidate();
+    e->frame();
+    int ow = 0, oh = 0;
+    SDL_GetWindowSize(window, &ow, &oh);
+    ASSERT_EQ(ow, c.w);
+    const double scale = std::min(static_cast<double>(ow) / W, static_cast<double>(oh) / H);
+    const int vw = static_cast<int>(W * scale), vh = static_cast<int>(H * scale);
+    const SDL_Rect box{(ow - vw) / 2 + 1, (oh - vh) / 2 + 1, vw - 2, vh - 2};
+    const std::vector<int> rows = darkestRows(window, box);
+    ASSERT_FALSE(rows.empty());
+    int seams = 0;
+    for (int v : rows) seams += v < 128;
+    EXPECT_EQ(seams, 0) << "dark rows in the scaled frame";
+    // Beside the content (a wide window): the frame's colours, darkened, not black.
+    if (box.x > 4) {
+      const std::vector<int> bar = darkestRows(window, {0, oh / 2, 2, 1});
+      ASSERT_EQ(bar.size(), 1u);
+      EXPECT_GT(bar[0], 0) << "the side bar is black";
+      EXPECT_LT(bar[0], 200) << "the side bar is as bright as the frame";
+    }
+  }
+  // A screenshot is the content at its own size, whatever the window's.
+  const auto shot = enginetest::scratchDir() / "scaled.png";
+  ASSERT_TRUE(e->screenshot(shot.string()));
+  SDL_Surface* s = IMG_Load(shot.string().c_str());
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->w, W);
+  EXPECT_EQ(s->h, H);
+  SDL_FreeSurface(s);
+}
+
+// Full screen where no window manager carries the request out (as on the dummy
+// driver, or X without one): the window is given the display's size at once,
+// and its own size back after.
+TEST(WindowTest, FullscreenFillsTheDisplayAtOnceAndComesBack) {
+  auto e = openWindow({.width = 90, .height = 160, .forceSoftwareRenderer = true});
+  if (!e) GTEST_SKIP() << "no video driver";
+  SDL_Window* window = SDL_RenderGetWindow(e->renderer()->sdl());
+  SDL_Rect display{};
+  ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+  e->setFullscreen(true);
+  EXPECT_TRUE(e->isFullscreen());
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, display.w);
+  EXPECT_EQ(h, display.h);
+  e->frame();
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(e->renderer()->sdl(), &ow, &oh);
+  EXPECT_EQ(ow, display.w) << "drawn for the new size at once";
+  e->setFullscreen(false);
+  EXPECT_FALSE(e->isFullscreen());
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 90);
+  EXPECT_EQ(h, 160);
+}

@@ -7,6 +7,7 @@
 #include "gameNetwork/PopupRecords.h"
 #include "ingame/Notification.h"
 #include "persistence/GameConfig.h"
+#include "persistence/SettingManager.h"
 #include "shell/ShellFixture.h"
 #include "ui/ActionButton.h"
 #include "ui/ScreenInventory.h"
@@ -186,6 +187,44 @@ TEST_F(MenuTest, BackKeyOpensTheQuitPopupAndASecondOneClosesIt) {
   EXPECT_FALSE(quit->isVisible());
   EXPECT_FALSE(g.h->exitRequested());
   EXPECT_EQ(g.h->composer().currentSceneName(), "MainmenuScene");
+}
+
+// A browser's page: the tab is closed by the browser, so the back key opens no
+// quit popup; "More games" shows only with an address to open.
+TEST_F(MenuTest, InABrowserNoQuitPopupAndMoreGamesOnlyWithAnAddress) {
+  const std::string platform = device().platformName;
+  const std::string link = gameConfig().moreGamesWeb;
+  for (const std::string& address : {std::string(), std::string("https://games.example.org/")}) {
+    SCOPED_TRACE(address);
+    device().platformName = "Emscripten";
+    gameConfig().moreGamesWeb = address;
+    g.h->composer().removeScene("MainmenuScene");
+    enterMenu();
+    g.h.advance(600);
+    EXPECT_EQ(menu().gui()->get("btnMoregame")->isVisible(), !address.empty());
+    EXPECT_TRUE(g.h.pressBack());
+    g.h.advance(400);
+    EXPECT_FALSE(menu().popupQuitgame()->isVisible());
+    EXPECT_FALSE(g.h->exitRequested());
+  }
+  device().platformName = platform;
+  gameConfig().moreGamesWeb = link;
+}
+
+// The settings file may name the link on any platform; an empty one hides the button.
+TEST_F(MenuTest, TheSettingsNameTheMoreGamesLink) {
+  SettingManager::instance().set(MainmenuScene::kMoreGamesSetting, "");
+  enterMenu();
+  g.h.advance(600);
+  EXPECT_FALSE(menu().gui()->get("btnMoregame")->isVisible());
+  SettingManager::instance().set(MainmenuScene::kMoreGamesSetting, "https://games.example.org/more");
+  g.h->composer().removeScene("MainmenuScene");
+  enterMenu();
+  g.h.advance(600);
+  ASSERT_TRUE(menu().gui()->get("btnMoregame")->isVisible());
+  tap("btnMoregame");
+  ASSERT_FALSE(g.h->system().openedURLs().empty());
+  EXPECT_EQ(g.h->system().openedURLs().back(), "https://games.example.org/more");
 }
 
 TEST_F(MenuTest, CancelResumesAndOkEndsTheRunWithStatusZero) {
@@ -371,6 +410,7 @@ TEST(MoreGamesLink, ChosenByPlatformAndStore) {
       {"Android", "amazon", c.moreGamesAmazon},       {"Android", "google", c.moreGamesGooglePlay},
       {"Android", "none", c.moreGamesGooglePlay},     {"iPhone OS", "apple", c.moreGamesAppStore},
       {"Linux", "none", c.moreGamesDesktop},          {"Linux", "amazon", c.moreGamesDesktop},
+      {"Emscripten", "none", c.moreGamesWeb},
   };
   for (const auto& t : cases)
     EXPECT_EQ(MainmenuScene::moreGamesLink(t.platform, t.store), t.expected) << t.platform << " " << t.store;

@@ -26,6 +26,9 @@ const EXTRA_ARGS = [];
 // in a few edge pixels: about 0.01 % of a screen).
 const PIXEL_TOLERANCE = 48;
 const SHARE_TOLERANCE = 0.005;
+// WebGL against the software renderer: its edges of scaled pictures differ
+// (1 to 2 % of a menu's pixels); a picture in the wrong place differs in most.
+const GL_SHARE_TOLERANCE = 0.03;
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), "tintara-web-test-"));
 const failures = [];
@@ -52,6 +55,8 @@ function findChromium() {
 function runNative(script, dir) {
   fs.rmSync(dir, { recursive: true, force: true });
   fs.mkdirSync(path.join(dir, "data"), { recursive: true });
+  // The page has no more-games address: nor has the reference.
+  fs.writeFileSync(path.join(dir, "data", "setting"), JSON.stringify({ music: true, sound: true, moreGamesLink: "" }));
   fs.writeFileSync(path.join(dir, "run.script"), script);
   const run = spawnSync(nativeBinary, ["--headless", "--size", `${WIDTH}x${HEIGHT}`, "--seed", SEED, "--res", nativeRes,
     "--data-dir", "data", "--script", "run.script", ...EXTRA_ARGS], { cwd: dir, encoding: "utf8", timeout: 120000 });
@@ -135,25 +140,122 @@ function watch(page, label, problems) {
   page.on("requestfailed", (r) => problems.push(`${label}: request failed: ${r.url()} ${r.failure()?.errorText}`));
 }
 
-async function openGame(browser, url, script, problems, label) {
+// Headless chromium lets sound start without a gesture; browsers do not, so
+// here a new audio context starts suspended, as theirs does, until resumed.
+function suspendedAudio() {
+  const Plain = window.AudioContext;
+  if (!Plain) return;
+  window.AudioContext = window.webkitAudioContext = class extends Plain {
+    constructor(...options) {
+      super(...options);
+      this.suspend();
+    }
+  };
+}
+
+// A page that the service worker leaves alone: what it fetches goes to the
+// server, so downloads are seen as a first visit's are.
+async function plainPage(browser) {
   const page = await browser.newPage();
+  await page.setBypassServiceWorker(true);
+  return page;
+}
+
+// The page kept by its service worker: a visit with the server stopped starts
+// and plays; a new version served replaces the old; no console errors.
+async function offlineAndUpdate(browser, server, native, problems) {
+  const port = server.address().port;
+  const url = `http://127.0.0.1:${port}/?size=${WIDTH}x${HEIGHT}`;
+  const context = await browser.createBrowserContext();
+  const cacheState = (page) => page.evaluate(async () => {
+    const out = {};
+    for (const key of await caches.keys()) out[key] = (await (await caches.open(key)).keys()).map((r) => new URL(r.url).pathname);
+    return out;
+  });
+  const first = await context.newPage();
+  watch(first, "offline: first visit", problems);
+  await first.goto(url, { waitUntil: "load" });
+  await first.waitForFunction(() => window.Module?.firstFrameMs !== undefined, { timeout: 30000 });
+  await first.waitForFunction(async () => {
+    const keys = await caches.keys();
+    if (keys.length !== 1) return false;
+    const names = (await (await caches.open(keys[0])).keys()).map((r) => r.url);
+    return names.some((n) => /tintara-hd\.[0-9a-f]+\.data$/.test(n));
+  }, { timeout: 30000, polling: 200 }).catch(() => {});
+  const kept = await cacheState(first);
+  const keptFiles = Object.values(kept).flat();
+  check(Object.keys(kept).length === 1 && keptFiles.includes("/") &&
+    keptFiles.some((f) => /\.wasm$/.test(f)) && keptFiles.some((f) => /tintara-hd\.[0-9a-f]+\.data$/.test(f)),
+    `the first visit keeps the page, the code and its art set (${keptFiles.length} files in ${Object.keys(kept).join(", ")})`);
+  await first.close();
+
+  // The server stopped: the game starts and plays from what was kept.
+  server.closeAllConnections?.();
+  await new Promise((r) => server.close(r));
+  const offline = await context.newPage();
+  watch(offline, "offline: second visit", problems);
+  const lines = native.script.split("\n");
+  await offline.evaluateOnNewDocument((script) => {
+    window.tintaraTest = { script, arguments: ["--seed", "7", "--fixed-step"] };
+  }, lines.slice(0, lines.indexOf("dump shots.json") + 1).join("\n") + "\n");
+  let played = null;
+  try {
+    await offline.goto(url, { waitUntil: "load" });
+    await offline.waitForFunction(() => window.Module?.FS?.analyzePath("/shots.json").exists, { timeout: 60000, polling: 100 });
+    played = JSON.parse((await readGameFile(offline, "/shots.json")).toString("utf8"));
+  } catch (e) {
+    played = { error: String(e.message || e) };
+  }
+  check(played?.scene === "IngameScene" && played?.playing === true,
+    `with the server stopped the game starts and plays (${played?.scene ?? played?.error})`);
+  await offline.close();
+
+  // A new version: the same site with other code, served on the same address.
+  const site2 = path.join(work, "site2");
+  fs.cpSync(site, site2, { recursive: true });
+  fs.appendFileSync(path.join(site2, "tintara.js"), "\n// another version\n");
+  execFileSync("node", [path.join(root, "web", "cmake", "stamp.mjs"), site2, path.join(root, "web")], { stdio: "ignore" });
+  const newJs = fs.readdirSync(site2).find((f) => /^tintara\.[0-9a-f]{16}\.js$/.test(f) &&
+    !fs.existsSync(path.join(site, f)));
+  const server2 = await startServer(site2, port);
+  const page = await context.newPage();
+  watch(page, "update", problems);
+  await page.goto(url, { waitUntil: "load" });  // the kept version; the new one is fetched meanwhile
+  let after = await cacheState(page);
+  for (let i = 0; i < 50 && !Object.values(after).flat().some((f) => f.endsWith("/" + newJs)); ++i) {
+    await new Promise((r) => setTimeout(r, 200));
+    after = await cacheState(page);
+  }
+  await page.reload({ waitUntil: "load" });
+  await page.waitForFunction(() => window.Module?.firstFrameMs !== undefined, { timeout: 30000 });
+  const loaded = await page.evaluate(() => performance.getEntriesByType("resource").map((e) => new URL(e.name).pathname));
+  after = await cacheState(page);
+  check(loaded.some((f) => f.endsWith("/" + newJs)) && Object.keys(after).length === 1 &&
+    !Object.keys(after).some((k) => k in kept),
+    `a new version served replaces the old after a reload (runs ${newJs}: ${loaded.some((f) => f.endsWith("/" + newJs))}; caches ${Object.keys(after).join(", ")})`);
+  // The manifest is the browser's to read: its fields and icons are there.
+  const manifest = await page.evaluate(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    const m = await (await fetch(link.href)).json();
+    const icons = await Promise.all(m.icons.map(async (i) => (await fetch(i.src)).ok));
+    return { name: m.name, display: m.display, orientation: m.orientation, theme: m.theme_color, icons };
+  });
+  check(manifest.name === "Tintara" && manifest.orientation === "portrait" && manifest.icons.every(Boolean),
+    `the manifest names the game, portrait, ${manifest.display}, with ${manifest.icons.length} icons`);
+  await page.close();
+  await context.close();
+  server2.closeAllConnections?.();
+  await new Promise((r) => server2.close(r));
+}
+
+async function openGame(browser, url, script, problems, label) {
+  const page = await plainPage(browser);
   await page.setViewport({ width: WIDTH + 40, height: HEIGHT + 40, deviceScaleFactor: 1 });
   watch(page, label, problems);
   const handover = await page.evaluateOnNewDocument((text, args) => {
     window.tintaraTest = { script: text, arguments: args };
   }, script, ["--seed", SEED, "--fixed-step", ...EXTRA_ARGS]);
-  // Headless chromium lets sound start without a gesture; browsers do not, so
-  // here a new audio context starts suspended, as theirs does, until resumed.
-  await page.evaluateOnNewDocument(() => {
-    const Plain = window.AudioContext;
-    if (!Plain) return;
-    window.AudioContext = window.webkitAudioContext = class extends Plain {
-      constructor(...options) {
-        super(...options);
-        this.suspend();
-      }
-    };
-  });
+  await page.evaluateOnNewDocument(suspendedAudio);
   const cdp = await page.createCDPSession();
   await cdp.send("Network.enable");
   await cdp.send("Network.setCacheDisabled", { cacheDisabled: true });
@@ -234,6 +336,116 @@ async function comparePictures(page, a, b) {
   }, a.toString("base64"), b.toString("base64"), PIXEL_TOLERANCE);
 }
 
+// The menu as the native software renderer draws it at a size, with reduced
+// motion (nothing moves, so any moment of the page's menu is the same picture).
+function nativeMenu(width, height, name) {
+  const dir = path.join(work, "native-" + name);
+  fs.rmSync(dir, { recursive: true, force: true });
+  fs.mkdirSync(path.join(dir, "data"), { recursive: true });
+  fs.writeFileSync(path.join(dir, "data", "setting"), JSON.stringify({ music: true, sound: true, reducedMotion: true, moreGamesLink: "" }));
+  fs.writeFileSync(path.join(dir, "run.script"), "wait 4000\nscreenshot menu.png\ndump menu.json\n");
+  const run = spawnSync(nativeBinary, ["--headless", "--size", `${width}x${height}`, "--seed", SEED, "--res", nativeRes,
+    "--data-dir", "data", "--script", "run.script"], { cwd: dir, encoding: "utf8", timeout: 120000 });
+  if (run.status !== 0) throw new Error(`native run failed (${run.status}): ${run.stderr}`);
+  return { png: fs.readFileSync(path.join(dir, "menu.png")), dump: readDump(dir, "menu.json") };
+}
+
+// Crops a PNG (as a buffer) in the page to a rectangle of its pixels.
+async function crop(page, png, rect) {
+  const b64 = await page.evaluate(async (p, r) => {
+    const blob = await (await fetch("data:image/png;base64," + p)).blob();
+    const bitmap = await createImageBitmap(blob);
+    const canvas = new OffscreenCanvas(r.w, r.h);
+    canvas.getContext("2d").drawImage(bitmap, -r.x, -r.y);
+    const out = await canvas.convertToBlob({ type: "image/png" });
+    const bytes = new Uint8Array(await out.arrayBuffer());
+    let s = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return btoa(s);
+  }, png.toString("base64"), rect);
+  return Buffer.from(b64, "base64");
+}
+
+// What the page shows of the canvas, in device pixels.
+async function canvasPicture(page, density) {
+  const box = await page.$eval("#canvas", (c) => {
+    const r = c.getBoundingClientRect();
+    return { w: c.width, h: c.height, left: r.left, top: r.top, cssW: r.width, cssH: r.height };
+  });
+  const shot = Buffer.from(await page.screenshot({ type: "png", encoding: "base64" }), "base64");
+  const rect = { x: Math.round(box.left * density), y: Math.round(box.top * density), w: box.w, h: box.h };
+  return { box, picture: await crop(page, shot, rect) };
+}
+
+async function densityCase(browser, url, c, renderer, problems) {
+  const label = `${c.name} (${c.width}x${c.height} at ${c.density}${c.touch ? ", touch" : ""}, ${renderer} renderer)`;
+  const page = await plainPage(browser);
+  watch(page, label, problems);
+  await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.density, hasTouch: c.touch, isMobile: c.touch });
+  await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+  const args = ["--seed", SEED, "--fixed-step", ...(renderer === "default" ? [] : ["--renderer", renderer])];
+  await page.evaluateOnNewDocument((a, noWebgl) => {
+    window.tintaraTest = { script: "wait 4000\ndump a.json\nwait 4000\ndump b.json\n", arguments: a };
+    if (noWebgl) {
+      const plain = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return /webgl/.test(kind) ? null : plain.call(this, kind, ...rest);
+      };
+    }
+  }, args, !!c.noWebgl);
+  await page.goto(url.replace(/\?size=[^&]*/, ""), { waitUntil: "load" });
+  await page.waitForFunction(() => window.Module?.FS?.analyzePath("/a.json").exists, { timeout: 60000, polling: 50 });
+  const { box, picture } = await canvasPicture(page, c.density);
+  // The layout keeps CSS sizes in 64ths of a pixel: within that, 1:1.
+  const whole = (v) => Math.abs(v - Math.round(v)) < 0.1;
+  const fits = Math.abs(box.cssW * c.density - box.w) < 0.1 && Math.abs(box.cssH * c.density - box.h) < 0.1 &&
+    whole(box.left * c.density) && whole(box.top * c.density);
+  check(fits, `${label}: the canvas ${box.w}x${box.h} is shown 1:1 in device pixels (${box.cssW}x${box.cssH} CSS px at ${box.left}, ${box.top})`);
+  const native = nativeMenu(box.w, box.h, `${c.name}-${renderer}`.replace(/\W+/g, "-"));
+  fs.writeFileSync(path.join(work, `page-${c.name.replace(/\W+/g, "-")}-${renderer}.png`), picture);
+  const diff = await comparePictures(page, picture, native.png);
+  figures[`menu ${label}`] = diff;
+  // WebGL samples scaled pictures a little differently from the software renderer.
+  const tolerance = renderer === "accelerated" ? GL_SHARE_TOLERANCE : SHARE_TOLERANCE;
+  check(diff.share !== undefined && diff.share <= tolerance,
+    `${label}: the page's menu matches the native software renderer's (${diff.sizes ?? `${(diff.share * 100).toFixed(2)} % of pixels differ`})`);
+  const play = (native.dump.buttons || []).find((b) => /play/i.test(b.name));
+  if (check(play !== undefined, `${label}: the menu has its play button`)) {
+    const x = box.left + play.x * box.cssW / box.w, y = box.top + play.y * box.cssH / box.h;
+    if (c.touch) await page.touchscreen.tap(x, y);
+    else await page.mouse.click(x, y);
+    await page.waitForFunction(() => Module.FS.analyzePath("/b.json").exists, { timeout: 30000, polling: 50 });
+    const after = JSON.parse((await readGameFile(page, "/b.json")).toString("utf8"));
+    check((after.popups || []).some((p) => /mode/i.test(p)),
+      `${label}: a ${c.touch ? "touch" : "click"} at the drawn play button opens ${JSON.stringify(after.popups)}`);
+  }
+  await page.close();
+}
+
+// The CPU of chromium's renderer processes, summed, as a share of one core
+// over a few seconds once the page has settled.
+function rendererCpuMs() {
+  const out = spawnSync("sh", ["-c", "for p in $(pgrep -f -- '--type=renderer'); do cat /proc/$p/stat 2>/dev/null; echo; done"],
+    { encoding: "utf8" }).stdout;
+  const tick = Number(spawnSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).stdout.trim()) || 100;
+  let ms = 0;
+  for (const line of out.split("\n")) {
+    const rest = line.slice(line.lastIndexOf(")") + 2).split(" ");
+    if (rest.length > 13) ms += (Number(rest[11]) + Number(rest[12])) * 1000 / tick;
+  }
+  return ms;
+}
+
+async function cpuShare(page, address, settle) {
+  await page.goto(address, { waitUntil: "load" });
+  if (settle) await settle();
+  else await new Promise((r) => setTimeout(r, 1000));
+  const [c0, t0] = [rendererCpuMs(), Date.now()];
+  await new Promise((r) => setTimeout(r, 6000));
+  const [c1, t1] = [rendererCpuMs(), Date.now()];
+  return Math.round(((c1 - c0) / (t1 - t0)) * 10000) / 100;
+}
+
 async function main() {
   for (const f of ["index.html", "tintara.js", "tintara.wasm", "tintara-common.data"]) {
     if (!fs.existsSync(path.join(site, f))) throw new Error(`no ${f} in ${site}: run make web first`);
@@ -249,6 +461,7 @@ async function main() {
   try {
     // First visit: a cold start (empty profile, no cache).
     const { page, bytes, handover } = await openGame(browser, url, native.script, problems, "first visit");
+    let browserMenu = null;
     figures.firstFrameMs = Math.round(await page.evaluate(() => Module.firstFrameMs));
     figures.download = { total: bytes.total, ...bytes.byFile };
 
@@ -274,6 +487,7 @@ async function main() {
     for (const [name, expected] of Object.entries(native.dumps)) {
       const got = await readGameFile(page, "/" + name);
       const dump = got && JSON.parse(got.toString("utf8"));
+      if (name === "menu.json") browserMenu = dump;
       check(dump && dump.scene === expected.scene && JSON.stringify(dump.popups) === JSON.stringify(expected.popups),
         `browser ${name}: scene ${dump?.scene} popups ${JSON.stringify(dump?.popups)} as native`);
     }
@@ -324,76 +538,167 @@ async function main() {
     }
     await page.close();
 
-    // A browser without WebAssembly or WebGL gets a plain message instead of a game.
-    for (const [lacking, takeAway] of [
-      ["WebAssembly", () => { delete window.WebAssembly; }],
-      ["WebGL", () => {
-        const plain = HTMLCanvasElement.prototype.getContext;
-        HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-          return /webgl/.test(kind) ? null : plain.call(this, kind, ...rest);
-        };
-      }],
-    ]) {
-      const bare = await browser.newPage();
-      await bare.evaluateOnNewDocument(takeAway);
+    // A browser without WebAssembly gets a plain message instead of a game.
+    {
+      const bare = await plainPage(browser);
+      await bare.evaluateOnNewDocument(() => { delete window.WebAssembly; });
       await bare.goto(url, { waitUntil: "load" });
       const text = await bare.$eval("#message", (m) => m.textContent);
       const started = await bare.evaluate(() => typeof window.Module !== "undefined");
-      check(text.includes(lacking) && !started, `without ${lacking}: "${text.slice(0, 60)}…"`);
+      check(text.includes("WebAssembly") && !started, `without WebAssembly: "${text.slice(0, 60)}…"`);
       await bare.close();
     }
 
-    // A high-density screen: the page draws at its device pixels, 9:16, and
-    // shows the canvas at the window's size; a real click lands where it shows.
-    {
-      const dense = await browser.newPage();
-      watch(dense, "dense screen", problems);
-      await dense.setViewport({ width: 400, height: 800, deviceScaleFactor: 2 });
-      await dense.evaluateOnNewDocument(() => {
-        window.tintaraTest = { script: "wait 4000\ndump a.json\nwait 3000\ndump b.json\n", arguments: ["--fixed-step"] };
-      });
-      await dense.goto(url.replace(/\?size=[^&]*/, ""), { waitUntil: "load" });
-      await dense.waitForFunction(() => window.Module && Module.FS && Module.FS.analyzePath("/a.json").exists,
-        { timeout: 30000, polling: 50 });
-      const box = await dense.$eval("#canvas", (c) => {
-        const r = c.getBoundingClientRect();
-        return { w: c.width, h: c.height, left: r.left, top: r.top, cssW: r.width, cssH: r.height };
-      });
-      check(box.w === 800 && box.h === 1422 && Math.abs(box.cssW - 400) < 1 && Math.abs(box.cssH - 711) < 1,
-        `a 400x800 window at density 2 draws 800x1422 shown at 400x711 (${box.w}x${box.h} at ${box.cssW}x${box.cssH.toFixed(0)})`);
-      const menu = JSON.parse((await readGameFile(dense, "/a.json")).toString("utf8"));
-      const play = (menu.buttons || []).find((b) => /play/i.test(b.name));
-      if (check(play !== undefined, "the dense screen shows the menu's play button")) {
-        await dense.mouse.click(box.left + play.x * box.cssW / box.w, box.top + play.y * box.cssH / box.h);
-        await dense.waitForFunction(() => Module.FS.analyzePath("/b.json").exists, { timeout: 30000, polling: 50 });
-        const after = JSON.parse((await readGameFile(dense, "/b.json")).toString("utf8"));
-        check((after.popups || []).some((p) => /mode/i.test(p)), `a real click on play opens ${JSON.stringify(after.popups)}`);
+    // Phones and laptops: the page draws the whole canvas at the screen's
+    // density on either renderer, as the native software renderer draws the
+    // same game size, and a touch lands where a button is drawn.
+    const densityCases = [
+      { name: "phone", width: 412, height: 915, density: 3, touch: true },
+      { name: "laptop at 125 %", width: 1536, height: 864, density: 1.25, touch: false },
+    ];
+    for (const c of densityCases) {
+      for (const renderer of ["default", "accelerated"]) {
+        await densityCase(browser, url, c, renderer, problems);
       }
-      await dense.close();
     }
 
-    // A link the game opens goes to a new tab, never the game's own.
+    // Without WebGL the page starts and draws the menu on a 2D canvas.
+    await densityCase(browser, url, { name: "no WebGL", width: 720, height: 800, density: 1, touch: false, noWebgl: true },
+      "default", problems);
+
+    // A resize that keeps the canvas's box (a phone's address bar hiding)
+    // leaves the whole frame drawn.
     {
-      const more = (native.dumps["menu.json"].buttons || []).find((b) => /more/i.test(b.name));
-      if (check(more !== undefined, "the menu has its more-games button")) {
-        const linking = await browser.newPage();
-        watch(linking, "link", problems);
-        await linking.evaluateOnNewDocument((script) => {
-          window.tintaraTest = { script, arguments: ["--fixed-step"] };
-          window.open = (...opened) => { window.tintaraOpened = opened; return null; };
-        }, `wait 4000\ntap ${more.x} ${more.y}\nwait 500\ndump link.json\n`);
-        await linking.goto(url, { waitUntil: "load" });
-        await linking.waitForFunction(() => window.Module?.FS?.analyzePath("/link.json").exists, { timeout: 30000, polling: 50 });
-        const opened = await linking.evaluate(() => window.tintaraOpened ?? null);
-        check(opened !== null && /^https?:\/\//.test(opened[0]) && opened[1] === "_blank" && /noopener/.test(opened[2] || ""),
-          `more games opens ${JSON.stringify(opened)}`);
-        await linking.close();
+      const c = { width: 412, height: 860, density: 3 };
+      const page = await plainPage(browser);
+      watch(page, "resize", problems);
+      await page.setViewport({ width: c.width, height: c.height, deviceScaleFactor: c.density, hasTouch: true, isMobile: true });
+      await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+      await page.goto(url.replace(/\?size=[^&]*/, ""), { waitUntil: "load" });
+      await page.waitForFunction(() => window.Module?.firstFrameMs !== undefined, { timeout: 30000 });
+      await new Promise((r) => setTimeout(r, 3000));
+      const before = await canvasPicture(page, c.density);
+      await page.setViewport({ width: c.width, height: 916, deviceScaleFactor: c.density, hasTouch: true, isMobile: true });
+      await new Promise((r) => setTimeout(r, 1000));
+      const after = await canvasPicture(page, c.density);
+      const diff = await comparePictures(page, after.picture, before.picture);
+      check(after.box.w === before.box.w && diff.share !== undefined && diff.share <= SHARE_TOLERANCE,
+        `a resize from 412x860 to 412x916 leaves the frame drawn (${diff.sizes ?? `${(diff.share * 100).toFixed(2)} % of pixels changed`})`);
+      await page.close();
+    }
+
+    // IndexedDB missing or refused: the player is told once, the game runs on.
+    for (const [how, takeAway] of [
+      ["missing", () => { Object.defineProperty(window, "indexedDB", { get: () => undefined }); }],
+      ["refused", () => {
+        IDBFactory.prototype.open = function () { throw new DOMException("The user denied permission to access the database.", "SecurityError"); };
+      }],
+    ]) {
+      const page = await plainPage(browser);
+      const seen = [];
+      page.on("pageerror", (e) => seen.push(e.message));
+      page.on("console", (m) => { if (m.type() === "error") seen.push(m.text()); });
+      await page.evaluateOnNewDocument(takeAway);
+      await page.evaluateOnNewDocument(() => { window.tintaraTest = { script: "wait 5000\ndump told.json\n", arguments: ["--fixed-step"] }; });
+      await page.goto(url, { waitUntil: "load" });
+      await page.waitForFunction(() => window.Module?.FS?.analyzePath("/told.json").exists, { timeout: 30000, polling: 50 });
+      const told = JSON.parse((await readGameFile(page, "/told.json")).toString("utf8"));
+      check((told.popups || []).some((p) => /notification/i.test(p)) && seen.length === 0,
+        `IndexedDB ${how}: the player is told (${JSON.stringify(told.popups)}), nothing throws (${seen.join("; ")})`);
+      await page.close();
+    }
+
+    // A reload in the middle of a game resumes its board: the game is saved as
+    // the page goes.
+    {
+      const lines = native.script.split("\n");
+      const upTo = lines.indexOf("dump shots.json");
+      const page = await plainPage(browser);
+      watch(page, "reload mid-game", problems);
+      await page.setViewport({ width: WIDTH + 40, height: HEIGHT + 40, deviceScaleFactor: 1 });
+      const handover = await page.evaluateOnNewDocument((script) => {
+        window.tintaraTest = { script, arguments: ["--seed", "7", "--fixed-step"] };
+      }, lines.slice(0, upTo + 1).join("\n") + "\nwait 60000\n");
+      await page.goto(url, { waitUntil: "load" });
+      await page.waitForFunction(() => window.Module?.FS?.analyzePath("/shots.json").exists, { timeout: 60000, polling: 50 });
+      const mid = JSON.parse((await readGameFile(page, "/shots.json")).toString("utf8"));
+      await page.removeScriptToEvaluateOnNewDocument(handover.identifier);
+      const menu = native.dumps["menu.json"], mode = native.dumps["mode.json"];
+      await page.evaluateOnNewDocument((script) => { window.tintaraTest = { script, arguments: ["--fixed-step"] }; },
+        ["wait 4000", button(menu, /play/i, "play"), "wait 900", button(mode, /classic/i, "classic"), "wait 3000", "dump resumed.json", ""].join("\n"));
+      await page.reload({ waitUntil: "load" });
+      await page.waitForFunction(() => window.Module?.FS?.analyzePath("/resumed.json").exists, { timeout: 60000, polling: 50 });
+      const resumed = JSON.parse((await readGameFile(page, "/resumed.json")).toString("utf8"));
+      check(resumed.scene === "IngameScene" && JSON.stringify(resumed.board?.grid) === JSON.stringify(mid.board.grid),
+        `a reload mid-game resumes the board (${resumed.scene}, score ${resumed.score?.board} vs ${mid.score.board}: ${JSON.stringify(resumed.board?.grid)} vs ${JSON.stringify(mid.board.grid)})`);
+      await page.close();
+    }
+
+    // A second load revalidates what it has instead of downloading it again.
+    {
+      const context = await browser.createBrowserContext();  // an empty cache
+      const page = await plainPage(context);  // the HTTP cache, not the service worker's
+      const cdp = await page.createCDPSession();
+      await cdp.send("Network.enable");
+      let statuses = [], bytes = 0;
+      cdp.on("Network.responseReceived", (e) => {
+        if (!e.response.url.startsWith("http")) return;
+        statuses.push(e.response.fromDiskCache || e.response.fromPrefetchCache ? "cached" : e.response.status);
+      });
+      cdp.on("Network.loadingFinished", (e) => { bytes += e.encodedDataLength; });
+      await page.goto(url, { waitUntil: "load" });
+      await page.waitForFunction(() => window.Module?.firstFrameMs !== undefined, { timeout: 30000 });
+      const firstBytes = bytes;
+      statuses = [];
+      bytes = 0;
+      await page.reload({ waitUntil: "load" });
+      await page.waitForFunction(() => window.Module?.firstFrameMs !== undefined, { timeout: 30000 });
+      figures.secondLoad = { firstBytes, secondBytes: bytes, statuses: statuses.join(" ") };
+      // Content-hashed files come from the cache unasked; the rest is asked
+      // again and answered "not modified" (which the browser may report as its
+      // cached 200): a few hundred bytes in all.
+      check(statuses.includes("cached") && bytes < 16384 && bytes < firstBytes / 100,
+        `a second load revalidates: answers ${statuses.join(" ")}, ${bytes} bytes on the wire against ${firstBytes}`);
+      await context.close();
+    }
+
+    // Idle in the main menu: the renderer process's CPU against a blank page.
+    {
+      const blank = await plainPage(browser);
+      const blankCpu = await cpuShare(blank, "about:blank", null);
+      await blank.close();
+      figures.idleBlankPercent = blankCpu;
+      for (const [name, viewport, reduce, budget] of [
+        ["720x1280 menu", { width: 720, height: 1280, deviceScaleFactor: 1 }, false, 3],
+        ["412x915 density 3 menu", { width: 412, height: 915, deviceScaleFactor: 3, hasTouch: true, isMobile: true }, false, 3],
+        ["412x915 density 3 still menu", { width: 412, height: 915, deviceScaleFactor: 3, hasTouch: true, isMobile: true }, true, 0.5],
+      ]) {
+        const page = await plainPage(browser);
+        await page.setViewport(viewport);
+        if (reduce) await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+        // As a browser has it: no sound before the player's first gesture.
+        await page.evaluateOnNewDocument(suspendedAudio);
+        const share = await cpuShare(page, url.replace(/\?size=[^&]*/, ""), async () => {
+          await page.waitForFunction(() => window.Module?.firstFrameMs !== undefined, { timeout: 30000 });
+          await new Promise((r) => setTimeout(r, 5000));  // the logo and the menu's arrival
+        });
+        figures[`idle ${name} percent`] = share;
+        check(share - blankCpu <= budget, `idle ${name}: ${share.toFixed(2)} % of a core against ${blankCpu.toFixed(2)} % for a blank page (budget ${budget} %)`);
+        await page.close();
       }
+    }
+
+    // The page has no more-games address: the menu shows no button for it.
+    {
+      const menu = browserMenu || {};
+      const more = (menu.buttons || []).find((b) => /more/i.test(b.name));
+      check(menu.scene === "MainmenuScene" && more === undefined,
+        `the page's menu shows no more-games button without an address (${(menu.buttons || []).map((b) => b.name).join(", ")})`);
     }
 
     // The game's exit ends the page's run with a word to the player.
     {
-      const leaving = await browser.newPage();
+      const leaving = await plainPage(browser);
       watch(leaving, "exit", problems);
       await leaving.evaluateOnNewDocument(() => { window.tintaraTest = { script: "wait 1500\nquit\n", arguments: [] }; });
       await leaving.goto(url, { waitUntil: "load" });
@@ -405,7 +710,7 @@ async function main() {
 
     // On a slow line the bar shows how far the download is.
     {
-      const slow = await browser.newPage();
+      const slow = await plainPage(browser);
       watch(slow, "slow line", problems);
       const cdp = await slow.createCDPSession();
       await cdp.send("Network.enable");
@@ -428,12 +733,14 @@ async function main() {
     const small = await openGame(browser, url.replace(/size=[^&]*/, "size=320x480"), undefined, problems, "small screen");
     await new Promise((r) => setTimeout(r, 4000));
     const files = Object.keys(small.bytes.byFile);
-    check(files.includes("tintara-sd.data") && !files.includes("tintara-hd.data"),
+    const packages = files.filter((f) => f.endsWith(".data"));
+    check(packages.some((f) => /^tintara-sd\./.test(f)) && !packages.some((f) => /^tintara-hd\./.test(f)),
       `a 320x480 screen downloads the small set only (${files.filter((f) => f.endsWith(".data")).join(", ")})`);
     check((await small.page.evaluate(() => Module.frames)) > 60, "the small screen's game runs");
     figures.smallFirstFrameMs = Math.round(await small.page.evaluate(() => Module.firstFrameMs));
     figures.smallDownload = { total: small.bytes.total, ...small.bytes.byFile };
     await small.page.close();
+    await offlineAndUpdate(browser, server, native, problems);
   } finally {
     await browser.close();
     server.close();

@@ -36,7 +36,14 @@ foreach(set common hd sd)
   list(APPEND data_outputs ${data} ${loader})
 endforeach()
 
-add_custom_command(OUTPUT ${TINTARA_WEB_OUT}/index.html
-  COMMAND ${CMAKE_COMMAND} -E copy ${web_src}/index.html ${TINTARA_WEB_OUT}/index.html
-  DEPENDS ${web_src}/index.html VERBATIM)
-add_custom_target(web_site ALL DEPENDS ${data_outputs} ${TINTARA_WEB_OUT}/index.html)
+# The page and the service worker name the code and the data packages by
+# their content; the manifest and the icons go beside them.
+find_program(NODE node REQUIRED)
+set(stamp ${CMAKE_BINARY_DIR}/site.stamp)
+add_custom_command(OUTPUT ${stamp}
+  COMMAND ${NODE} ${web_src}/cmake/stamp.mjs ${TINTARA_WEB_OUT} ${web_src}
+  COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+  DEPENDS tintara ${data_outputs} ${web_src}/index.html ${web_src}/sw.js ${web_src}/cmake/stamp.mjs
+          ${web_src}/app/tintara.webmanifest ${web_src}/app/icon.svg
+  COMMENT "The site: content-hashed names, page, service worker, manifest, icons" VERBATIM)
+add_custom_target(web_site ALL DEPENDS ${stamp})

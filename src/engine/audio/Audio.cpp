@@ -180,7 +180,11 @@ double Audio::nextCheckMs() const {
     const Channel& c = channels_[ch];
     if (!c.handle || c.loops < 0) continue;
     const double length = c.handle->durationMs();
-    next = std::min(next, length > 0 ? c.startMs + length * (c.loops + 1) : t + 100);
+    const double end = length > 0 ? c.startMs + length * (c.loops + 1) : t + 100;
+    // Past its length and still sounding: the device is held back (a browser
+    // before the player's first gesture plays nothing yet). Looked at again a
+    // few times a second, not at every frame.
+    next = std::min(next, end > t ? end : t + kLateCheckMs);
   }
   return next;
 }

@@ -104,8 +104,11 @@ class Audio {
 
   // Notices finished channels and runs the completions that are due.
   void update();
+  // How often a sound that outlasts its length is looked at again.
+  static constexpr double kLateCheckMs = 250;
   // When update() next has something to notice: the natural end of a finite
-  // sound, soon for one of unknown length, infinity when nothing ends.
+  // sound, soon for one of unknown length, a little later for one past its
+  // length that the device still plays, infinity when nothing ends.
   double nextCheckMs() const;
   // Holds every channel while the application is suspended.
   void setPaused(bool paused) { device_->setPaused(paused); }

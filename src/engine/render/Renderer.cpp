@@ -10,6 +10,9 @@
 #include "engine/Log.h"
 #include "engine/display/Display.h"
 #include "engine/display/PictureCodec.h"
+#ifdef __EMSCRIPTEN__
+#include "engine/web/Browser.h"
+#endif
 
 namespace engine {
 namespace {
@@ -104,6 +107,7 @@ namespace {
 void drawPicture(SDL_Renderer* r, const std::shared_ptr<Picture>& picture, const std::shared_ptr<RendererToken>& token,
                  const SDL_Rect* own, const Affine& m, const Bounds& box, const Color& tint, double alpha,
                  bool quarterTurn, RenderStats& stats, CopyCache* cache) {
+  if (!picture) return;
   Picture& pic = *picture;
   SDL_Texture* tex = pic.texture(token);
   if (!tex) return;
@@ -222,6 +226,8 @@ std::unique_ptr<Renderer> Renderer::createOffscreen(int width, int height) {
 
 Renderer::~Renderer() {
   copies_.clear();  // its textures go before their renderer
+  if (frame_) SDL_DestroyTexture(frame_);
+  if (blur_) SDL_DestroyTexture(blur_);
   token_->renderer = nullptr;
   token_.reset();  // pictures see their textures gone with the renderer
   if (owns_ && renderer_) SDL_DestroyRenderer(renderer_);
@@ -351,11 +357,14 @@ Renderer::Drawn Renderer::describe(const DisplayObject& o, const Affine& m, doub
       const auto& sp = static_cast<const Sprite&>(o);
       const SheetFrame& frame = sp.currentSheetFrame();
       d.picture = &frame;
-      if (sp.sheet()->picture()) d.pictureSerial = sp.sheet()->picture()->serial();
       straight = !frame.rotated;
-      int q[4];
-      sp.sheet()->picture()->storedRect(frame.x, frame.y, frame.width, frame.height, q);
-      storedW = q[2], storedH = q[3];
+      // A sheet whose picture failed to load draws nothing (drawPicture skips it).
+      if (const auto& pic = sp.sheet()->picture()) {
+        d.pictureSerial = pic->serial();
+        int q[4];
+        pic->storedRect(frame.x, frame.y, frame.width, frame.height, q);
+        storedW = q[2], storedH = q[3];
+      }
       break;
     }
     case ObjectKind::Text: {
@@ -485,14 +494,90 @@ void Renderer::paint(Stage& stage, bool clear) {
   draw(stage.topLayer(), Affine{}, 1.0, nullptr);
 }
 
+bool Renderer::beginScaled(int ow, int oh) {
+  if (target_ || (ow == width_ && oh == height_) || ow <= 0 || oh <= 0) return false;
+  if (!frame_) {
+    frame_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+    if (!frame_) return false;
+    SDL_SetTextureScaleMode(frame_, SDL_ScaleModeLinear);
+    // What the frame held is unknown: it is drawn whole first.
+    drawn_.clear();
+  }
+  if (SDL_SetRenderTarget(renderer_, frame_) != 0) return false;
+  return true;
+}
+
+void Renderer::finishScaled(bool whole) {
+  SDL_SetRenderTarget(renderer_, nullptr);
+  int ow = 0, oh = 0;
+  SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  // The whole output, unscaled, for this; the content's mapping comes back
+  // after (mouse positions are read through it).
+  int lw = 0, lh = 0;
+  SDL_RenderGetLogicalSize(renderer_, &lw, &lh);
+  SDL_RenderSetLogicalSize(renderer_, 0, 0);
+  SDL_RenderSetViewport(renderer_, nullptr);
+  SDL_RenderSetScale(renderer_, 1, 1);
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  // One scale for the whole frame, placed as the content's mapping places it.
+  const double scale = std::min(static_cast<double>(ow) / width_, static_cast<double>(oh) / height_);
+  const int vw = std::min(ow, static_cast<int>(std::floor(width_ * scale + 1e-9)));
+  const int vh = std::min(oh, static_cast<int>(std::floor(height_ * scale + 1e-9)));
+  shown_ = {(ow - vw) / 2, (oh - vh) / 2, vw, vh};
+  // The bars: the frame small (a blur once stretched), darkened, covering the
+  // output. A window's software surface keeps them between drawings, so they
+  // are made again for a whole drawing or a new size; a GL output each time.
+  const bool bars = shown_.w < ow || shown_.h < oh;
+  const bool barsNow = bars && (whole || !software_ || ow != barsW_ || oh != barsH_);
+  if (barsNow) {
+    const int bw = std::max(1, width_ / 24), bh = std::max(1, height_ / 24);
+    if (!blur_) {
+      blur_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bw, bh);
+      if (blur_) SDL_SetTextureScaleMode(blur_, SDL_ScaleModeLinear);
+    }
+    if (blur_ && SDL_SetRenderTarget(renderer_, blur_) == 0) {
+      SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+      SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      SDL_RenderSetLogicalSize(renderer_, 0, 0);
+      SDL_RenderSetViewport(renderer_, nullptr);
+      SDL_RenderSetScale(renderer_, 1, 1);
+      const double cover = std::max(static_cast<double>(ow) / width_, static_cast<double>(oh) / height_);
+      const int cw = static_cast<int>(std::ceil(width_ * cover)), ch = static_cast<int>(std::ceil(height_ * cover));
+      const SDL_Rect all{(ow - cw) / 2, (oh - ch) / 2, cw, ch};
+      SDL_SetTextureBlendMode(blur_, SDL_BLENDMODE_NONE);
+      SDL_SetTextureColorMod(blur_, 70, 70, 80);
+      SDL_RenderCopy(renderer_, blur_, nullptr, &all);
+    } else {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+    }
+    barsW_ = ow, barsH_ = oh;
+  }
+  SDL_SetTextureBlendMode(frame_, SDL_BLENDMODE_NONE);
+  SDL_SetTextureAlphaMod(frame_, 255);
+  SDL_SetTextureColorMod(frame_, 255, 255, 255);
+  const SDL_Rect shown{shown_.x, shown_.y, shown_.w, shown_.h};
+  SDL_RenderCopy(renderer_, frame_, nullptr, &shown);
+  if (lw > 0 && lh > 0) SDL_RenderSetLogicalSize(renderer_, lw, lh);
+  // What goes to the window: all of it when the bars were drawn, else the frame's box.
+  damage_.clear();
+  if (software_ && !barsNow) damage_.push_back(shown_);
+}
+
 void Renderer::render(Stage& stage) {
   stats_ = {};
   damage_.clear();
   // Under an opaque picture that fills the screen a clear would be painted over at once.
   const bool clear = !opaqueBackdrop(stage);
-  // Rectangles are in content pixels: a window showing the content scaled (resized) draws whole.
   int ow = 0, oh = 0;
   SDL_GetRendererOutputSize(renderer_, &ow, &oh);
+  // A window at a size not the content's: drawn into the frame at the content's size, scaled once.
+  const bool wasScaled = scaled_;
+  scaled_ = beginScaled(ow, oh);
+  if (scaled_ != wasScaled) drawn_.clear();
+  if (scaled_) ow = width_, oh = height_;
+  // Rectangles are in content pixels: a window showing the content scaled through SDL draws whole.
   if (ow != width_ || oh != height_) drawn_.clear();
   if (partial_ && ow == width_ && oh == height_) {
     // What each object looks like now, against the last drawing.
@@ -524,6 +609,7 @@ void Renderer::render(Stage& stage) {
     for (const PixelRect& r : damage_) changed += area(r);
     if (!whole && damage_.empty()) {
       stats_.drewNothing = true;
+      if (scaled_) SDL_SetRenderTarget(renderer_, nullptr);
       return;
     }
     if (!whole && changed * 2 < static_cast<long>(width_) * height_) {
@@ -535,6 +621,7 @@ void Renderer::render(Stage& stage) {
       stats_.rects = static_cast<long>(damage_.size());
       stats_.pixels = changed;
       SDL_RenderSetClipRect(renderer_, nullptr);
+      if (scaled_) finishScaled(false);
       return;
     }
     damage_.clear();
@@ -542,11 +629,26 @@ void Renderer::render(Stage& stage) {
   stats_.pixels = static_cast<long>(width_) * height_;
   paint(stage, clear);
   SDL_RenderSetClipRect(renderer_, nullptr);
+  if (scaled_) finishScaled(true);
 }
 
 void Renderer::present() {
   if (stats_.drewNothing) return;
   SDL_Window* window = SDL_RenderGetWindow(renderer_);
+#ifdef __EMSCRIPTEN__
+  // SDL hands the whole window to the canvas at every present; only what
+  // changed is handed over here.
+  if (window && software_) {
+    SDL_RenderFlush(renderer_);
+    if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
+      std::vector<int> boxes;
+      if (damage_.empty()) boxes = {0, 0, surface->w, surface->h};
+      for (const PixelRect& r : damage_) boxes.insert(boxes.end(), {r.x, r.y, r.w, r.h});
+      web::showPixels(surface->pixels, surface->w, surface->h, surface->pitch, boxes.data(), boxes.size() / 4);
+      return;
+    }
+  }
+#endif
   if (!window || damage_.empty()) {
     SDL_RenderPresent(renderer_);
     return;
@@ -686,6 +788,16 @@ SDL_Surface* Renderer::readPixels() {
   if (target_) {
     SDL_SetSurfaceBlendMode(target_, SDL_BLENDMODE_NONE);
     SDL_BlitSurface(target_, nullptr, s, nullptr);
+  } else if (scaled_ && frame_) {
+    // The content at its own size, as drawn before the scale.
+    SDL_Texture* before = SDL_GetRenderTarget(renderer_);
+    const bool ok = SDL_SetRenderTarget(renderer_, frame_) == 0 &&
+                    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+    SDL_SetRenderTarget(renderer_, before);
+    if (!ok) {
+      SDL_FreeSurface(s);
+      return nullptr;
+    }
   } else if (!readWindow(s)) {
     SDL_FreeSurface(s);
     return nullptr;

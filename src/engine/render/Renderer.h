@@ -120,6 +120,13 @@ class Renderer {
  private:
   // The first thing drawn is an opaque picture covering the whole output.
   bool opaqueBackdrop(Stage& stage) const;
+  // A window shown at a size not the content's: the frame is drawn at the
+  // content's size into a texture of its own, then scaled once onto the
+  // window (no seams between things that meet), letterboxed between bars
+  // that show the frame blurred and darkened. False when the window is the
+  // content's size (or the texture cannot be had).
+  bool beginScaled(int outputW, int outputH);
+  void finishScaled(bool whole);
   bool readWindow(SDL_Surface* out);
   void draw(const DisplayObject& object, const Affine& parentTransform, double parentAlpha, const Bounds* clip);
   // What one drawn object looked like, to tell what changed between drawings.
@@ -149,6 +156,11 @@ class Renderer {
   std::vector<PixelRect> damage_;  // of the last drawing; empty: all of it
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* target_ = nullptr;  // off-screen surface, when we own one
+  SDL_Texture* frame_ = nullptr;  // the content-sized frame of a scaled window
+  SDL_Texture* blur_ = nullptr;  // the frame made small, for the bars
+  bool scaled_ = false;  // the last drawing went through frame_
+  int barsW_ = 0, barsH_ = 0;  // the output size the bars were drawn for
+  PixelRect shown_{};  // where the frame is on the output
   bool owns_ = false;
   bool software_ = false;
   int width_ = 0;

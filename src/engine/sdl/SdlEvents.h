@@ -28,13 +28,14 @@ class SdlEventPump {
   // otherwise delay; those plugged in already arrive as "added" then.
   void poll();
   void handle(const SDL_Event& event);
+  // The application goes to the background, or comes back (each told once).
+  void suspend();
+  void resume();
 
  private:
   int touchId(std::int64_t finger);
   void touch(TouchPhase phase, double x, double y, int id);
   Point fingerToContent(std::uint32_t windowId, float x, float y) const;
-  void suspend();
-  void resume();
   void key(const std::string& name, bool down);
   void openController(int deviceIndex);
   void closeController(std::int32_t instanceId);

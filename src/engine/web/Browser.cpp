@@ -2,6 +2,42 @@
 
 #include <emscripten.h>
 
+#include <cstdlib>
+
+// The canvas's picture is kept whole in one image; each rectangle is copied
+// into it and handed over alone.
+EM_JS(void, tintara_show_pixels, (const void* pixels, int width, int height, int pitch, const int* boxes, int count), {
+  var canvas = Module["canvas"];
+  var state = Module["tintaraShown"];
+  if (!state || state.canvas !== canvas || state.width !== width || state.height !== height) {
+    var ctx = canvas.getContext("2d", {alpha: false});
+    if (!ctx) return;
+    var image = ctx.createImageData(width, height);
+    state = Module["tintaraShown"] = {canvas: canvas, ctx: ctx, width: width, height: height, image: image,
+                                      words: new Uint32Array(image.data.buffer)};
+  }
+  var words = state.words;
+  var stride = pitch >> 2;
+  boxes >>= 2;
+  for (var i = 0; i < count; ++i) {
+    var x = HEAP32[boxes + 4 * i], y = HEAP32[boxes + 4 * i + 1];
+    var w = Math.min(HEAP32[boxes + 4 * i + 2], width - x), h = Math.min(HEAP32[boxes + 4 * i + 3], height - y);
+    if (w <= 0 || h <= 0) continue;
+    var from = (pixels >> 2) + y * stride + x;
+    for (var row = 0; row < h; ++row) {
+      var start = from + row * stride, to = (y + row) * width + x;
+      words.set(HEAPU32.subarray(start, start + w), to);
+      // Opaque, as a window's pixels are, whatever alpha the drawing left.
+      for (var k = to, end = to + w; k < end; ++k) words[k] |= 0xff000000;
+    }
+    state.ctx.putImageData(state.image, 0, 0, x, y, w, h);
+  }
+});
+
+EM_JS(void, tintara_frame_stats, (double steps, double draws, double whole, double pixels, double logicMs, double drawMs, double presentMs), {
+  Module["frameStats"] = {steps: steps, draws: draws, whole: whole, pixels: pixels, logicMs: logicMs, drawMs: drawMs, presentMs: presentMs};
+});
+
 namespace engine::web {
 
 void syncDocuments() {
@@ -35,6 +71,77 @@ void notifyExit(int status) {
         if (Module["onGameExit"]) Module["onGameExit"]($0);
       },
       status);
+}
+
+namespace {
+std::string takeText(char* text) {
+  std::string out = text ? text : "";
+  std::free(text);
+  return out;
+}
+}  // namespace
+
+std::string webglRenderer() {
+  char* name = reinterpret_cast<char*>(EM_ASM_INT({
+    var text = "";
+    try {
+      var gl = document.createElement("canvas").getContext("webgl");
+      if (gl) {
+        var info = gl.getExtension("WEBGL_debug_renderer_info");
+        text = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || "webgl");
+        var lose = gl.getExtension("WEBGL_lose_context");
+        if (lose) lose.loseContext();
+      }
+    } catch (e) {
+      text = "";
+    }
+    Module["webglRenderer"] = text;
+    return stringToNewUTF8(text);
+  }));
+  return takeText(name);
+}
+
+void requestFullscreen(bool on) {
+  EM_ASM(
+      {
+        if (Module["tintaraFullscreen"]) Module["tintaraFullscreen"]($0 !== 0);
+      },
+      on ? 1 : 0);
+}
+
+bool isFullscreen() {
+  return EM_ASM_INT({ return document.fullscreenElement || document.webkitFullscreenElement || Module["wantFullscreen"] ? 1 : 0; }) != 0;
+}
+
+bool prefersReducedMotion() {
+  return EM_ASM_INT({
+           return window.matchMedia && window.matchMedia("(prefers-reduced-motion: reduce)").matches ? 1 : 0;
+         }) != 0;
+}
+
+std::string documentsProblem() {
+  char* text = reinterpret_cast<char*>(EM_ASM_INT({
+    var why = Module["documentsProblem"] || "";
+    return why ? stringToNewUTF8(String(why)) : 0;
+  }));
+  return takeText(text);
+}
+
+void showPixels(const void* pixels, int width, int height, int pitch, const int* boxes, std::size_t count) {
+  tintara_show_pixels(pixels, width, height, pitch, boxes, static_cast<int>(count));
+}
+
+void tellFrameStats(long steps, long draws, long whole, long pixels, double logicMs, double drawMs, double presentMs) {
+  tintara_frame_stats(static_cast<double>(steps), static_cast<double>(draws), static_cast<double>(whole),
+                      static_cast<double>(pixels), logicMs, drawMs, presentMs);
+}
+
+void sleepFor(double ms) {
+  EM_ASM(
+      {
+        if (Module["tintaraSleep"]) Module["tintaraSleep"]($0);
+      },
+      ms);
 }
 
 }  // namespace engine::web

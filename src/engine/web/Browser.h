@@ -2,6 +2,7 @@
 // The browser build's side of the platform: the folders the page mounts before
 // the program starts, the lasting copy of the documents folder, links. Only
 // compiled into the browser build.
+#include <cstddef>
 #include <string>
 
 namespace engine::web {
@@ -22,7 +23,37 @@ bool openInNewTab(const std::string& url);
 // drawn one ends the page's loading screen).
 void notifyFrame(long frames, bool drawn);
 
+// The loop's totals for measuring (Module.frameStats): frames stepped, drawn,
+// drawn whole, pixels drawn, and the ms spent stepping, drawing and presenting.
+void tellFrameStats(long steps, long draws, long whole, long pixels, double logicMs, double drawMs, double presentMs);
+
 // Tells the page the game has ended, with its status.
 void notifyExit(int status);
+
+// The browser's name for what draws WebGL (the unmasked renderer where the
+// browser tells it, else the plain one); "" when there is no WebGL. Asked of a
+// canvas of its own, so the game's canvas keeps its choice of context.
+std::string webglRenderer();
+
+// The page's document fills the screen, or leaves it. The browser asks for a
+// gesture: a request made without one waits for the player's next.
+void requestFullscreen(bool on);
+// Whether the page is shown full screen now, or waits for a gesture to be (the
+// player may have left it with the browser's own key since).
+bool isFullscreen();
+
+// The player's system asks for reduced motion.
+bool prefersReducedMotion();
+
+// Why the page keeps no lasting copy of the documents ("" when it does).
+std::string documentsProblem();
+
+// Puts rectangles of a picture onto the page's canvas (2D): `boxes` holds
+// x, y, w, h for each of `count`; the pixels are 32-bit RGBA in memory order.
+void showPixels(const void* pixels, int width, int height, int pitch, const int* boxes, std::size_t count);
+
+// Waits `ms` at most before the next frame: the page calls it back sooner when
+// the player does something or the window changes.
+void sleepFor(double ms);
 
 }  // namespace engine::web

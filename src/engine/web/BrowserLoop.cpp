@@ -1,10 +1,16 @@
 // The window loop in a browser: the page's animation frames call one frame at
 // a time, since a browser tab must not block. Engine::run hands over to it.
+// It keeps the desktop loop's schedule: a frame with nothing to do is neither
+// stepped nor drawn, and between due frames the loop sleeps until the next
+// call or tween is due, or the page wakes it (input, a resize, the tab shown).
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
+#include <cmath>
 #include <exception>
 #include <iostream>
+#include <limits>
 
 #include "engine/Engine.h"
 #include "engine/sdl/SdlEvents.h"
@@ -17,8 +23,14 @@ struct BrowserLoop {
   Engine& engine;
   SdlEventPump pump;
   bool ended = false;
+  bool sleeping = false;
+  bool animating = true;  // frames come with the browser's animation frames
   long frames = 0;
+  double next = 0;  // the next frame with work, on the frame grid
+  double last = 0;  // the last frame stepped
 };
+
+BrowserLoop* theLoop = nullptr;
 
 void endLoop(BrowserLoop& loop, int status) {
   loop.ended = true;
@@ -30,30 +42,103 @@ void endLoop(BrowserLoop& loop, int status) {
 
 }  // namespace
 
+// Called by the page when the player does something or the window changes:
+// the loop runs again from the next animation frame; `redraw` draws it all.
+extern "C" EMSCRIPTEN_KEEPALIVE void tintara_wake(int redraw) {
+  BrowserLoop* l = theLoop;
+  if (!l || l->ended) return;
+  if (redraw) l->engine.invalidate();
+  if (l->sleeping) {
+    l->sleeping = false;
+    emscripten_resume_main_loop();
+  }
+}
+
+// Called by the page as it is hidden or left (a reload, another tab, the
+// phone's home screen): the game hears "suspend" at once, as a minimised
+// window's does, and saves what runs before the page can go.
+extern "C" EMSCRIPTEN_KEEPALIVE void tintara_page_hidden() {
+  BrowserLoop* l = theLoop;
+  if (!l || l->ended) return;
+  l->pump.suspend();
+}
+
 int Engine::runInBrowser() {
   // Lives as long as the page: set_main_loop below never returns.
   auto* loop = new BrowserLoop{*this, SdlEventPump(*this)};
+  theLoop = loop;
   // A tab going to the background gets no more animation frames, so its
   // events would wait for the return and the clock would count the time away:
   // they are handled as the page reports them.
   emscripten_set_visibilitychange_callback(loop, false, [](int, const EmscriptenVisibilityChangeEvent*, void* arg) {
     auto& l = *static_cast<BrowserLoop*>(arg);
     if (!l.ended) l.pump.poll();
+    tintara_wake(1);
     return EM_FALSE;
   });
   injectSystem(SystemEvent{SystemEventType::Start});
+  loop->next = clock_->nowMs();
+  loop->last = loop->next - runtime_->frameMs();
   emscripten_set_main_loop_arg(
       [](void* arg) {
         auto& l = *static_cast<BrowserLoop*>(arg);
         if (l.ended) return;
         Engine& e = l.engine;
+        const double frameMs = e.runtime_->frameMs();
         try {
-          l.pump.poll();
-          if (!e.exitRequested() && !e.suspended_) {
-            if (e.manualClock_) e.manualClock_->advance(e.runtime_->frameMs());
-            // Drawn only when something drawn changed; the page shows what it has.
-            const bool drawn = e.frame();
-            web::notifyFrame(++l.frames, drawn);
+          if (e.manualClock_) {
+            // A fixed step: each animation frame is one frame later, as a headless run.
+            l.pump.poll();
+            if (!e.exitRequested() && !e.suspended_) {
+              e.manualClock_->advance(frameMs);
+              const bool drawn = e.frame();
+              web::notifyFrame(++l.frames, drawn);
+            }
+          } else {
+            ++e.stats_.wakes;
+            const bool onDemand = e.options_.drawOnDemand;
+            if (onDemand && !e.suspended_ && e.clock_->nowMs() - l.last >= frameMs) {
+              // Idle frames were skipped: the latest ones are stepped before the
+              // events, so they see the time as they would have.
+              const double grid = l.last + std::floor((e.clock_->nowMs() - l.last) / frameMs) * frameMs;
+              if (grid - l.last > 1.5 * frameMs) e.runtime_->stepTo(grid - frameMs);
+              e.runtime_->stepTo(grid);
+              l.last = grid;
+            }
+            l.pump.poll();
+            if (e.suspended_) {
+              l.next = e.clock_->nowMs();
+              l.last = l.next - frameMs;
+              e.invalidate();
+            } else if (!e.exitRequested()) {
+              double now = e.clock_->nowMs();
+              if (now >= l.next - 1) {
+                if (l.next - l.last > 1.5 * frameMs) e.runtime_->stepTo(l.next - frameMs);
+                const bool drawn = e.frame();
+                l.last = std::max(l.next, l.last + frameMs);
+                web::notifyFrame(++l.frames, drawn);
+                // An animation frame asks the browser to compose the page, which
+                // costs more than a frame that draws nothing (a sound's check):
+                // after such a frame the next one comes by a plain timer.
+                if (drawn != l.animating) {
+                  l.animating = drawn;
+                  emscripten_set_main_loop_timing(drawn ? EM_TIMING_RAF : EM_TIMING_SETTIMEOUT, drawn ? 1 : static_cast<int>(frameMs));
+                }
+                const FrameStats& st = e.stats_;
+                web::tellFrameStats(st.steps, st.draws, st.wholeDraws, st.pixels, st.logicMs, st.drawMs, st.presentMs);
+              }
+              now = e.clock_->nowMs();
+              if (now - l.last >= frameMs) l.last += std::floor((now - l.last) / frameMs) * frameMs;
+              l.next = onDemand ? e.nextFrameMs(l.last) : l.last + frameMs;
+              // Past the next animation frame: the loop sleeps until then (a still
+              // screen wakes once a second at most) or until the page wakes it.
+              const double wait = std::min(l.next - now, 1000.0);
+              if (wait > 1.5 * frameMs) {
+                l.sleeping = true;
+                emscripten_pause_main_loop();
+                web::sleepFor(wait - frameMs / 2);
+              }
+            }
           }
           if (e.exitRequested()) {
             e.injectSystem(SystemEvent{SystemEventType::Exit});
