@@ -1,5 +1,6 @@
 #include "gameNetwork/PopupRecords.h"
 
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "persistence/GameDataManager.h"
 #include "persistence/ScoreManager.h"
@@ -12,10 +13,10 @@ namespace {
 constexpr double kScoreFontSize = 44;  // at the hd design size
 const char* const kPlaceholders[3] = {"pClassic", "pSuper", "pFrozen"};
 
-std::weak_ptr<PopupRecords>& module() {
-  static std::weak_ptr<PopupRecords> popup;
-  return popup;
-}
+struct Module {
+  std::weak_ptr<PopupRecords> popup;
+};
+std::weak_ptr<PopupRecords>& module() { return services().get<Module>().popup; }
 
 }  // namespace
 

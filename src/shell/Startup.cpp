@@ -17,23 +17,15 @@
 #include "ui/Globals.h"
 #include "ui/Toast.h"
 
-// The high-score store comes with the online services; wired as soon as it is here.
-#if __has_include("persistence/ScoreManager.h")
-#include "persistence/ScoreManager.h"
-#define TINTARA_HAS_SCORE_MANAGER 1
-#endif
-
 namespace tintara {
 
 // The high-score store's "Warning!" notice goes to the notice queue.
 void installNotificationHooks() {
-#ifdef TINTARA_HAS_SCORE_MANAGER
   ScoreManager::Hooks hooks;
   hooks.notice = [](const std::string& tittle, const std::string& message, bool oneButton) {
     if (hasApp()) Notification::showNotice(tittle, message, oneButton);
   };
   ScoreManager::instance().setHooks(std::move(hooks));
-#endif
 }
 
 void installImageScaling(engine::Engine& engine) {
@@ -43,7 +35,7 @@ void installImageScaling(engine::Engine& engine) {
 
 bool routeKey(engine::Engine& engine, const engine::KeyEvent& event) {
   // Only the release of "back" is routed; "home" and every other key are left alone.
-  if (event.phase != "up" || event.keyName != "back") return false;
+  if (event.phase != engine::KeyPhase::Up || event.keyName != "back") return false;
   if (auto popup = topHidablePopup(); popup && popup->hasKeyHandler()) {
     popup->onKeyEvent();
     return true;
