@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Services.h"
 #include "core/model/Random.h"
 #include "engine/Engine.h"
 #include "engine/HeadlessEngine.h"
@@ -62,9 +63,6 @@ class FullBoardScene {
     device().getInfo(720, 1280, "Linux");
     utils::setDocumentsDirectory(documents_);
     seedRandom(7);
-    ZephraUI::reset();
-    TextureManager::reset();
-    SoundManager::reset();
     ZephraUI::addSupportedResolutions({"iPhone4", "iPhone"});
     ZephraUI::loadWidgetDefinitions({"ActionButton", "ActionZoomButton", "ToggleButton"});
     for (const char* atlas : {"mainmenuTexture", "imageTexture", "ingameTexture", "ingameNoelTexture"})
@@ -97,13 +95,8 @@ class FullBoardScene {
   ~FullBoardScene() {
     scene.reset();
     h->composer().removeAll();
-    Toast::reset();
-    Notification::reset();
-    ZephraUI::reset();
-    TextureManager::reset();
-    SoundManager::reset();
+    // What the engine takes down with it finds no engine to call.
     unbindApp();
-    device() = Device{};
     std::error_code ignored;
     fs::remove_all(documents_, ignored);
   }
@@ -121,6 +114,8 @@ class FullBoardScene {
     scene->gameBoard->dispatchEvent(banner);
   }
 
+  // A run of its own: made before the engine and dropped after it.
+  Services services_;
   fs::path documents_;
   engine::HeadlessEngine h;
   std::shared_ptr<IngameScene> scene;

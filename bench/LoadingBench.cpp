@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "base/Services.h"
 #include "engine/HeadlessEngine.h"
 #include "gameNetwork/Analytics.h"
 #include "persistence/utils.h"
@@ -42,14 +43,6 @@ fs::path documentsFolder() {
   return dir;
 }
 
-void resetModules() {
-  tintara::ZephraUI::reset();
-  tintara::TextureManager::reset();
-  tintara::SoundManager::reset();
-  tintara::SkeletonObjectComponent::reset();
-  tintara::Analytics::reset();
-}
-
 bool haveResources(benchmark::State& state) {
   if (fs::exists(generatedRes() / "skeleton" / "logo_quillon_skeleton.json")) return true;
   state.SkipWithError("no generated resources beside the benchmark (build the assets, or set TINTARA_BENCH_RES)");
@@ -61,7 +54,8 @@ void BM_LogoFirstPose(benchmark::State& state) {
   if (!haveResources(state)) return;
   const fs::path documents = documentsFolder();
   for (auto _ : state) {
-    resetModules();
+    // A run of its own: its services made before the engine and dropped after it.
+    auto services = std::make_unique<tintara::Services>();
     auto h = std::make_unique<engine::HeadlessEngine>(720, 1280, options(documents));
     auto started = tintara::startup(h->engine(), false);
     tintara::registerScenes(h->engine());
@@ -71,31 +65,34 @@ void BM_LogoFirstPose(benchmark::State& state) {
     benchmark::DoNotOptimize(h->engine().composer().currentScene());
     state.PauseTiming();
     started.reset();
-    h.reset();
     tintara::unbindApp();
+    h.reset();
+    services.reset();
     state.ResumeTiming();
   }
-  resetModules();
 }
 BENCHMARK(BM_LogoFirstPose)->Unit(benchmark::kMillisecond);
 
-// The loading step alone, on a started engine; every atlas and sound is loaded afresh each time.
+// The loading step alone, on a started engine of a fresh run each time, so
+// every atlas and sound is loaded afresh.
 void BM_LoadingStep(benchmark::State& state) {
   if (!haveResources(state)) return;
-  resetModules();
-  engine::HeadlessEngine h(720, 1280, options(documentsFolder()));
-  auto started = tintara::startup(h.engine(), false);
+  const fs::path documents = documentsFolder();
   for (auto _ : state) {
     state.PauseTiming();
-    tintara::TextureManager::reset();
-    tintara::SoundManager::reset();
-    h.frames(2);  // the settings written back by the last step reach the disk
+    auto services = std::make_unique<tintara::Services>();
+    auto h = std::make_unique<engine::HeadlessEngine>(720, 1280, options(documents));
+    auto started = tintara::startup(h->engine(), false);
     state.ResumeTiming();
     tintara::LoadingScene::loadResource();
+    state.PauseTiming();
+    h->frames(2);  // the settings written back reach the disk
+    started.reset();
+    tintara::unbindApp();
+    h.reset();
+    services.reset();
+    state.ResumeTiming();
   }
-  started.reset();
-  resetModules();
-  tintara::unbindApp();
 }
 BENCHMARK(BM_LoadingStep)->Unit(benchmark::kMillisecond);
 

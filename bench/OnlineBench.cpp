@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Services.h"
 #include "engine/services/HttpAnalyticsClient.h"
 #include "persistence/ScoreManager.h"
 #include "persistence/utils.h"
@@ -45,7 +46,7 @@ void BM_AnalyticsSend(benchmark::State& state) {
 }
 BENCHMARK(BM_AnalyticsSend);
 
-// A private documents folder for the store's file.
+// A run of its own with a private documents folder for the store's file.
 struct Documents {
   Documents() {
     std::string pattern = (std::filesystem::temp_directory_path() / "tintara-bench-XXXXXX").string();
@@ -53,17 +54,16 @@ struct Documents {
     tintara::utils::setDocumentsDirectory(dir);
   }
   ~Documents() {
-    tintara::utils::setDocumentsDirectory({});
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }
+  tintara::Services services;
   std::filesystem::path dir;
 };
 
 void BM_CheckNewHighScore(benchmark::State& state) {
   Documents documents;
   auto& store = tintara::ScoreManager::instance();
-  store.reset();
   store.checkLocalData();
   const bool records = state.range(0) == 1;
   store.checkNewHighScore("classic", 1000);
@@ -72,7 +72,6 @@ void BM_CheckNewHighScore(benchmark::State& state) {
     if (records) ++score;
     benchmark::DoNotOptimize(store.checkNewHighScore("classic", score));
   }
-  store.reset();
 }
 BENCHMARK(BM_CheckNewHighScore)->Arg(0)->Arg(1)->ArgName("record");
 

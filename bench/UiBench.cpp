@@ -35,12 +35,9 @@ fs::path ingameRes() {
 class UiBenchEngine {
  public:
   explicit UiBenchEngine(const fs::path& res) : ui_(720, 1280, res) {
-    tintara::ZephraUI::reset();
-    tintara::TextureManager::reset();
     tintara::ZephraUI::addSupportedResolutions({"iPhone4", "iPhone"});
     tintara::ZephraUI::loadWidgetDefinitions({"ActionButton", "ActionZoomButton", "ToggleButton"});
   }
-  ~UiBenchEngine() { tintara::ZephraUI::reset(); }
 
  private:
   tintara::uitest::HeadlessUi ui_;

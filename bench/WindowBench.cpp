@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "engine/display/Display.h"
 #include "shell/LiveWallpaper.h"
@@ -171,6 +172,8 @@ void runWindow(benchmark::State& state, Scene scene) {
   const bool onDemand = state.range(1) != 0;
   const bool play = scene == Scene::Play;
   for (auto _ : state) {
+    // A run of its own: its services made before the engine and dropped after it.
+    tintara::Services services;
     std::unique_ptr<engine::Engine> e;
     engine::EngineOptions o{.width = play ? 720 : 518, .height = play ? 1280 : 921, .headless = false};
     o.renderer = renderer;
@@ -184,7 +187,6 @@ void runWindow(benchmark::State& state, Scene scene) {
       return;
     }
     auto startup = tintara::startup(*e, false);
-    tintara::TextureManager::reset();
     if (play) {
       buildPlay(*e);
     } else {
@@ -210,7 +212,6 @@ void runWindow(benchmark::State& state, Scene scene) {
     state.counters["maxFrameMs"] = s.maxFrameMs;
     state.counters["rssMB"] = residentMB();
     state.SetLabel(e->renderer() && e->renderer()->isSoftware() ? "software" : "accelerated");
-    tintara::TextureManager::reset();
     startup.reset();
     tintara::unbindApp();
   }

@@ -10,11 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "base/Services.h"
 #include "persistence/utils.h"
 
 namespace tintara::fuzz {
 
 inline const std::filesystem::path& documents() {
+  // The fuzzing process is one run: its services last as long as it does.
+  static Services services;
   static const std::filesystem::path dir = [] {
     const char* base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
     std::string pattern = std::string(base) + "/tintara-fuzz-XXXXXX";

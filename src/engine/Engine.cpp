@@ -103,6 +103,9 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
     clock_ = std::move(manual);
     // Headless runs never start a browser; the System still records the link.
     if (!options_.system.urlHandler) options_.system.urlHandler = [](const std::string&) { return true; };
+    // Scaled pictures as SDL draws them by default (nearest), even after a
+    // window of this process asked for smooth ones: SDL keeps hints per process.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
   } else if (options_.fixedStep) {
     auto manual = std::make_unique<ManualClock>();
     manualClock_ = manual.get();
@@ -370,7 +373,7 @@ bool Engine::injectTouch(TouchEvent event) {
 
 bool Engine::injectKey(const KeyEvent& event) {
   if (event.keyName == "back" && alerts_->isShowing()) {
-    if (event.phase == "up") alerts_->handleBack();
+    if (event.phase == KeyPhase::Up) alerts_->handleBack();
     return true;
   }
   return runtime_->dispatchKey(event);

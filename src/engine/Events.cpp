@@ -12,6 +12,8 @@ const char* touchPhaseName(TouchPhase phase) {
   return "?";
 }
 
+const char* keyPhaseName(KeyPhase phase) { return phase == KeyPhase::Up ? "up" : "down"; }
+
 const char* systemEventName(SystemEventType type) {
   switch (type) {
     case SystemEventType::Start: return "applicationStart";

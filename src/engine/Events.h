@@ -39,10 +39,14 @@ struct TouchEvent {
 // "pageup" and "pagedown"; controller buttons are "pad_a", "pad_b", "pad_x",
 // "pad_y", "pad_start", "pad_back", "pad_left", "pad_right", "pad_up",
 // "pad_down" (the d-pad and the left stick alike).
+enum class KeyPhase { Down, Up };
+// "down", "up"
+const char* keyPhaseName(KeyPhase phase);
+
 struct KeyEvent {
   std::string keyName;  // "back", "home", "a", ...
-  std::string phase;    // "down" or "up"
-  bool alt = false;     // an Alt key was held
+  KeyPhase phase = KeyPhase::Down;
+  bool alt = false;  // an Alt key was held
 };
 
 enum class SystemEventType { Start, Suspend, Resume, Exit, FocusLost, FocusGained, ControllerAdded, ControllerRemoved };

@@ -94,16 +94,16 @@ bool HeadlessEngine::drag(double x1, double y1, double x2, double y2, double ms,
   return touch(TouchPhase::Ended, x2, y2, id) || handled;
 }
 
-bool HeadlessEngine::key(const std::string& name, const std::string& phase) { return engine_->injectKey(KeyEvent{name, phase}); }
+bool HeadlessEngine::key(const std::string& name, KeyPhase phase) { return engine_->injectKey(KeyEvent{name, phase}); }
 
 bool HeadlessEngine::pressBack() {
-  key("back", "down");
-  return key("back", "up");
+  key("back", KeyPhase::Down);
+  return key("back", KeyPhase::Up);
 }
 
 bool HeadlessEngine::press(const std::string& name) {
-  const bool down = key(name, "down");
-  return key(name, "up") || down;
+  const bool down = key(name, KeyPhase::Down);
+  return key(name, KeyPhase::Up) || down;
 }
 
 bool HeadlessEngine::controller(bool added) {

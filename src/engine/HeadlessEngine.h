@@ -39,7 +39,7 @@ class HeadlessEngine {
   bool tap(double x, double y, int id = 1);
   // "began" at the start, "moved" every frame along the line, "ended" at the end.
   bool drag(double x1, double y1, double x2, double y2, double ms, int id = 1);
-  bool key(const std::string& name, const std::string& phase);
+  bool key(const std::string& name, KeyPhase phase);
   bool pressBack();
   // A key or controller button ("left", "enter", "pad_a") down, then up.
   bool press(const std::string& name);

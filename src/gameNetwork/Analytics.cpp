@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "base/Services.h"
 #include "engine/Log.h"
 #include "engine/services/HttpAnalyticsClient.h"
 #include "persistence/GameConfig.h"
@@ -11,11 +12,12 @@
 namespace tintara {
 namespace Analytics {
 namespace {
-std::shared_ptr<AnalyticsClient>& current() {
-  static std::shared_ptr<AnalyticsClient> c = std::make_shared<LocalAnalyticsClient>();
-  return c;
-}
-bool initialised = false;
+struct State {
+  std::shared_ptr<AnalyticsClient> client = std::make_shared<LocalAnalyticsClient>();
+  bool initialised = false;
+};
+State& state() { return services().get<State>(); }
+std::shared_ptr<AnalyticsClient>& current() { return state().client; }
 
 bool isClientId(const std::string& id) {
   if (id.empty() || id.size() > 64) return false;
@@ -28,7 +30,7 @@ bool isClientId(const std::string& id) {
 void setClient(std::shared_ptr<AnalyticsClient> c) {
   if (current() && current() != c) current()->shutdown();
   current() = c ? std::move(c) : std::make_shared<LocalAnalyticsClient>();
-  initialised = false;
+  state().initialised = false;
 }
 
 AnalyticsClient& client() { return *current(); }
@@ -73,25 +75,23 @@ void startClient(bool simulator) {
 }
 
 void init(bool live, const std::string& trackingId, const std::string& testTrackingId) {
-  if (initialised) {
+  if (state().initialised) {
     engine::log("Analytics: already initialised");
     return;
   }
-  initialised = true;
+  state().initialised = true;
   current()->init(live, trackingId, testTrackingId);
 }
 
-bool isInitialised() { return initialised; }
+bool isInitialised() { return state().initialised; }
 
 void logEvent(const std::string& category, std::optional<std::string> action, std::optional<std::string> label,
               std::optional<double> value) {
-  if (!initialised) return;
+  if (!state().initialised) return;
   current()->send({category, std::move(action), std::move(label), value});
 }
 
 void shutdown() { current()->shutdown(); }
-
-void reset() { setClient(nullptr); }
 
 }  // namespace Analytics
 }  // namespace tintara

@@ -40,7 +40,6 @@ void logEvent(const std::string& category, std::optional<std::string> action = s
               std::optional<std::string> label = std::nullopt, std::optional<double> value = std::nullopt);
 // Ends delivery; waits about a second at most.
 void shutdown();
-void reset();
 }  // namespace Analytics
 
 }  // namespace tintara

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "base/Services.h"
 #include "engine/Log.h"
 #include "persistence/GameConfig.h"
 
@@ -17,10 +18,7 @@ struct State {
   unsigned run = 0;  // answers of an earlier run are dropped
 };
 
-State& state() {
-  static State s;
-  return s;
-}
+State& state() { return services().get<State>(); }
 
 // The score in plain decimal digits, with no exponent and no fraction.
 std::string decimalDigits(double score) {
@@ -40,8 +38,6 @@ void FacebookManager::install(std::shared_ptr<engine::SocialClient> client) {
   s.loggedIn = false;
   ++s.run;
 }
-
-void FacebookManager::reset() { install(nullptr); }
 
 bool FacebookManager::initialized() { return state().initialized; }
 bool FacebookManager::loggedIn() { return state().loggedIn; }

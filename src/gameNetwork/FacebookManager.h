@@ -24,9 +24,8 @@ class FacebookManager {
   using LoginCompletion = std::function<void(const LoginResult&)>;
 
   // The client of this run; a fresh run: not initialised, not logged in.
+  // Without one (until start-up installs it), init, login and share do nothing.
   static void install(std::shared_ptr<engine::SocialClient> client);
-  // No client (tests): init, login and share then do nothing.
-  static void reset();
 
   static bool initialized();
   static bool loggedIn();

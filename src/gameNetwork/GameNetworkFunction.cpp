@@ -5,6 +5,7 @@
 #include <chrono>
 #include <vector>
 
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/services/TcpProbe.h"
@@ -33,14 +34,11 @@ struct State {
   GameNetworkFunction::Continuation callbackLogin;
   std::vector<std::shared_ptr<ConnectionCheck>> checks;
   bool awaitAnswers = false;
-  // Bumped by every install and reset, so that a late answer of an earlier run is dropped.
+  // Bumped by every install, so that a late answer of an earlier run is dropped.
   unsigned run = 0;
 };
 
-State& state() {
-  static State s;
-  return s;
-}
+State& state() { return services().get<State>(); }
 
 // Wraps a listener so that it runs only while the run that made it lasts.
 template <typename Event>
@@ -115,11 +113,6 @@ void GameNetworkFunction::install(std::shared_ptr<engine::GamesService> service,
     });
   };
   ScoreManager::instance().setHooks(std::move(hooks));
-}
-
-void GameNetworkFunction::reset() {
-  install(nullptr, false);
-  state().awaitAnswers = false;
 }
 
 bool GameNetworkFunction::isAndroid() { return state().isAndroid; }

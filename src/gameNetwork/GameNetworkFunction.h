@@ -22,9 +22,8 @@ class GameNetworkFunction {
   // The service and the platform test, fixed at start-up; also routes the
   // high-score store's submit and read-back through this module. Starts a
   // fresh run: not signed in, no continuation, no failed initialisation.
+  // Until then: the absent service on a platform other than Android.
   static void install(std::shared_ptr<engine::GamesService> service, bool isAndroid);
-  // Back to the absent service on a platform other than Android (tests).
-  static void reset();
 
   static bool isAndroid();
   // True once signed in; never reset during a run.

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "persistence/GameDataManager.h"
 #include "persistence/ScoreManager.h"
@@ -17,10 +18,10 @@ namespace {
 constexpr double kScoreHeight = 36;  // x deviceScale
 const char* const kPlaceholders[3] = {"pClassic", "pSuper", "pFrozen"};
 
-std::weak_ptr<PopupRecords>& module() {
-  static std::weak_ptr<PopupRecords> popup;
-  return popup;
-}
+struct Module {
+  std::weak_ptr<PopupRecords> popup;
+};
+std::weak_ptr<PopupRecords>& module() { return services().get<Module>().popup; }
 
 std::optional<double>& clearLine() {
   static std::optional<double> y;

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "base/Services.h"
 #include "persistence/Queue.h"
 
 namespace tintara {
@@ -13,10 +14,7 @@ struct NotificationState {
   std::weak_ptr<PopupNotification> current;
 };
 
-NotificationState& state() {
-  static NotificationState s;
-  return s;
-}
+NotificationState& state() { return services().get<NotificationState>(); }
 }  // namespace
 
 void Notification::show(NotificationOptions options) {
@@ -44,7 +42,5 @@ std::shared_ptr<PopupNotification> Notification::current() {
 }
 
 Queue& Notification::queue() { return *state().queue; }
-
-void Notification::reset() { state() = NotificationState{}; }
 
 }  // namespace tintara

@@ -20,8 +20,6 @@ class Notification {
   // The notice on screen, if any.
   static std::shared_ptr<PopupNotification> current();
   static Queue& queue();
-  // Forgets the queue and the notice on screen (tests build many engines).
-  static void reset();
 };
 
 }  // namespace tintara

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "persistence/GameConfig.h"
 #include "persistence/utils.h"
@@ -16,10 +17,11 @@ constexpr int kThenEvery = 10;
 
 nlohmann::json freshRecord() { return {{"playCount", 0}, {"show", 0}}; }
 
-std::optional<nlohmann::json>& loaded() {
-  static std::optional<nlohmann::json> record;
-  return record;
-}
+// Read from the file on first use in a run.
+struct Loaded {
+  std::optional<nlohmann::json> record;
+};
+std::optional<nlohmann::json>& loaded() { return services().get<Loaded>().record; }
 
 void write() { utils::saveData(*loaded(), RateReminder::kFile, true); }
 
@@ -82,7 +84,5 @@ std::string RateReminder::rateLink() {
 }
 
 const nlohmann::json& RateReminder::record() { return current(); }
-
-void RateReminder::reset() { loaded().reset(); }
 
 }  // namespace tintara

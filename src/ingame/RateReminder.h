@@ -31,8 +31,6 @@ class RateReminder {
   static std::string rateLink();
   // The record as it stands (read on first use).
   static const nlohmann::json& record();
-  // Forgets the record, so the next use reads the file again (tests, a new documents folder).
-  static void reset();
 };
 
 }  // namespace tintara

@@ -1,10 +1,9 @@
 #include "persistence/GameConfig.h"
 
+#include "base/Services.h"
+
 namespace tintara {
 
-GameConfig& gameConfig() {
-  static GameConfig config;
-  return config;
-}
+GameConfig& gameConfig() { return services().get<GameConfig>(); }
 
 }  // namespace tintara

@@ -6,6 +6,7 @@
 #include "core/model/Colors.h"
 #include "core/model/JsonNumber.h"
 #include "base/Log.h"
+#include "base/Services.h"
 
 namespace tintara {
 namespace {
@@ -60,10 +61,7 @@ nlohmann::json makeSavedGameRecord(const SavedGame& game) {
   return record;
 }
 
-GameDataManager& GameDataManager::instance() {
-  static GameDataManager manager;
-  return manager;
-}
+GameDataManager& GameDataManager::instance() { return services().get<GameDataManager>(); }
 
 const nlohmann::json* GameDataManager::loadFile(const std::string& mode) {
   auto loaded = utils::loadData(fileName(mode), true);

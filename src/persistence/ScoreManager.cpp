@@ -6,6 +6,7 @@
 
 #include "core/model/JsonNumber.h"
 #include "base/Log.h"
+#include "base/Services.h"
 #include "persistence/GameConfig.h"
 #include "persistence/GameDataManager.h"
 #include "persistence/utils.h"
@@ -38,10 +39,7 @@ std::optional<int> usableScore(const std::optional<double>& score) {
 
 }  // namespace
 
-ScoreManager& ScoreManager::instance() {
-  static ScoreManager manager;
-  return manager;
-}
+ScoreManager& ScoreManager::instance() { return services().get<ScoreManager>(); }
 
 ScoreManager::ScoreManager() : hooks_(defaultHooks()) { setDefault(); }
 
@@ -50,13 +48,6 @@ void ScoreManager::setHooks(Hooks hooks) {
   if (hooks.notice) hooks_.notice = std::move(hooks.notice);
   if (hooks.submitHighScore) hooks_.submitHighScore = std::move(hooks.submitHighScore);
   if (hooks.getCurrentUserHighScore) hooks_.getCurrentUserHighScore = std::move(hooks.getCurrentUserHighScore);
-}
-
-void ScoreManager::resetHooks() { hooks_ = defaultHooks(); }
-
-void ScoreManager::reset() {
-  setDefault();
-  resetHooks();
 }
 
 void ScoreManager::setDefault() {

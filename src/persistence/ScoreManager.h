@@ -57,8 +57,6 @@ class ScoreManager {
 
   // Replaces the hooks that are set in `hooks`; the others stay as they are.
   void setHooks(Hooks hooks);
-  // Back to the logging toast and notice and a leaderboard that never answers.
-  void resetHooks();
 
   // Reads the file; an edited file gives the "Warning!" notice and the default record.
   void checkLocalData();
@@ -83,15 +81,13 @@ class ScoreManager {
   // The record as it is written.
   nlohmann::json highScoreData() const;
 
-  // The default record and the default hooks (tests).
-  void reset();
-
   // The confirmation of a mode's acknowledged record; empty for an unknown mode.
   static std::string confirmationMessage(const std::string& mode);
   // The mode's leaderboard id from the settings; empty for an unknown mode.
   static std::string leaderboardOf(const std::string& mode);
 
  private:
+  friend class Services;
   ScoreManager();
   void setDefault();
   void applyLeaderboardScore(const std::string& mode, bool isError, const std::optional<double>& playerScore);

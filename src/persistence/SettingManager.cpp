@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Services.h"
+
 namespace tintara {
 
-SettingManager& SettingManager::instance() {
-  static SettingManager manager;
-  return manager;
-}
+SettingManager& SettingManager::instance() { return services().get<SettingManager>(); }
 
 void SettingManager::initPlay() {
   auto loaded = utils::loadData(kPlayMarkerFile);

@@ -16,6 +16,7 @@
 #include "base/Log.h"
 #include "base/Md5.h"
 #include "base/FileReader.h"
+#include "base/Services.h"
 #include "persistence/GameConfig.h"
 
 namespace tintara::utils {
@@ -23,15 +24,19 @@ namespace {
 
 const char* const kWarning = "Do not try to modify this data, otherwise it will be discarded by the game!";
 
-std::filesystem::path& documentsStorage() {
-  static std::filesystem::path directory;
-  return directory;
-}
+// What the files of this run share: their folder, its hook, the writer's calls and the save queue.
+struct Documents {
+  std::filesystem::path directory;
+  std::function<void()> changedHook;
+  DiskCalls calls;
+  Queue saveQueue;
+};
 
-std::function<void()>& documentsChangedHook() {
-  static std::function<void()> hook;
-  return hook;
-}
+Documents& documents() { return services().get<Documents>(); }
+
+std::filesystem::path& documentsStorage() { return documents().directory; }
+
+std::function<void()>& documentsChangedHook() { return documents().changedHook; }
 
 void documentsChanged() {
   if (documentsChangedHook()) documentsChangedHook()();
@@ -39,10 +44,7 @@ void documentsChanged() {
 
 std::string reasonText(const std::string& what, int error) { return what + ": " + std::strerror(error); }
 
-DiskCalls& diskCalls() {
-  static DiskCalls calls;
-  return calls;
-}
+DiskCalls& diskCalls() { return documents().calls; }
 
 // Writes all of `text` to `fd`, resuming after interrupts and short writes.
 bool writeAll(int fd, const std::string& text) {
@@ -114,10 +116,11 @@ std::string fileContent(const nlohmann::json& data, bool protect) {
 
 // --- the player's notice, kept writes and damaged files ---------------------------------
 
-std::function<void(const std::string&)>& playerNotice() {
-  static std::function<void(const std::string&)> notice;
-  return notice;
-}
+struct PlayerNotice {
+  std::function<void(const std::string&)> tell;
+};
+
+std::function<void(const std::string&)>& playerNotice() { return services().get<PlayerNotice>().tell; }
 
 // A write the disk refused, kept to be written again.
 struct KeptWrite {
@@ -138,10 +141,7 @@ struct SaveState {
   double nextDelayMs = kFirstRetryMs;
 };
 
-SaveState& saveState() {
-  static SaveState state;
-  return state;
-}
+SaveState& saveState() { return services().get<SaveState>(); }
 
 void scheduleRetry() {
   SaveState& state = saveState();
@@ -330,10 +330,7 @@ std::string encodeJson(const nlohmann::json& value) {
   return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-Queue& saveQueue() {
-  static Queue queue;
-  return queue;
-}
+Queue& saveQueue() { return documents().saveQueue; }
 
 void saveData(const nlohmann::json& data, const std::string& filename, bool protect, bool trace,
               SaveCallback onComplete, MergeWithDisk merge) {

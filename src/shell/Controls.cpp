@@ -347,7 +347,7 @@ bool Controls::onKey(const engine::KeyEvent& e) {
   if (action == Action::None) return false;
   arm(kArmFrames);
   if (action == Action::Fullscreen) {
-    if (e.phase == "down") toggleFullscreen();
+    if (e.phase == engine::KeyPhase::Down) toggleFullscreen();
     return true;
   }
   if (action == Action::WheelUp || action == Action::WheelDown) {
@@ -360,22 +360,22 @@ bool Controls::onKey(const engine::KeyEvent& e) {
   if (action == Action::Back) {
     // The controller's back buttons are the back key.
     if (e.keyName != "back") return engine_.injectKey(engine::KeyEvent{"back", e.phase});
-    if (e.phase == "down" && mode() == Mode::Play) {
+    if (e.phase == engine::KeyPhase::Down && mode() == Mode::Play) {
       if (PlayControls* p = play(); p && p->hasHighlight()) {
         p->dropHighlight();
         swallowBackUp_ = true;
         return true;
       }
     }
-    if (e.phase == "up" && swallowBackUp_) {
+    if (e.phase == engine::KeyPhase::Up && swallowBackUp_) {
       swallowBackUp_ = false;
       return true;
     }
     // Every other back key goes on to the back-key router.
     return false;
   }
-  if (e.phase == "down") return onDown(e, action);
-  if (e.phase == "up") return onUp(e, action);
+  if (e.phase == engine::KeyPhase::Down) return onDown(e, action);
+  if (e.phase == engine::KeyPhase::Up) return onUp(e, action);
   return false;
 }
 

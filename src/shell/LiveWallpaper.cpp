@@ -1,8 +1,11 @@
 #include "shell/LiveWallpaper.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <random>
 
-#include "core/model/Random.h"
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
@@ -11,6 +14,23 @@
 #include "ui/WidgetGroupUtils.h"
 
 namespace tintara {
+
+namespace {
+// The streaks' own numbers, never the game's: how long the menu ran does not
+// change the rows of the next game. Seeded like the game's, from the clock.
+struct WallpaperRandom {
+  std::mt19937 engine{static_cast<std::uint32_t>(std::time(nullptr))};
+};
+
+// Every C++ library gives the generator's numbers alike (the browser build's
+// too); the modulo's lean on these small ranges is below one in 100,000.
+int draw(int low, int high) {
+  const auto span = static_cast<std::uint32_t>(high - low + 1);
+  return low + static_cast<int>(services().get<WallpaperRandom>().engine() % span);
+}
+}  // namespace
+
+void LiveWallpaper::seedRandom(std::uint32_t seed) { services().get<WallpaperRandom>().engine.seed(seed); }
 
 std::shared_ptr<LiveWallpaper> LiveWallpaper::create() { return std::make_shared<LiveWallpaper>(); }
 
@@ -67,7 +87,7 @@ void LiveWallpaper::createRandomLines(const std::string& direction) {
   const int attempts = (isVertical(direction) ? numVertical : numHorizontal) - kSpareLanes;
   for (int i = 0; i < attempts; ++i) {
     const int position = createRandomPosition(direction);
-    const char* picture = kPictures[randomInt(1, static_cast<int>(kPictures.size())) - 1];
+    const char* picture = kPictures[draw(1, static_cast<int>(kPictures.size())) - 1];
     // A taken lane loses the attempt.
     if (!hasLineIn(direction, position)) createLine(picture, direction, position);
   }
@@ -75,7 +95,7 @@ void LiveWallpaper::createRandomLines(const std::string& direction) {
 }
 
 int LiveWallpaper::createRandomPosition(const std::string& direction) const {
-  return randomInt(1, isVertical(direction) ? numVertical : numHorizontal);
+  return draw(1, isVertical(direction) ? numVertical : numHorizontal);
 }
 
 double LiveWallpaper::getX(int position) const {
@@ -125,8 +145,8 @@ LiveWallpaper::StreakPtr LiveWallpaper::createLine(const std::string& picture, c
 void LiveWallpaper::transitionForLine(const StreakPtr& line, engine::TweenCallback onComplete) {
   line->timer.cancel();
   line->transition.cancel();
-  const double delayMs = randomInt(0, kMaxDelaySeconds) * 1000.0;
-  const double runMs = randomInt(kMinRunMs, kMaxRunMs);
+  const double delayMs = draw(0, kMaxDelaySeconds) * 1000.0;
+  const double runMs = draw(kMinRunMs, kMaxRunMs);
 
   const engine::Bounds area = WidgetGroupUtils::boundsInParent(*bg_);
   const engine::Bounds b = WidgetGroupUtils::boundsInParent(*line->sprite);

@@ -8,6 +8,7 @@
 // shared_ptr). Streaks are children of the wallpaper, so destroying it ends
 // every wave; stop() ends them and leaves nothing behind.
 #include <array>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -53,6 +54,8 @@ class LiveWallpaper : public engine::Group {
 
   // The background of the device's art set, centred on the group's origin.
   static std::shared_ptr<LiveWallpaper> create();
+  // The streaks draw from a generator of their own; this seeds it (--seed).
+  static void seedRandom(std::uint32_t seed);
   explicit LiveWallpaper();
 
   // A wave in every direction; on a running wallpaper the new streaks take the

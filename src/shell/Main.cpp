@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "base/FileReader.h"
+#include "base/Services.h"
 #include "core/model/Random.h"
 #include "engine/Engine.h"
 #include "engine/system/System.h"
@@ -18,6 +19,7 @@
 #include "gameNetwork/GameNetworkFunction.h"
 #include "persistence/utils.h"
 #include "shell/CommandLine.h"
+#include "shell/LiveWallpaper.h"
 #include "shell/QuickPlay.h"
 #include "shell/Scenes.h"
 #include "shell/ScriptRunner.h"
@@ -114,6 +116,11 @@ int runGame(int argc, char** argv) {
   // Before any thread starts, so that every signal reaches the thread that closes the game.
   const SignalWatch signals;
 
+  // Every module-wide service of the run. Made before the engine and let go
+  // after it, so nothing the engine takes down finds its service gone; on the
+  // heap, since a browser's run never returns here.
+  auto services = std::make_unique<Services>();
+
   engine::EngineOptions eo;
   eo.headless = options.headless;
   eo.fixedStep = options.fixedStep && !options.headless;
@@ -151,7 +158,10 @@ int runGame(int argc, char** argv) {
 #endif
   if (!options.dataDir.empty()) eo.system.documentsDirectory = options.dataDir;
   if (options.headless) eo.system.urlHandler = [](const std::string&) { return true; };
-  if (options.seed) seedRandom(*options.seed);
+  if (options.seed) {
+    seedRandom(*options.seed);
+    LiveWallpaper::seedRandom(*options.seed);
+  }
   if (options.renderer == "software") eo.renderer = engine::RendererChoice::Software;
   if (options.renderer == "accelerated") eo.renderer = engine::RendererChoice::Accelerated;
 

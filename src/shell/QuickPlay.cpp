@@ -1,5 +1,6 @@
 #include "shell/QuickPlay.h"
 
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "persistence/GameDataManager.h"
 #include "persistence/ScoreManager.h"
@@ -9,10 +10,10 @@
 
 namespace tintara {
 namespace {
-std::string& modeSlot() {
-  static std::string mode;
-  return mode;
-}
+struct Mode {
+  std::string name;
+};
+std::string& modeSlot() { return services().get<Mode>().name; }
 }  // namespace
 
 void setQuickPlayMode(std::string mode) { modeSlot() = std::move(mode); }

@@ -90,15 +90,15 @@ void ScriptRunner::run(const script::Command& command, double nowMs) {
           dragStart_ = nowMs;
           dragging_ = true;
         } else if constexpr (std::is_same_v<T, script::Key>) {
-          engine_.injectKey({c.name, "down"});
-          engine_.injectKey({c.name, "up"});
+          engine_.injectKey({c.name, engine::KeyPhase::Down});
+          engine_.injectKey({c.name, engine::KeyPhase::Up});
         } else if constexpr (std::is_same_v<T, script::Pad>) {
           if (c.button == "added" || c.button == "removed") {
             engine_.injectSystem(engine::SystemEvent{c.button == "added" ? engine::SystemEventType::ControllerAdded
                                                                           : engine::SystemEventType::ControllerRemoved});
           } else {
-            engine_.injectKey({"pad_" + c.button, "down"});
-            engine_.injectKey({"pad_" + c.button, "up"});
+            engine_.injectKey({"pad_" + c.button, engine::KeyPhase::Down});
+            engine_.injectKey({"pad_" + c.button, engine::KeyPhase::Up});
           }
         } else if constexpr (std::is_same_v<T, script::Screenshot>) {
           if (!engine_.screenshot(c.path)) error_ = fileName_ + ": could not write screenshot " + c.path;

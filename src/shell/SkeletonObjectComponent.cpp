@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
@@ -18,10 +19,7 @@ struct Module {
   std::map<std::string, std::shared_ptr<const engine::skeleton::SkeletonData>> cache;
 };
 
-Module& module() {
-  static Module m;
-  return m;
-}
+Module& module() { return services().get<Module>(); }
 
 // Skeleton data lives here in the resource directory.
 constexpr const char* kDataFolder = "skeleton/";
@@ -187,7 +185,5 @@ engine::Bounds SkeletonObjectComponent::cullingBounds() {
   const double w = app().contentWidth(), h = app().contentHeight();
   return {-0.2 * w, -0.2 * h, 1.2 * w, 1.2 * h};
 }
-
-void SkeletonObjectComponent::reset() { module() = Module{}; }
 
 }  // namespace tintara

@@ -73,8 +73,6 @@ class SkeletonObjectComponent {
   static engine::Bounds cullingBounds();
   // The image of an attachment: "gfx/image/" + resolution type + "/" + its name + ".png".
   static std::string imagePath(const engine::skeleton::RegionAttachment& attachment);
-  // Default scale 1, no cache (tests build many engines).
-  static void reset();
 };
 
 }  // namespace tintara

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/services/GamesService.h"
@@ -35,25 +36,17 @@
 #include "ui/PopupStyle.h"
 #include "ui/Toast.h"
 
-// The high-score store comes with the online services; wired as soon as it is here.
-#if __has_include("persistence/ScoreManager.h")
-#include "persistence/ScoreManager.h"
-#define TINTARA_HAS_SCORE_MANAGER 1
-#endif
-
 namespace tintara {
 namespace {
 
-std::string& dataFolderProblem() {
-  static std::string problem;
-  return problem;
-}
+struct DataFolder {
+  std::string problem;
+  // Once the folder is known to be unusable, its notice speaks for every write that fails.
+  bool unusable = false;
+};
 
-// Once the folder is known to be unusable, its notice speaks for every write that fails.
-bool& dataFolderUnusable() {
-  static bool unusable = false;
-  return unusable;
-}
+std::string& dataFolderProblem() { return services().get<DataFolder>().problem; }
+bool& dataFolderUnusable() { return services().get<DataFolder>().unusable; }
 
 std::atomic<int>& signalCaught() {
   static std::atomic<int> number{0};
@@ -177,13 +170,11 @@ std::string displayProblem(bool headless) {
 
 // The high-score store's "Warning!" notice goes to the notice queue.
 void installNotificationHooks() {
-#ifdef TINTARA_HAS_SCORE_MANAGER
   ScoreManager::Hooks hooks;
   hooks.notice = [](const std::string& tittle, const std::string& message, bool oneButton) {
     if (hasApp()) Notification::showNotice(tittle, message, oneButton);
   };
   ScoreManager::instance().setHooks(std::move(hooks));
-#endif
 }
 
 void installImageScaling(engine::Engine& engine) {
@@ -193,7 +184,7 @@ void installImageScaling(engine::Engine& engine) {
 
 bool routeKey(engine::Engine& engine, const engine::KeyEvent& event) {
   // Only the release of "back" is routed; "home" and every other key are left alone.
-  if (event.phase != "up" || event.keyName != "back") return false;
+  if (event.phase != engine::KeyPhase::Up || event.keyName != "back") return false;
   if (auto popup = topHidablePopup(); popup && popup->hasKeyHandler()) {
     popup->onKeyEvent();
     return true;

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "base/Services.h"
+
 namespace tintara {
 
 void Device::getInfo(double contentWidth, double contentHeight, std::string platform) {
@@ -22,9 +24,6 @@ void Device::getInfo(double contentWidth, double contentHeight, std::string plat
   }
 }
 
-Device& device() {
-  static Device profile;
-  return profile;
-}
+Device& device() { return services().get<Device>(); }
 
 }  // namespace tintara

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "engine/display/RoundedRect.h"
 #include "ui/Device.h"
@@ -46,10 +47,7 @@ std::vector<std::vector<Placed>> rowsOf(const engine::Stage& stage) {
 
 }  // namespace
 
-Focus& Focus::instance() {
-  static Focus focus;
-  return focus;
-}
+Focus& Focus::instance() { return services().get<Focus>(); }
 
 std::vector<std::shared_ptr<engine::DisplayObject>> Focus::focusable(const engine::Stage& stage) {
   std::vector<std::shared_ptr<engine::DisplayObject>> out;

@@ -4,38 +4,43 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
 namespace tintara {
 namespace {
 
-engine::Engine* boundEngine = nullptr;
-bool debugFlag = false;
-// Owned by the stage once inserted; weak so a test's dying engine takes it along.
-std::weak_ptr<engine::Rect> blocker;
+struct Globals {
+  engine::Engine* engine = nullptr;
+  bool debug = false;
+  // Owned by the stage once inserted; weak so a test's dying engine takes it along.
+  std::weak_ptr<engine::Rect> blocker;
+  std::vector<std::weak_ptr<BackKeyHandler>> popups;
+};
 
-std::vector<std::weak_ptr<BackKeyHandler>>& stack() {
-  static std::vector<std::weak_ptr<BackKeyHandler>> popups;
-  return popups;
-}
+Globals& globals() { return services().get<Globals>(); }
+
+std::vector<std::weak_ptr<BackKeyHandler>>& stack() { return globals().popups; }
 
 }  // namespace
 
 engine::Engine& app() {
-  if (!boundEngine) throw std::logic_error("tintara::app(): no engine bound");
-  return *boundEngine;
+  engine::Engine* engine = hasServices() ? globals().engine : nullptr;
+  if (!engine) throw std::logic_error("tintara::app(): no engine bound");
+  return *engine;
 }
 
-void bindApp(engine::Engine& engine) { boundEngine = &engine; }
+void bindApp(engine::Engine& engine) { globals().engine = &engine; }
 
 void unbindApp() {
-  boundEngine = nullptr;
-  blocker.reset();
+  if (!hasServices()) return;
+  globals().engine = nullptr;
+  globals().blocker.reset();
   stack().clear();
 }
 
-bool hasApp() { return boundEngine != nullptr; }
+bool hasApp() { return hasServices() && globals().engine != nullptr; }
 
 std::vector<std::weak_ptr<BackKeyHandler>>& hidablePopups() { return stack(); }
 
@@ -76,11 +81,11 @@ void createTouchBlocker() {
   rect->setName("touchBlocker");
   rect->setFillColor(engine::Color{0, 0, 0, 1});
   rect->addTouchListener([](const engine::TouchEvent&) { return true; });
-  blocker = rect;
+  globals().blocker = rect;
 }
 
 void enableTouch(bool enabled, double alpha) {
-  auto rect = blocker.lock();
+  auto rect = globals().blocker.lock();
   if (!rect) return;
   if (enabled) {
     rect->setVisible(false);
@@ -95,7 +100,7 @@ void enableTouch(bool enabled, double alpha) {
 }
 
 bool isTouchBlocked() {
-  auto rect = blocker.lock();
+  auto rect = globals().blocker.lock();
   return rect && rect->isVisible();
 }
 
@@ -113,7 +118,7 @@ void setMask(engine::DisplayObject& object, std::shared_ptr<engine::Mask> mask, 
   if (height) object.setMaskScaleY(*height / kMaskPictureSize);
 }
 
-bool debugMode() { return debugFlag; }
-void setDebugMode(bool on) { debugFlag = on; }
+bool debugMode() { return globals().debug; }
+void setDebugMode(bool on) { globals().debug = on; }
 
 }  // namespace tintara

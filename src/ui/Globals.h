@@ -13,10 +13,12 @@ class Mask;
 
 namespace tintara {
 
-// The engine the game runs on. Bound once by start-up (or by a test fixture).
+// The engine the game runs on, kept in the run's services. Bound once by
+// start-up (or by a test fixture).
 engine::Engine& app();
 void bindApp(engine::Engine& engine);
-// Unbinds and forgets the blocker and the back-key stack (tests build many engines).
+// Unbinds and forgets the blocker and the back-key stack; called before the
+// engine goes, so that what it takes down with it finds no engine to call.
 void unbindApp();
 bool hasApp();
 

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/audio/Audio.h"
@@ -24,10 +25,7 @@ struct State {
   bool musicEnabled = true;
 };
 
-State& raw() {
-  static State s;
-  return s;
-}
+State& raw() { return services().get<State>(); }
 
 // The state bound to the engine the game runs on; a new engine starts afresh
 // with channel 1 kept for music.
@@ -147,10 +145,5 @@ void SoundManager::changeEffectVolume(double volume) {
 
 bool SoundManager::hasStream(const std::string& name) { return state().streams.count(name) != 0; }
 bool SoundManager::hasSound(const std::string& name) { return state().sounds.count(name) != 0; }
-
-void SoundManager::reset() {
-  raw() = State{};
-  state();
-}
 
 }  // namespace tintara

@@ -42,10 +42,6 @@ class SoundManager {
 
   static bool hasStream(const std::string& name);
   static bool hasSound(const std::string& name);
-
-  // Forgets the catalogues and switches and binds to the current app() again
-  // (reserving channel 1 on it). Tests call this for every new engine.
-  static void reset();
 };
 
 }  // namespace tintara

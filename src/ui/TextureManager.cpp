@@ -3,6 +3,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "ui/Device.h"
@@ -26,10 +27,7 @@ struct State {
   std::map<std::string, CacheEntry> cache;
 };
 
-State& state() {
-  static State s;
-  return s;
-}
+State& state() { return services().get<State>(); }
 
 // Extra scale per art set; every shipped set draws at 1.
 double scaleSetting(const std::string& artSet) {
@@ -171,7 +169,5 @@ std::vector<std::string> TextureManager::atlasNames() {
 }
 
 bool TextureManager::isCached(const std::string& spriteName) { return state().cache.count(spriteName) != 0; }
-
-void TextureManager::reset() { state() = State{}; }
 
 }  // namespace tintara

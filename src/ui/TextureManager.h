@@ -44,9 +44,6 @@ class TextureManager {
   static bool isCached(const std::string& spriteName);
   // "_sd", "_hd", "_semihd", "_hdl" for the profile types; "" otherwise.
   static std::string resolutionSuffix(const std::string& profileType);
-
-  // Forgets every atlas and the cache (tests build many engines).
-  static void reset();
 };
 
 }  // namespace tintara

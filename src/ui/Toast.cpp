@@ -3,6 +3,7 @@
 #include <ctime>
 #include <memory>
 
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "persistence/Queue.h"
 #include "ui/Device.h"
@@ -25,14 +26,9 @@ constexpr double kRimAlpha = 0.55;
 struct ToastState {
   std::optional<std::string> lastMessage;
   std::unique_ptr<Queue> queue = std::make_unique<Queue>();
-  // A report from before a reset must not touch the new state.
-  unsigned generation = 0;
 };
 
-ToastState& state() {
-  static ToastState s;
-  return s;
-}
+ToastState& state() { return services().get<ToastState>(); }
 
 std::vector<double> rgba(const std::optional<std::vector<double>>& given, std::vector<double> fallback) {
   std::vector<double> c = given.value_or(std::move(fallback));
@@ -117,14 +113,12 @@ void Toast::show(const ToastParams& params) {
   ToastState& s = state();
   if (s.lastMessage && *s.lastMessage == params.message) return;
   s.lastMessage = params.message;
-  const unsigned generation = s.generation;
-  auto task = [params, generation](const std::shared_ptr<TaskArgs>& args) {
+  auto task = [params](const std::shared_ptr<TaskArgs>& args) {
     std::function<void()> done = args->taskCallback;
     auto view = std::make_shared<ToastView>(params);
     app().stage().root().insert(view);
-    view->show([done = std::move(done), generation] {
-      ToastState& now = state();
-      if (now.generation == generation) now.lastMessage.reset();
+    view->show([done = std::move(done)] {
+      state().lastMessage.reset();
       if (done) done();
     });
   };
@@ -134,12 +128,5 @@ void Toast::show(const ToastParams& params) {
 const std::optional<std::string>& Toast::lastMessage() { return state().lastMessage; }
 
 Queue& Toast::queue() { return *state().queue; }
-
-void Toast::reset() {
-  ToastState& s = state();
-  s.lastMessage.reset();
-  s.queue = std::make_unique<Queue>();
-  ++s.generation;
-}
 
 }  // namespace tintara

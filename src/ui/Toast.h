@@ -71,8 +71,6 @@ class Toast {
   // The message of the last accepted request, until any toast finishes.
   static const std::optional<std::string>& lastMessage();
   static Queue& queue();
-  // Forgets the queue and the message (tests build many engines).
-  static void reset();
 };
 
 }  // namespace tintara

@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "base/Services.h"
+
 namespace tintara {
 
 namespace {
@@ -10,10 +12,10 @@ struct Blocker {
   std::weak_ptr<engine::DisplayObject> object;
   engine::ListenerId id = 0;
 };
-std::map<const engine::DisplayObject*, Blocker>& blockers() {
-  static std::map<const engine::DisplayObject*, Blocker> map;
-  return map;
-}
+struct Blockers {
+  std::map<const engine::DisplayObject*, Blocker> map;
+};
+std::map<const engine::DisplayObject*, Blocker>& blockers() { return services().get<Blockers>().map; }
 void dropStale() {
   auto& map = blockers();
   for (auto it = map.begin(); it != map.end();) it = it->second.object.expired() ? map.erase(it) : ++it;

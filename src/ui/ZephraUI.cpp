@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "ui/Device.h"
@@ -32,10 +33,7 @@ struct State {
   std::map<std::string, CachedLayout> layouts;
 };
 
-State& raw() {
-  static State s;
-  return s;
-}
+State& raw() { return services().get<State>(); }
 
 State& state() {
   State& s = raw();
@@ -259,7 +257,5 @@ ParamValue ZephraUI::convertProperty(const nlohmann::json& object, const std::st
   }
   return std::monostate{};
 }
-
-void ZephraUI::reset() { raw() = State{}; }
 
 }  // namespace tintara

@@ -48,9 +48,6 @@ class ZephraUI {
   // The property of a widget definition converted as a layout gives it.
   static ParamValue convertProperty(const nlohmann::json& object, const std::string& property,
                                     const std::string& type);
-
-  // Forgets the profile, the definitions and the layout cache.
-  static void reset();
 };
 
 }  // namespace tintara

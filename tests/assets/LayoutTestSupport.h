@@ -12,6 +12,7 @@
 #include <iterator>
 #include <string>
 
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "engine/HeadlessEngine.h"
 #include "engine/audio/Audio.h"
@@ -54,16 +55,12 @@ inline std::string readBytes(const std::filesystem::path& p) {
 class ResEngine {
  public:
   ResEngine(int w, int h) : h_(w, h, options()) {
-    resetModules();
     bindApp(h_.engine());
     device().getInfo(w, h, "Linux");
-    SoundManager::reset();
   }
   ~ResEngine() {
-    resetModules();
+    // What the engine takes down with it finds no engine to call.
     unbindApp();
-    SoundManager::reset();
-    device() = Device{};
   }
   ResEngine(const ResEngine&) = delete;
   ResEngine& operator=(const ResEngine&) = delete;
@@ -85,10 +82,8 @@ class ResEngine {
     o.system.resourceDirectory = resDir();
     return o;
   }
-  static void resetModules() {
-    ZephraUI::reset();
-    TextureManager::reset();
-  }
+  // A run of its own: made before the engine and dropped after it.
+  Services services_;
   engine::HeadlessEngine h_;
 };
 

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "TestOutput.h"
 #include "LayoutTestSupport.h"
 #include "ui/Popup.h"
 #include "ui/Toast.h"
@@ -20,7 +21,6 @@ TEST(ShippedScreen, NoticePopupAndToastOverTheInGameLayout) {
   assettest::ResEngine e(720, 1280);
   installColorConvention(e.engine());
   e.loadLibrary();
-  Toast::reset();
   for (const char* atlas : {"imageTexture", "ingameTexture", "mainmenuTexture", "ingameNoelTexture"})
     TextureManager::loadAtlas(atlas, true);
 
@@ -40,7 +40,7 @@ TEST(ShippedScreen, NoticePopupAndToastOverTheInGameLayout) {
   Toast::failure("Can not connect to the leaderboard");
   e.advance(1200);
 
-  const auto dir = assettest::resDir().parent_path() / "screens";
+  const auto dir = test::outputRoot() / "screens";
   std::filesystem::create_directories(dir);
   const auto file = dir / "ingame_notice_toast.png";
   ASSERT_TRUE(e.engine().screenshot(file.string()));
@@ -55,7 +55,6 @@ TEST(ShippedScreen, NoticePopupAndToastOverTheInGameLayout) {
   EXPECT_NEAR((panel.xMin + panel.xMax) / 2, 360, 2);
   EXPECT_NEAR((panel.yMin + panel.yMax) / 2, 640, 2);
   EXPECT_EQ(e.root().children().back()->contentBounds().xMin < panel.xMax, true);
-  Toast::reset();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "base/Services.h"
 #include "engine/HeadlessEngine.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
@@ -27,23 +28,26 @@ inline engine::EngineOptions coreOptions() {
 }
 
 // A headless engine bound as app(), with the device profile of its size and
-// the fixture atlas loaded; undoes all of it when it goes.
+// the fixture atlas loaded. It is a run of its own: its services are fresh,
+// made before its engine and dropped after it.
 class CoreEngine {
  public:
   CoreEngine(int width, int height, const std::string& platform) : h(width, height, coreOptions()) {
     bindApp(h.engine());
     device().getInfo(width, height, platform);
-    TextureManager::reset();
     atlas = TextureManager::loadAtlas("coreTest_hd");
   }
   ~CoreEngine() {
-    TextureManager::reset();
+    // What the engine takes down with it finds no engine to call.
     unbindApp();
-    device() = Device{};
   }
   CoreEngine(const CoreEngine&) = delete;
   CoreEngine& operator=(const CoreEngine&) = delete;
 
+ private:
+  Services services_;
+
+ public:
   engine::HeadlessEngine h;
   std::shared_ptr<TextureAtlas> atlas;
 };

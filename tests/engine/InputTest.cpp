@@ -177,7 +177,7 @@ TEST_F(InputTest, RemovalsDuringATouchWalkAreSkippedSafely) {
 TEST_F(InputTest, KeysGoToListenersInOrderAndTheAlertFirst) {
   std::vector<std::string> keys;
   auto first = e.runtime().addKeyListener([&](const KeyEvent& k) {
-    keys.push_back("first:" + k.keyName + ":" + k.phase);
+    keys.push_back("first:" + k.keyName + ":" + keyPhaseName(k.phase));
     return k.keyName == "back";
   });
   auto second = e.runtime().addKeyListener([&](const KeyEvent& k) {
@@ -185,7 +185,7 @@ TEST_F(InputTest, KeysGoToListenersInOrderAndTheAlertFirst) {
     return true;
   });
   EXPECT_TRUE(h.pressBack());
-  EXPECT_TRUE(h.key("a", "down"));
+  EXPECT_TRUE(h.key("a", KeyPhase::Down));
   EXPECT_EQ(keys, (std::vector<std::string>{"first:back:down", "first:back:up", "first:a:down", "second:a"}));
 
   keys.clear();
@@ -263,7 +263,7 @@ TEST_F(InputTest, SdlEventsBecomeTouchesKeysAndSystemEvents) {
   std::vector<TouchEvent> touches;
   area->addTouchListener([&](const TouchEvent& t) { return touches.push_back(t), true; });
   std::vector<std::string> keys;
-  auto keySub = e.runtime().addKeyListener([&](const KeyEvent& k) { return keys.push_back(k.keyName + ":" + k.phase), true; });
+  auto keySub = e.runtime().addKeyListener([&](const KeyEvent& k) { return keys.push_back(k.keyName + ":" + keyPhaseName(k.phase)), true; });
   std::vector<std::string> system;
   auto sysSub = e.runtime().addSystemListener([&](const SystemEvent& s) { return system.emplace_back(s.name()), false; });
 

@@ -18,7 +18,7 @@ class SdlControls : public ::testing::Test {
  protected:
   SdlControls() {
     keys_ = h.engine().runtime().addKeyListener([this](const KeyEvent& k) {
-      keys.push_back(k.keyName + ":" + k.phase + (k.alt ? "+alt" : ""));
+      keys.push_back(k.keyName + ":" + keyPhaseName(k.phase) + (k.alt ? "+alt" : ""));
       return true;
     });
     system_ = h.engine().runtime().addSystemListener([this](const SystemEvent& s) {

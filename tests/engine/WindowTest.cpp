@@ -125,8 +125,8 @@ TEST(WindowTest, TheFirstFrameIsShownBeforeTheFirstEventsAreRead) {
     seen.push_back("frame " + std::to_string(f.frame) + (e->frameStats().draws ? " after a draw" : ""));
   });
   auto keys = e->runtime().addKeyListener([&](const KeyEvent& k) {
-    seen.push_back("key " + k.phase + (e->frameStats().firstPresentMs >= 0 ? " after the first present" : ""));
-    if (k.phase == "up") e->requestExit(0);
+    seen.push_back(std::string("key ") + keyPhaseName(k.phase) + (e->frameStats().firstPresentMs >= 0 ? " after the first present" : ""));
+    if (k.phase == KeyPhase::Up) e->requestExit(0);
     return true;
   });
   for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {

@@ -386,10 +386,6 @@ TEST_F(AnalyticsTest, BrokenQueueFilesNeverStopTheClient) {
 
 class AnalyticsSettingsTest : public test::DocumentsTest {
  protected:
-  void TearDown() override {
-    Analytics::reset();
-    DocumentsTest::TearDown();
-  }
   bool delivering() { return dynamic_cast<engine::HttpAnalyticsClient*>(&Analytics::client()) != nullptr; }
   void settings(const json& values) { utils::saveData(values, SettingManager::kSettingFile); }
 };

@@ -119,7 +119,6 @@ TEST_F(ConnectionTest, AHeadlessRunGetsTheAnswerOnTheFirstFrame) {
   ui->h.frames(1);
   EXPECT_EQ(answer, false);
   EXPECT_EQ(alertTexts().at(0), "Error");
-  GameNetworkFunction::reset();
 }
 
 TEST_F(ConnectionTest, AnAddressThatNeverAnswersFailsWithinTheSecond) {

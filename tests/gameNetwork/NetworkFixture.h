@@ -1,6 +1,6 @@
 #pragma once
-// A headless engine bound as app(), an empty documents folder, and the online
-// modules reset around each test; plus a reader for the texts of the alert on top.
+// A headless engine bound as app() with an empty documents folder, the online
+// modules as a fresh run has them; plus a reader for the texts of the alert on top.
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -22,20 +22,14 @@ namespace tintara::test {
 
 class NetworkTest : public DocumentsTest {
  protected:
+  // The documents folder goes to the run of the engine, so the engine comes first.
   void SetUp() override {
-    DocumentsTest::SetUp();
     ui = std::make_unique<uitest::HeadlessUi>();
-    ScoreManager::instance().reset();
-    GameNetworkFunction::reset();
-    FacebookManager::reset();
+    DocumentsTest::SetUp();
   }
   void TearDown() override {
-    GameNetworkFunction::reset();
-    FacebookManager::reset();
-    ScoreManager::instance().reset();
-    Analytics::reset();
-    ui.reset();
     DocumentsTest::TearDown();
+    ui.reset();
   }
 
   engine::Engine& e() { return ui->h.engine(); }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "TestOutput.h"
 #include "engine/Engine.h"
 #include "gameNetwork/NetworkFixture.h"
 #include "ui/TextureManager.h"
@@ -23,19 +24,14 @@ std::filesystem::path shippedResources() {
 class PopupRecordsTest : public test::NetworkTest {
  protected:
   void SetUp() override {
-    DocumentsTest::SetUp();
     ui = std::make_unique<uitest::HeadlessUi>(720, 1280, shippedResources());
-    ScoreManager::instance().reset();
-    GameNetworkFunction::reset();
-    ZephraUI::reset();
-    TextureManager::reset();
+    DocumentsTest::SetUp();
     ZephraUI::addSupportedResolutions({"iPhone4", "iPhone"});
     ZephraUI::loadWidgetDefinitions({"ActionButton", "ActionZoomButton", "ToggleButton"});
     for (const char* atlas : {"imageTexture", "mainmenuTexture", "ingameTexture"}) TextureManager::loadAtlas(atlas, true);
   }
   void TearDown() override {
     if (auto popup = PopupRecords::current()) popup->removeSelf();
-    ZephraUI::reset();
     NetworkTest::TearDown();
   }
   std::string shown(const std::string& mode) { return PopupRecords::current()->scoreText(mode)->getText(); }
@@ -65,7 +61,7 @@ TEST_F(PopupRecordsTest, DesktopLeaderboardButtonShowsTheLocalBests) {
   const auto box = popup->content()->contentBounds();
   EXPECT_NEAR((box.xMin + box.xMax) / 2, 360, 2);
   EXPECT_NEAR((box.yMin + box.yMax) / 2, 640, 2);
-  const auto dir = shippedResources().parent_path() / "screens";
+  const auto dir = test::outputRoot() / "screens";
   std::filesystem::create_directories(dir);
   EXPECT_TRUE(ui->h.screenshot((dir / "records_popup.png").string()));
 }

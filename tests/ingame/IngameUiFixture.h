@@ -2,8 +2,8 @@
 // The in-game displays and popups as the player meets them: a headless engine
 // bound as app() on the generated resources, with the game's two layout
 // profiles, its four atlases, the 0-255 colour convention, the back key routed
-// as start-up routes it, and a fresh documents directory. Every module-wide
-// state it touches is undone when it goes.
+// as start-up routes it, and a fresh documents directory. It is a run of its
+// own: its services are fresh, made before its engine and dropped after it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -13,12 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "engine/HeadlessEngine.h"
 #include "engine/audio/Audio.h"
-#include "ingame/Notification.h"
-#include "ingame/RateReminder.h"
-#include "persistence/SettingManager.h"
 #include "persistence/utils.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
@@ -69,15 +67,14 @@ inline bool showsPicture(const engine::Sprite& sprite, const std::string& name) 
 
 class ShippedUi {
  public:
-  explicit ShippedUi(int width = 720, int height = 1280)
-      : documents(freshDocuments()), h(width, height, shippedOptions(documents)) {
-    resetModules();
+  // On a fresh documents folder, or on one an earlier run left (a restart).
+  explicit ShippedUi(int width = 720, int height = 1280, std::filesystem::path folder = {})
+      : documents(folder.empty() ? freshDocuments() : std::move(folder)), h(width, height, shippedOptions(documents)) {
     bindApp(h.engine());
     installColorConvention(h.engine());
     installDialogStyle(h.engine());
     device().getInfo(width, height, "Linux");
     utils::setDocumentsDirectory(documents);
-    SoundManager::reset();
     for (const char* sound : {"click", "clink", "prisea", "stampdown", "uiclick", "level_up"})
       SoundManager::addSound(sound);
     ZephraUI::addSupportedResolutions({"iPhone4", "iPhone"});
@@ -85,7 +82,7 @@ class ShippedUi {
     for (const auto& atlas : shippedAtlases()) TextureManager::loadAtlas(atlas, true);
     // The back key as start-up routes it: the top popup first, else the scene.
     backRouter_ = h->runtime().addKeyListener([this](const engine::KeyEvent& e) {
-      if (e.keyName != "back" || e.phase != "up") return false;
+      if (e.keyName != "back" || e.phase != engine::KeyPhase::Up) return false;
       if (auto popup = topHidablePopup()) popup->onKeyEvent();
       else ++sceneBackKeys;
       return true;
@@ -93,11 +90,9 @@ class ShippedUi {
   }
   ~ShippedUi() {
     backRouter_.reset();
-    resetModules();
-    SoundManager::reset();
+    // What the engine takes down with it finds no engine to call.
     unbindApp();
-    device() = Device{};
-    utils::setDocumentsDirectory({});
+    if (keepDocuments) return;
     std::error_code ignored;
     std::filesystem::remove_all(documents, ignored);
   }
@@ -122,19 +117,16 @@ class ShippedUi {
     return names;
   }
 
+ private:
+  Services services_;
+
+ public:
   std::filesystem::path documents;
   engine::HeadlessEngine h;
   int sceneBackKeys = 0;  // back keys no popup answered
+  bool keepDocuments = false;  // for the run that follows
 
  private:
-  static void resetModules() {
-    ZephraUI::reset();
-    TextureManager::reset();
-    Toast::reset();
-    Notification::reset();
-    RateReminder::reset();
-    SettingManager::instance() = SettingManager{};
-  }
   engine::Subscription backRouter_;
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,10 +18,10 @@ class RateReminderTest : public ::testing::Test {
  protected:
   // Taps a button of the dialog on screen: 1 "Yes, sure!", 2 "Later".
   void answer(int button) {
-    const auto buttons = ui.e().alerts().buttonBounds();
+    const auto buttons = ui->e().alerts().buttonBounds();
     ASSERT_EQ(buttons.size(), 2u);
     const engine::Bounds& b = buttons[button - 1];
-    ui.h.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+    ui->h.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
   }
   // Finishes `games` games as the in-game scene does, answering every reminder with `button`;
   // the games (1-based) at which a reminder came.
@@ -39,7 +40,14 @@ class RateReminderTest : public ::testing::Test {
     EXPECT_FALSE(read.modified.value_or(false));
     return read.value.value_or(nullptr);
   }
-  ingametest::ShippedUi ui;
+  // The next run of the game on the same documents folder.
+  void restart() {
+    const auto folder = ui->documents;
+    ui->keepDocuments = true;
+    ui.reset();
+    ui = std::make_unique<ingametest::ShippedUi>(720, 1280, folder);
+  }
+  std::unique_ptr<ingametest::ShippedUi> ui = std::make_unique<ingametest::ShippedUi>();
   int actions = 0;
 };
 
@@ -47,24 +55,24 @@ TEST_F(RateReminderTest, AfterThreeGamesThenFiveMoreThenEveryTenth) {
   EXPECT_EQ(play(40, 2), (std::vector<int>{3, 8, 18, 28, 38}));
   EXPECT_EQ(actions, 5);
   EXPECT_EQ(onDisk(), (nlohmann::json{{"playCount", 2}, {"show", 5}}));
-  EXPECT_TRUE(ui.e().system().openedURLs().empty());
+  EXPECT_TRUE(ui->e().system().openedURLs().empty());
 }
 
 TEST_F(RateReminderTest, TheCountersSurviveARestart) {
   EXPECT_EQ(play(4, 2), std::vector<int>{3});
-  RateReminder::reset();
+  restart();
   EXPECT_EQ(play(4, 2), std::vector<int>{4}) << "the fifth game after the first request";
 }
 
 TEST_F(RateReminderTest, YesSureOpensTheLinkAndEndsTheReminders) {
   EXPECT_EQ(play(3, 1), std::vector<int>{3});
   EXPECT_EQ(actions, 1);
-  ASSERT_EQ(ui.e().system().openedURLs().size(), 1u);
-  EXPECT_EQ(ui.e().system().openedURLs()[0], engine::desktopURL(RateReminder::rateLink()).value());
+  ASSERT_EQ(ui->e().system().openedURLs().size(), 1u);
+  EXPECT_EQ(ui->e().system().openedURLs()[0], engine::desktopURL(RateReminder::rateLink()).value());
   const nlohmann::json before = onDisk();
   EXPECT_EQ(before["disabled"], true);
   EXPECT_TRUE(play(100, 2).empty());
-  RateReminder::reset();
+  restart();
   EXPECT_TRUE(play(100, 2).empty()) << "in later runs too";
   EXPECT_EQ(onDisk(), before) << "a disabled reminder writes nothing";
 }
@@ -76,9 +84,9 @@ TEST_F(RateReminderTest, TheRequestCountsAsShownBeforeItIsAnswered) {
   EXPECT_EQ(onDisk(), (nlohmann::json{{"playCount", 0}, {"show", 1}}));
   EXPECT_EQ(actions, 0);
   // Answered by the back key: no link, the action runs.
-  EXPECT_TRUE(ui.h.pressBack());
+  EXPECT_TRUE(ui->h.pressBack());
   EXPECT_EQ(actions, 1);
-  EXPECT_TRUE(ui.e().system().openedURLs().empty());
+  EXPECT_TRUE(ui->e().system().openedURLs().empty());
 }
 
 TEST_F(RateReminderTest, ABadRecordStartsAgain) {
@@ -86,7 +94,7 @@ TEST_F(RateReminderTest, ABadRecordStartsAgain) {
     const char* what;
     std::function<void()> write;
   };
-  const auto documents = ui.documents;
+  const auto documents = ui->documents;
   const std::vector<Case> cases = {
       {"edited by hand", [documents] {
          std::ofstream(documents / RateReminder::kFile)
@@ -99,7 +107,7 @@ TEST_F(RateReminderTest, ABadRecordStartsAgain) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     c.write();
-    RateReminder::reset();
+    restart();
     EXPECT_EQ(RateReminder::record(), (nlohmann::json{{"playCount", 0}, {"show", 0}}));
     EXPECT_EQ(onDisk(), RateReminder::record()) << "the fresh record is written at once";
     EXPECT_EQ(play(3, 2), std::vector<int>{3});

@@ -3,7 +3,8 @@
 // resources, start-up's routing of the back key and the system events, a
 // stand-in main menu that records its visits, a fresh documents folder, and
 // helpers to enter a mode, shoot at a column, let the board settle and read
-// the scene's state. Every module-wide state it touches is undone when it goes.
+// the scene's state. It is a run of its own: its services are fresh, made
+// before its engine and dropped after it.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -14,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Services.h"
 #include "core/ColorCell.h"
 #include "core/model/Random.h"
 #include "engine/Engine.h"
@@ -23,7 +25,6 @@
 #include "ingame/IngameScene.h"
 #include "ingame/Notification.h"
 #include "persistence/GameDataManager.h"
-#include "persistence/ScoreManager.h"
 #include "persistence/SettingManager.h"
 #include "persistence/utils.h"
 #include "ui/Device.h"
@@ -31,7 +32,6 @@
 #include "ui/PopupStyle.h"
 #include "ui/SoundManager.h"
 #include "ui/TextureManager.h"
-#include "ui/Toast.h"
 #include "ui/ZephraUI.h"
 
 namespace tintara::scenetest {
@@ -48,15 +48,15 @@ class MenuStandIn : public engine::Scene {
 class SceneEngine {
  public:
   explicit SceneEngine(int width = 720, int height = 1280) : documents_(freshFolder()), h(width, height, options()) {
-    resetModules();
+    // The board's and the scene's own module state (theirs to move into the services).
+    GameBoard::resetModuleState();
+    IngameScene::resetModuleState();
     bindApp(h.engine());
     installColorConvention(h.engine());
     installDialogStyle(h.engine());
     device().getInfo(width, height, "Linux");
     utils::setDocumentsDirectory(documents_);
     seedRandom(7);
-    GameBoard::resetModuleState();
-    SoundManager::reset();
     for (const char* s : {"bgmgameover", "bgmingame", "bgmmainmenu"}) SoundManager::addStream(s);
     for (const char* s : {"bonus_appear", "bonus_tap", "click", "clink", "gameover", "level_up", "match_1", "match_2",
                           "newrow", "prisea", "shot", "uiclick", "stampdown"})
@@ -79,7 +79,7 @@ class SceneEngine {
     });
     // Start-up's routing: the back key to the top popup, else to the scene; system events to the scene.
     keys_ = h->runtime().addKeyListener([this](const engine::KeyEvent& e) {
-      if (e.keyName != "back" || e.phase != "up") return false;
+      if (e.keyName != "back" || e.phase != engine::KeyPhase::Up) return false;
       if (auto popup = topHidablePopup(); popup && popup->hasKeyHandler()) {
         popup->onKeyEvent();
       } else if (auto scene = h->composer().currentScene()) {
@@ -96,12 +96,9 @@ class SceneEngine {
     h->composer().removeAll();
     keys_.reset();
     system_.reset();
-    resetModules();
-    SoundManager::reset();
-    Analytics::reset();
+    IngameScene::resetModuleState();
+    // What the engine takes down with it finds no engine to call.
     unbindApp();
-    device() = Device{};
-    utils::setDocumentsDirectory({});
     std::error_code ignored;
     std::filesystem::remove_all(documents_, ignored);
   }
@@ -169,6 +166,10 @@ class SceneEngine {
     return out;
   }
 
+ private:
+  Services services_;
+
+ public:
   std::filesystem::path documents_;
   engine::HeadlessEngine h;
   std::shared_ptr<MenuStandIn> menu;
@@ -189,19 +190,6 @@ class SceneEngine {
     o.system.documentsDirectory = documents_;
     o.system.urlHandler = [](const std::string&) { return true; };
     return o;
-  }
-  static void resetModules() {
-    ZephraUI::reset();
-    TextureManager::reset();
-    Toast::reset();
-    Notification::reset();
-    IngameScene::resetModuleState();
-    SettingManager::instance() = SettingManager{};
-    GameDataManager::instance() = GameDataManager{};
-    ScoreManager::instance().reset();
-    utils::resetSaveState();
-    utils::setDiskCalls({});
-    hidablePopups().clear();
   }
   engine::Subscription keys_;
   engine::Subscription system_;

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "TestOutput.h"
 #include "SceneFixture.h"
 #include "ingame/MenuIngame.h"
 #include "ingame/ModeLabel.h"
@@ -78,7 +79,7 @@ TEST(SceneScreens, EachMomentAtBothSizes) {
   for (const Size size : {Size{720, 1280}, Size{320, 480}, Size{1080, 1920}}) {
     SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
     scenetest::SceneEngine e(size.w, size.h);
-    const auto dir = std::filesystem::path(std::getenv("TINTARA_TEST_RES")).parent_path() / "screens";
+    const auto dir = test::outputRoot() / "screens";
     std::filesystem::create_directories(dir);
     auto shot = [&](const std::string& what) {
       const auto file = dir / ("ingame_" + what + "_" + std::to_string(size.w) + "x" + std::to_string(size.h) + ".png");

@@ -1,5 +1,6 @@
 #pragma once
-// A fresh, empty documents directory for each test, and small file helpers.
+// A fresh, empty documents directory for each test, and small file helpers
+// (the test's services are fresh too: the test environment makes them).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -25,13 +26,8 @@ class DocumentsTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(buffer.data()), nullptr);
     dir = buffer.data();
     utils::setDocumentsDirectory(dir);
-    utils::resetSaveState();
-    savedConfig = gameConfig();
   }
   void TearDown() override {
-    utils::resetSaveState();
-    gameConfig() = savedConfig;
-    utils::setDocumentsDirectory({});
     std::error_code ignored;
     std::filesystem::remove_all(dir, ignored);
   }
@@ -59,7 +55,6 @@ class DocumentsTest : public ::testing::Test {
   }
 
   std::filesystem::path dir;
-  GameConfig savedConfig;
 };
 
 }  // namespace tintara::test

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "base/Services.h"
+#include "persistence/GameConfig.h"
 #include "persistence/PersistenceFixture.h"
 
 namespace tintara {
@@ -43,12 +45,7 @@ class ScoreManagerTest : public test::DocumentsTest {
  protected:
   void SetUp() override {
     DocumentsTest::SetUp();
-    store().reset();
     store().setHooks(board.hooks());
-  }
-  void TearDown() override {
-    store().reset();
-    DocumentsTest::TearDown();
   }
   static ScoreManager& store() { return ScoreManager::instance(); }
   json onDisk() const { return utils::loadData(ScoreManager::kFileName, true).value.value_or(json()); }
@@ -244,7 +241,8 @@ TEST_F(ScoreManagerTest, UnusableContentsGiveDefaults) {
 }
 
 TEST_F(ScoreManagerTest, DefaultHooksWorkBeforeStartUpWiresThem) {
-  store().reset();
+  Services run;  // a run of its own, which nothing has wired
+  utils::setDocumentsDirectory(dir);
   store().checkLocalData();
   EXPECT_TRUE(store().checkNewHighScore("classic", 40)) << "no leaderboard: nothing answers";
   EXPECT_TRUE(store().isPending("classic"));

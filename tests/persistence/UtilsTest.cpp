@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/Log.h"
+#include "persistence/GameConfig.h"
 #include "persistence/PersistenceFixture.h"
 
 namespace tintara {
@@ -110,12 +111,13 @@ TEST_F(UtilsTest, AnyChangedCharacterOfDataOrCheckIsReported) {
 TEST_F(UtilsTest, SaltsAreSettings) {
   EXPECT_EQ(gameConfig().checkSaltLead.size(), 6u);
   EXPECT_EQ(gameConfig().checkSaltTrail.size(), 5u);
+  const GameConfig defaults = gameConfig();
   utils::saveData(kRecord, "file.dat", true);
   gameConfig().checkSaltTrail = "other";
   EXPECT_EQ(utils::loadData("file.dat", true).modified, true) << "another pair of salts";
   utils::saveData(kRecord, "file.dat", true);
   EXPECT_EQ(utils::loadData("file.dat", true).modified, false);
-  gameConfig() = savedConfig;
+  gameConfig() = defaults;
   EXPECT_EQ(utils::loadData("file.dat", true).modified, true);
 }
 

@@ -10,9 +10,7 @@
 #include "core/GameBoard.h"
 #include "core/model/Random.h"
 #include "ingame/IngameScene.h"
-#include "ingame/Notification.h"
 #include "persistence/GameDataManager.h"
-#include "persistence/ScoreManager.h"
 #include "shell/Controls.h"
 #include "shell/ScriptRunner.h"
 #include "shell/ShellFixture.h"
@@ -25,7 +23,8 @@ class ControlsGame {
  public:
   explicit ControlsGame(const std::string& settingText = "", int width = 720, int height = 1280)
       : g(width, height, settingText) {
-    resetGame();
+    // The board's and the scene's own module state (theirs to move into the services).
+    IngameScene::resetModuleState();
     g.h->composer().registerScene(IngameScene::kName, IngameScene::make);
     for (const char* s : {"bonus_appear", "bonus_tap", "clink", "gameover", "level_up", "match_1", "match_2", "newrow",
                           "prisea", "shot", "stampdown"})
@@ -35,7 +34,7 @@ class ControlsGame {
   }
   ~ControlsGame() {
     g.h->composer().removeAll();
-    resetGame();
+    IngameScene::resetModuleState();
   }
   ControlsGame(const ControlsGame&) = delete;
   ControlsGame& operator=(const ControlsGame&) = delete;
@@ -114,15 +113,6 @@ class ControlsGame {
   void tapOn(const engine::DisplayObject& object) { g.tapCentre(object); }
 
   shelltest::ShellGame g;
-
- private:
-  static void resetGame() {
-    IngameScene::resetModuleState();
-    Notification::reset();
-    GameDataManager::instance() = GameDataManager{};
-    ScoreManager::instance().reset();
-    GameBoard::resetModuleState();
-  }
 };
 
 }  // namespace tintara::controlstest

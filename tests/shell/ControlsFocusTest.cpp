@@ -120,12 +120,12 @@ TEST(Focus, EnterPressesLikeAFingerWithThePressedLookAndTheSound) {
   h.press("down");
   ASSERT_EQ(game.focus(), "btnHelp");
   const auto clicks = game.g.plays("click").size();
-  h.key("enter", "down");
+  h.key("enter", engine::KeyPhase::Down);
   EXPECT_EQ(help->displayState(), "active") << "held down: the pressed look";
   EXPECT_EQ(game.g.plays("click").size(), clicks) << "nothing happens before the release";
   h.advance(100);
   EXPECT_EQ(h->composer().currentSceneName(), "MainmenuScene");
-  h.key("enter", "up");
+  h.key("enter", engine::KeyPhase::Up);
   EXPECT_EQ(help->displayState(), "normal");
   EXPECT_EQ(game.g.plays("click").size(), clicks + 1);
   h.advance(300);
@@ -147,11 +147,11 @@ TEST(Focus, AKeyHeldWhenTheWindowLosesItsFocusPressesNothing) {
   game.enterMenu();
   auto& h = game.h();
   auto play = menuOf(game).gui()->get<ActionButton>("btnPlay");
-  h.key("enter", "down");
+  h.key("enter", engine::KeyPhase::Down);
   EXPECT_EQ(play->displayState(), "active");
   h.system(engine::SystemEventType::FocusLost);
   EXPECT_EQ(play->displayState(), "normal");
-  h.key("enter", "up");  // what a later release would do
+  h.key("enter", engine::KeyPhase::Up);  // what a later release would do
   h.advance(500);
   EXPECT_TRUE(game.dump()["popups"].empty());
   game.tapOn(*play);

@@ -222,7 +222,7 @@ TEST_F(PlayKeys, AHeldArrowRepeatsOnTheGameClockUntilReleased) {
   ASSERT_TRUE(s && s->playing);
   const int start = s->gameBoard->guideColumn();
   ASSERT_EQ(start, 4);
-  h().key("left", "down");
+  h().key("left", engine::KeyPhase::Down);
   EXPECT_EQ(s->gameBoard->guideColumn(), 3);
   EXPECT_TRUE(s->gameBoard->currentGuideLine->isVisible());
   h().advance(Controls::kRepeatDelayMs - 20);
@@ -233,7 +233,7 @@ TEST_F(PlayKeys, AHeldArrowRepeatsOnTheGameClockUntilReleased) {
   EXPECT_EQ(s->gameBoard->guideColumn(), 1);
   h().advance(10 * Controls::kRepeatMs);
   EXPECT_EQ(s->gameBoard->guideColumn(), 1) << "the guide stays on the board";
-  h().key("left", "up");
+  h().key("left", engine::KeyPhase::Up);
   h().press("right");
   h().advance(1000);
   EXPECT_EQ(s->gameBoard->guideColumn(), 2) << "released: one column per press";
@@ -296,7 +296,7 @@ TEST_F(PlayKeys, AControllerPlaysAndItsUnpluggingPauses) {
 
 TEST_F(PlayKeys, LosingTheWindowsFocusPausesWithTheMenuOnlyInPlay) {
   ASSERT_TRUE(s && s->playing);
-  h().key("left", "down");  // held when the focus goes: never repeats afterwards
+  h().key("left", engine::KeyPhase::Down);  // held when the focus goes: never repeats afterwards
   h().system(engine::SystemEventType::FocusLost);
   h().advance(700);
   EXPECT_TRUE(s->menuIngame->isVisible());

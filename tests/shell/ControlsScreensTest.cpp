@@ -7,6 +7,7 @@
 
 #include <filesystem>
 
+#include "TestOutput.h"
 #include "core/ColorCell.h"
 #include "shell/ControlsFixture.h"
 #include "shell/MainmenuScene.h"
@@ -36,7 +37,7 @@ TEST(ControlsScreens, TheRingOnTheMenuTheSettingsAndAHighlightedBonus) {
   for (const Size size : {Size{720, 1280}, Size{320, 480}}) {
     const std::string suffix = "_" + std::to_string(size.w) + "x" + std::to_string(size.h) + ".png";
     SCOPED_TRACE(suffix);
-    const auto dir = std::filesystem::path(TINTARA_TEST_BUILD_DIR) / "screens";
+    const auto dir = test::outputRoot() / "screens";
     std::filesystem::create_directories(dir);
     auto file = [&](const std::string& what) { return (dir / ("controls_" + what + suffix)).string(); };
 

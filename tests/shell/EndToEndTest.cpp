@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TestOutput.h"
+
 namespace tintara {
 namespace {
 
@@ -37,7 +39,7 @@ std::vector<std::string> buttonNames(const nlohmann::json& dump) {
 TEST(EndToEnd, AClassicGameThroughTheBinary) {
   const fs::path build = TINTARA_TEST_BUILD_DIR;
   const fs::path script = fs::path(TINTARA_TEST_DATA_DIR) / "e2e" / "classic.script";
-  const fs::path dir = build / "e2e";
+  const fs::path dir = test::outputRoot() / "e2e";
   fs::remove_all(dir);
   fs::create_directories(dir / "data");
   const std::string command = "cd '" + dir.string() + "' && '" + (build / "tintara").string() +

@@ -49,7 +49,7 @@ TEST_F(WallpaperTest, CoversTheScreenAndStartsWithNoStreaks) {
 
 TEST_F(WallpaperTest, NoStreakIsVisibleRightAfterStart) {
   for (std::uint32_t seed = 1; seed <= 20; ++seed) {
-    seedRandom(seed);
+    LiveWallpaper::seedRandom(seed);
     wall->start();
     for (const auto& [direction, list] : wall->lineColors()) {
       ASSERT_FALSE(list.empty()) << direction;
@@ -65,7 +65,7 @@ TEST_F(WallpaperTest, NoStreakIsVisibleRightAfterStart) {
 
 TEST_F(WallpaperTest, WavesKeepToTheirLanesAndSizes) {
   for (std::uint32_t seed = 1; seed <= 40; ++seed) {
-    seedRandom(seed);
+    LiveWallpaper::seedRandom(seed);
     wall->start();
     // A second start adds streaks in free lanes only.
     if (seed % 2 == 0) wall->start();
@@ -89,8 +89,40 @@ TEST_F(WallpaperTest, WavesKeepToTheirLanesAndSizes) {
   }
 }
 
+TEST_F(WallpaperTest, DrawsFromAGeneratorOfItsOwn) {
+  // The game's numbers are the same whether the menu's background ran or not.
+  auto gameDraws = [] {
+    std::vector<int> out;
+    for (int i = 0; i < 8; ++i) out.push_back(randomInt(0, 1 << 20));
+    return out;
+  };
+  seedRandom(11);
+  const std::vector<int> untouched = gameDraws();
+  seedRandom(11);
+  wall->start();
+  g.h.advance(15000);  // waves begin, arrive and begin again
+  EXPECT_EQ(gameDraws(), untouched);
+
+  // And its own seed repeats its waves.
+  auto lanes = [&] {
+    std::vector<std::string> out;
+    for (const auto& [direction, list] : wall->lineColors())
+      for (const auto& s : list) out.push_back(direction + std::to_string(s->position) + "@" + std::to_string(s->sprite->x()));
+    return out;
+  };
+  std::vector<std::vector<std::string>> runs;
+  for (int run = 0; run < 2; ++run) {
+    wall->stop();
+    LiveWallpaper::seedRandom(4);
+    wall->start();
+    g.h.advance(5000);
+    runs.push_back(lanes());
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+}
+
 TEST_F(WallpaperTest, EachDirectionWaitsOnlyForItsOwnSlowestStreak) {
-  seedRandom(7);
+  LiveWallpaper::seedRandom(7);
   wall->start();
   std::map<std::string, Streaks> first;
   std::map<std::string, std::map<const LiveWallpaper::Streak*, long>> arrivedAt;
@@ -122,7 +154,7 @@ TEST_F(WallpaperTest, EachDirectionWaitsOnlyForItsOwnSlowestStreak) {
 }
 
 TEST_F(WallpaperTest, RunningStreaksAreDrawnEveryOtherFrame) {
-  seedRandom(3);
+  LiveWallpaper::seedRandom(3);
   wall->start();
   engine::Engine& e = g.h.engine();
   // Past the longest delay, with streaks of every wave on their way.
@@ -140,7 +172,7 @@ TEST_F(WallpaperTest, RunningStreaksAreDrawnEveryOtherFrame) {
 TEST_F(WallpaperTest, StopLeavesNothingAndStartBeginsAfresh) {
   const std::size_t timers = g.h->timer().activeCount();
   const std::size_t tweens = g.h->transition().activeCount();
-  seedRandom(3);
+  LiveWallpaper::seedRandom(3);
   wall->start();
   g.h.advance(2500);  // some streaks running, some still waiting
   ASSERT_GT(g.h->transition().activeCount(), tweens);
@@ -202,7 +234,7 @@ TEST_F(SdWallpaperTest, LanesLieOnTheSdGridScaledLikeThePicture) {
   }
   EXPECT_NEAR(wall->getX(1) / wall->bgScale(), -275.0 / 2, 1e-9);
   EXPECT_NEAR(wall->getY(12) / wall->bgScale(), 425.0 / 2, 1e-9);
-  seedRandom(5);
+  LiveWallpaper::seedRandom(5);
   wall->start();
   for (const auto& s : wall->lineColors().at("down")) EXPECT_DOUBLE_EQ(s->sprite->xScale(), wall->bgScale());
 }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Services.h"
 #include "engine/HeadlessEngine.h"
 #include "engine/Log.h"
 #include "engine/audio/Audio.h"
@@ -97,12 +98,7 @@ class Game {
  public:
   explicit Game(int width = 720, int height = 1280, const fs::path& resources = shippedResources())
       : h(width, height, options(resources, documents)) {
-    Analytics::reset();
-    TextureManager::reset();
-    SkeletonObjectComponent::reset();
-    ScoreManager::instance().reset();
     state_ = startup(h.engine(), false);
-    SoundManager::reset();
     auto& composer = h->composer();
     composer.registerScene(kLoadingSceneName, [] { return std::make_shared<LoadingScene>(); });
     composer.registerScene("MainmenuScene", [this] { return std::make_shared<RecordingScene>(menuVisits); });
@@ -110,13 +106,8 @@ class Game {
   }
   ~Game() {
     state_.reset();
-    ZephraUI::reset();
-    TextureManager::reset();
-    SoundManager::reset();
-    SkeletonObjectComponent::reset();
-    ScoreManager::instance().reset();
+    // What the engine takes down with it finds no engine to call.
     unbindApp();
-    device() = Device{};
     engine::setLogEnabled(false);
   }
   Game(const Game&) = delete;
@@ -136,6 +127,11 @@ class Game {
     h->step();
   }
 
+ private:
+  // A run of its own: made before the engine and dropped after it.
+  Services services_;
+
+ public:
   const fs::path documents = scratch("documents");  // before the engine that uses it
   engine::HeadlessEngine h;
   std::vector<Json> menuVisits, gameVisits;

@@ -419,7 +419,6 @@ TEST(MoreGamesLink, ChosenByPlatformAndStore) {
 class MenuOnAndroid : public MenuTest {
  protected:
   MenuOnAndroid() { GameNetworkFunction::install(games, true); }
-  ~MenuOnAndroid() override { GameNetworkFunction::reset(); }
   std::shared_ptr<test::FakeGamesService> games = std::make_shared<test::FakeGamesService>();
 };
 

@@ -270,8 +270,8 @@ TEST_F(SettingsTest, F11AndAltEnterSwitchFullscreenAndTheNextRunKeepsIt) {
   EXPECT_TRUE(h->isFullscreen());
   h.advance(100);
   EXPECT_EQ(savedSettings()[PlayerSettings::kFullscreen], true) << "written at once";
-  h->injectKey(engine::KeyEvent{"enter", "down", true});
-  h->injectKey(engine::KeyEvent{"enter", "up", true});
+  h->injectKey(engine::KeyEvent{"enter", engine::KeyPhase::Down, true});
+  h->injectKey(engine::KeyEvent{"enter", engine::KeyPhase::Up, true});
   EXPECT_FALSE(h->isFullscreen());
   EXPECT_TRUE(game.dump()["popups"].empty()) << "Alt+Enter pressed no button";
   h.press("f11");

@@ -1,7 +1,9 @@
 #pragma once
 // A started game on a headless engine with the shipped resources: start-up,
 // the game's scenes, the catalogue the loading scene loads, and a private
-// documents folder. A recording scene stands in for the game scene.
+// documents folder. A recording scene stands in for the game scene. It is a
+// run of its own: its services are fresh, made before its engine and dropped
+// after it, as the binary's are.
 #include <unistd.h>
 
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "engine/HeadlessEngine.h"
 #include "engine/Log.h"
@@ -24,8 +27,6 @@
 #include "ui/Globals.h"
 #include "ui/SoundManager.h"
 #include "ui/TextureManager.h"
-#include "ui/Toast.h"
-#include "ui/ZephraUI.h"
 
 namespace tintara::shelltest {
 
@@ -65,12 +66,10 @@ class ShellGame {
   explicit ShellGame(int width = 720, int height = 1280, const std::string& settingText = "")
       : dataDir_(freshDataDir()), h(width, height, shippedOptions(dataDir_)) {
     if (!settingText.empty()) writeFile(SettingManager::kSettingFile, settingText);
-    Analytics::reset();
     state = startup(h.engine(), false);
     // Nothing is delivered without an endpoint: the local client keeps the events.
     analytics_ = dynamic_cast<LocalAnalyticsClient*>(&Analytics::client());
     if (!analytics_) throw std::runtime_error("ShellGame: analytics would leave the machine");
-    SoundManager::reset();
     registerScenes(h.engine());
     h->composer().registerScene("IngameScene", [this] {
       auto scene = std::make_shared<RecordingScene>();
@@ -82,13 +81,8 @@ class ShellGame {
   ~ShellGame() {
     h->composer().removeAll();
     state.reset();
-    Toast::reset();
-    ZephraUI::reset();
-    TextureManager::reset();
-    SoundManager::reset();
-    Analytics::reset();
+    // What the engine takes down with it finds no engine to call.
     unbindApp();
-    device() = Device{};
     engine::setLogEnabled(false);
     std::error_code ec;
     std::filesystem::remove_all(dataDir_, ec);
@@ -142,6 +136,7 @@ class ShellGame {
   const std::filesystem::path& dataDir() const { return dataDir_; }
 
  private:
+  Services services_;
   std::filesystem::path dataDir_;
 
  public:

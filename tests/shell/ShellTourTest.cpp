@@ -19,6 +19,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TestOutput.h"
+
 namespace tintara {
 namespace {
 
@@ -70,7 +72,7 @@ struct Tour {
 
   explicit Tour(const std::string& sizeName, const std::string& variant) : size(sizeName) {
     std::sscanf(size.c_str(), "%dx%d", &width, &height);
-    dir = fs::path(TINTARA_TEST_BUILD_DIR) / "tour" / (variant + "_" + size);
+    dir = test::outputRoot() / "tour" / (variant + "_" + size);
     script = fs::path(TINTARA_TEST_DATA_DIR) / "e2e" / ("tour_" + size + ".script");
     fs::remove_all(dir);
     fs::create_directories(dir / "data");

@@ -25,13 +25,9 @@ class StartedGame : public ::testing::Test {
     options.system.resourceDirectory = std::filesystem::path(std::getenv("TINTARA_TEST_DATA")) / "ui/res";
     return options;
   }
-  void SetUp() override {
-    Analytics::reset();
-    state_ = startup(h_.engine(), false);
-  }
+  void SetUp() override { state_ = startup(h_.engine(), false); }
   void TearDown() override {
     state_.reset();
-    ZephraUI::reset();
     unbindApp();
     engine::setLogEnabled(false);
   }
@@ -134,14 +130,14 @@ TEST_F(StartedGame, BackKeyGoesToTopPopupThenScene) {
   e().composer().gotoScene("S");
 
   // Only the release of "back" is routed.
-  EXPECT_FALSE(h_.key("back", "down"));
-  EXPECT_FALSE(h_.key("home", "up"));
-  EXPECT_FALSE(h_.key("q", "up"));
+  EXPECT_FALSE(h_.key("back", engine::KeyPhase::Down));
+  EXPECT_FALSE(h_.key("home", engine::KeyPhase::Up));
+  EXPECT_FALSE(h_.key("q", engine::KeyPhase::Up));
 
   // No popup, the scene without a handler: handled anyway.
-  EXPECT_TRUE(h_.key("back", "up"));
+  EXPECT_TRUE(h_.key("back", engine::KeyPhase::Up));
   scene->keyAnswer = false;
-  EXPECT_FALSE(h_.key("back", "up"));
+  EXPECT_FALSE(h_.key("back", engine::KeyPhase::Up));
   EXPECT_EQ(scene->keys, 1);
   scene->keyAnswer = true;
 
@@ -149,23 +145,23 @@ TEST_F(StartedGame, BackKeyGoesToTopPopupThenScene) {
   auto top = std::make_shared<FakePopup>();
   addHidablePopup(lower);
   addHidablePopup(top);
-  EXPECT_TRUE(h_.key("back", "up"));
+  EXPECT_TRUE(h_.key("back", engine::KeyPhase::Up));
   EXPECT_EQ(top->keys, 1);
   EXPECT_EQ(lower->keys, 0);
   EXPECT_EQ(scene->keys, 1);
 
   // A top popup that does not answer passes the key to the scene.
   top->answers = false;
-  EXPECT_TRUE(h_.key("back", "up"));
+  EXPECT_TRUE(h_.key("back", engine::KeyPhase::Up));
   EXPECT_EQ(scene->keys, 2);
   EXPECT_EQ(lower->keys, 0);
 
   // A popup that dies while shown leaves no dangling entry.
   top.reset();
-  EXPECT_TRUE(h_.key("back", "up"));
+  EXPECT_TRUE(h_.key("back", engine::KeyPhase::Up));
   EXPECT_EQ(lower->keys, 1);
   removeHidablePopup(lower.get());
-  EXPECT_TRUE(h_.key("back", "up"));
+  EXPECT_TRUE(h_.key("back", engine::KeyPhase::Up));
   EXPECT_EQ(scene->keys, 3);
 }
 

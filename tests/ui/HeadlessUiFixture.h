@@ -1,16 +1,17 @@
 #pragma once
 // A headless engine bound as the game's app(), with the game's 0-255 colour
 // convention, the device profile of its size and the toolkit fixtures (or the
-// given folder) as its resources. Undoes every module-wide state it touched when it goes.
+// given folder) as its resources. It is a run of its own: its services are
+// fresh, made before its engine and dropped after it.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "TestOutput.h"
+#include "base/Services.h"
 #include "engine/HeadlessEngine.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
-#include "ui/TextureManager.h"
-#include "ui/Toast.h"
 
 namespace tintara::uitest {
 
@@ -35,7 +36,7 @@ class HeadlessUi {
     device().getInfo(width, height, "test");
     // The back key as start-up routes it: the top popup first, else the scene.
     backRouter_ = h->runtime().addKeyListener([this](const engine::KeyEvent& e) {
-      if (e.keyName != "back" || e.phase != "up") return false;
+      if (e.keyName != "back" || e.phase != engine::KeyPhase::Up) return false;
       if (auto popup = topHidablePopup()) popup->onKeyEvent();
       else ++sceneBackKeys;
       return true;
@@ -43,14 +44,16 @@ class HeadlessUi {
   }
   ~HeadlessUi() {
     backRouter_.reset();
-    Toast::reset();
-    TextureManager::reset();
+    // What the engine takes down with it finds no engine to call.
     unbindApp();
-    device() = Device{};
   }
   HeadlessUi(const HeadlessUi&) = delete;
   HeadlessUi& operator=(const HeadlessUi&) = delete;
 
+ private:
+  Services services_;
+
+ public:
   engine::HeadlessEngine h;
   int sceneBackKeys = 0;  // back keys no popup answered
 
@@ -59,9 +62,6 @@ class HeadlessUi {
 };
 
 // Where a test may write pictures: the build folder when known.
-inline std::filesystem::path outputDir() {
-  const char* res = std::getenv("TINTARA_TEST_RES");
-  return res ? std::filesystem::path(res).parent_path() : std::filesystem::temp_directory_path();
-}
+inline std::filesystem::path outputDir() { return test::outputRoot(); }
 
 }  // namespace tintara::uitest

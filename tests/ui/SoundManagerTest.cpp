@@ -139,8 +139,7 @@ TEST_F(SoundManagerTest, UnloadStreamStopsTheMusicButRemembersItsChannel) {
 }
 
 TEST(SoundManagerEngineTest, EachNewEngineStartsAfreshWithChannelOneKeptForMusic) {
-  // No reset between the engines: the module notices the new one by itself,
-  // even when it is built where the old one was.
+  // Each engine a run of its own, built where the old one was.
   for (int round = 0; round < 3; ++round) {
     SCOPED_TRACE(round);
     auto ui = std::make_unique<uitest::HeadlessUi>();
@@ -154,7 +153,6 @@ TEST(SoundManagerEngineTest, EachNewEngineStartsAfreshWithChannelOneKeptForMusic
     EXPECT_EQ(ui->h->audio().recording()[0].channel, 2);
     SoundManager::setEnableSound(false);
   }
-  SoundManager::reset();
 }
 
 }  // namespace

@@ -16,22 +16,11 @@
 
 namespace tintara::uitest {
 
-// HeadlessUi with the layout library, the atlases and the sound manager fresh
-// for every test; call chooseProfile() for the game's two profiles ("iPhone4"
-// then "iPhone") when a test needs one.
+// HeadlessUi with helpers for the layout library; call chooseProfile() for
+// the game's two profiles ("iPhone4" then "iPhone") when a test needs one.
 class UiEngine : public HeadlessUi {
  public:
-  explicit UiEngine(int width = 720, int height = 1280) : HeadlessUi(width, height) {
-    ZephraUI::reset();
-    TextureManager::reset();
-    SoundManager::reset();
-  }
-  ~UiEngine() {
-    ZephraUI::reset();
-    SoundManager::reset();  // drops the handles of this engine
-  }
-  UiEngine(const UiEngine&) = delete;
-  UiEngine& operator=(const UiEngine&) = delete;
+  explicit UiEngine(int width = 720, int height = 1280) : HeadlessUi(width, height) {}
 
   void chooseProfile(const std::vector<std::string>& names = {"iPhone4", "iPhone"}) {
     ZephraUI::addSupportedResolutions(names);

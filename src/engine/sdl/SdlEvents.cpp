@@ -67,7 +67,7 @@ SdlEventPump::~SdlEventPump() {
 }
 
 void SdlEventPump::key(const std::string& name, bool down) {
-  engine_.injectKey(KeyEvent{name, down ? "down" : "up"});
+  engine_.injectKey(KeyEvent{name, down ? KeyPhase::Down : KeyPhase::Up});
 }
 
 void SdlEventPump::openController(int deviceIndex) {
@@ -230,11 +230,11 @@ void SdlEventPump::handle(const SDL_Event& e) {
     case SDL_KEYUP: {
       // Held keys repeat on the game's own clock, not the system's.
       if (e.key.repeat) break;
-      const KeyEvent k{keyName(e.key.keysym.sym), e.type == SDL_KEYDOWN ? "down" : "up",
+      const KeyEvent k{keyName(e.key.keysym.sym), e.type == SDL_KEYDOWN ? KeyPhase::Down : KeyPhase::Up,
                        (e.key.keysym.mod & KMOD_ALT) != 0};
       const bool handled = engine_.injectKey(k);
       // An unhandled back key does what the platform does with it: leave.
-      if (!handled && k.keyName == "back" && k.phase == "up") engine_.requestExit(0);
+      if (!handled && k.keyName == "back" && k.phase == KeyPhase::Up) engine_.requestExit(0);
       break;
     }
     default: break;
