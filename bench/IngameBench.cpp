@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/Random.h"
+#include "core/SharedRandom.h"
 #include "engine/Engine.h"
 #include "engine/HeadlessEngine.h"
 #include "ingame/IngameScene.h"

@@ -23,7 +23,7 @@
 
 #include "core/BoardRules.h"
 #include "core/MyTimer.h"
-#include "core/model/ColorBoard.h"
+#include "model/ColorBoard.h"
 #include "engine/display/Group.h"
 #include "engine/display/Sprite.h"
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "core/model/Colors.h"
-#include "core/model/Random.h"
+#include "model/Colors.h"
+#include "core/SharedRandom.h"
 
 namespace tintara {
 

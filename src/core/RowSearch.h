@@ -3,7 +3,7 @@
 // with the cells to its left or the two rows below it.
 #include <vector>
 
-#include "core/model/ColorBoard.h"
+#include "model/ColorBoard.h"
 
 namespace tintara {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/model/JsonNumber.h"
+#include "model/JsonNumber.h"
 #include "base/Log.h"
 #include "persistence/GameConfig.h"
 #include "persistence/GameDataManager.h"

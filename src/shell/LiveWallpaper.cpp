@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/model/Random.h"
+#include "core/SharedRandom.h"
 #include "engine/Engine.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "base/FileReader.h"
-#include "core/model/Random.h"
+#include "core/SharedRandom.h"
 #include "engine/Engine.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/web/Browser.h"

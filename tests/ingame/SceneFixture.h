@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "core/ColorCell.h"
-#include "core/model/Random.h"
+#include "core/SharedRandom.h"
 #include "engine/Engine.h"
 #include "engine/HeadlessEngine.h"
 #include "engine/audio/Audio.h"
