@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "core/BoardRules.h"
+#include "model/BoardRules.h"
 #include "core/MyTimer.h"
 #include "model/ColorBoard.h"
 #include "engine/display/Group.h"

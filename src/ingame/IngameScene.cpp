@@ -8,7 +8,7 @@
 #include "gameNetwork/Analytics.h"
 #include "gameNetwork/FacebookManager.h"
 #include "gameNetwork/GameNetworkFunction.h"
-#include "ingame/Levels.h"
+#include "model/Levels.h"
 #include "ingame/MenuIngame.h"
 #include "ingame/NextColorCell.h"
 #include "ingame/Notification.h"

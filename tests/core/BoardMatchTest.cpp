@@ -5,7 +5,7 @@
 #include <set>
 
 #include "core/BoardFixture.h"
-#include "core/RowSearch.h"
+#include "model/RowSearch.h"
 
 namespace tintara {
 namespace {
@@ -288,7 +288,7 @@ TEST(BoardRows, APushedRowNeverMakesAGroup) {
       if (!hasGroup(board)) break;
     }
     if (hasGroup(board)) continue;
-    const std::vector<CellPtr> row = chooseNewRow(board);
+    const std::vector<CellPtr> row = chooseNewRow(board, random());
     ASSERT_EQ(row.size(), static_cast<std::size_t>(width));
     for (int c = 1; c <= width; ++c) board.insertCell(row[static_cast<std::size_t>(c - 1)], 1, c);
     // A bonus cell stops groups on the board; count it as plain to be strict.
