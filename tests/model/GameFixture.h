@@ -5,7 +5,9 @@
 // per column: '.' empty, a lower-case palette letter a plain cell, an
 // upper-case one a bonus cell (bonus 5), 'x' a clock cell. Ice is given
 // apart, as places with their layers.
+#include <algorithm>
 #include <cctype>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,10 +24,10 @@ struct Ice {
   int row = 0, column = 0, layers = 0;
 };
 
-// The snapshot of a drawn board.
-inline nlohmann::json drawnSnapshot(const std::vector<std::string>& rows, const std::vector<Ice>& ice = {}) {
+// The snapshot of a drawn board on a grid `width` columns wide.
+inline nlohmann::json drawnSnapshot(const std::vector<std::string>& rows, const std::vector<Ice>& ice = {},
+                                    int width = 7) {
   nlohmann::json data = nlohmann::json::object();
-  const int width = rows.empty() ? 0 : static_cast<int>(rows.front().size());
   for (int r = 1; r <= static_cast<int>(rows.size()); ++r) {
     const std::string& line = rows[static_cast<std::size_t>(r - 1)];
     for (int c = 1; c <= static_cast<int>(line.size()); ++c) {
@@ -43,21 +45,46 @@ inline nlohmann::json drawnSnapshot(const std::vector<std::string>& rows, const 
   return data;
 }
 
-// A game on the drawn board, with the first check of the restore done.
-inline Game drawnGame(model::Mode mode, const std::vector<std::string>& rows, const std::vector<Ice>& ice = {},
-                      std::uint32_t seed = 1) {
+struct Drawn {
+  Drawn(model::Mode mode, std::vector<std::string> rows, std::string color = "r", std::vector<Ice> ice = {},
+        std::uint32_t seed = 1)
+      : mode(mode), rows(std::move(rows)), color(std::move(color)), ice(std::move(ice)), seed(seed) {}
+  Drawn withScore(int value) const {
+    Drawn d = *this;
+    d.score = value;
+    return d;
+  }
+  model::Mode mode;
+  std::vector<std::string> rows;  // padded with empty places to the grid
+  std::string color;              // the first shot's colour
+  std::vector<Ice> ice;
+  std::uint32_t seed;
+  int columns = 7;
+  int height = 10;
+  int score = 0;
+};
+
+// A game resumed on the drawn board; its first check runs one move later.
+inline Game drawnGame(const Drawn& d) {
   model::Record record;
-  record.board = drawnSnapshot(rows, ice);
-  model::Config config{mode, seed, rows.empty() ? 0 : static_cast<int>(rows.front().size()),
-                       static_cast<int>(rows.size())};
-  return Game(config, record);
+  record.board = drawnSnapshot(d.rows, d.ice, d.columns);
+  record.color = d.color;
+  record.score = d.score;
+  return Game(model::Config{d.mode, d.seed, d.columns, d.height}, record);
+}
+
+// Steps the announced colour to `color` (the colour of the shot after next).
+inline bool announce(Game& game, const std::string& color) {
+  for (int i = 0; i < 5 && game.nextColor() != color; ++i) game.tapNextColor();
+  return game.nextColor() == color;
 }
 
 // The board drawn back in the same notation.
-inline std::vector<std::string> picture(const Game& game) {
+// Empty places at a row's end are left out.
+inline std::vector<std::string> picture(const Game& game, int rowsShown = 3) {
   std::vector<std::string> rows;
   const ColorBoard& grid = game.grid();
-  for (int r = 1; r <= grid.height(); ++r) {
+  for (int r = 1; r <= std::min(rowsShown, grid.height()); ++r) {
     std::string line;
     for (int c = 1; c <= grid.width(); ++c) {
       const CellPtr& cell = grid.get(r, c);
@@ -68,6 +95,7 @@ inline std::vector<std::string> picture(const Game& game) {
       const char ch = cell->color.empty() ? '?' : cell->color[0];
       line += cell->bonus ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
     }
+    while (!line.empty() && line.back() == '.') line.pop_back();
     rows.push_back(std::move(line));
   }
   return rows;
@@ -104,6 +132,46 @@ inline std::string text(const Outcomes& out) {
   std::string s;
   for (const auto& o : out) s += model::describe(o) + "\n";
   return s;
+}
+
+}  // namespace tintara::modeltest
+
+namespace tintara::modeltest {
+
+// One Scored outcome as its four numbers.
+struct Points {
+  int normal = 0, bonus = 0, combo = 0, total = 0;
+  bool operator==(const Points&) const = default;
+  friend std::ostream& operator<<(std::ostream& o, const Points& p) {
+    return o << "{" << p.normal << ", " << p.bonus << ", " << p.combo << ", " << p.total << "}";
+  }
+};
+
+inline std::vector<Points> points(const Outcomes& out) {
+  std::vector<Points> found;
+  for (const auto& s : all<model::Scored>(out)) found.push_back({s.score.normal, s.score.bonus, s.score.combo, s.total});
+  return found;
+}
+
+struct Aim {
+  std::string color;
+  int column = 0;
+};
+
+// Shoots each colour into its column and plays to rest after each (announcing
+// the colour of the shot after next before each shot, and `then` before the
+// last). False when a shot was not taken or its colour could not be had.
+inline bool play(Game& game, const std::vector<Aim>& shots, Outcomes& out, const std::string& then = "") {
+  for (std::size_t i = 0; i < shots.size(); ++i) {
+    const std::string& after = i + 1 < shots.size() ? shots[i + 1].color : then;
+    if (!after.empty() && !announce(game, after)) return false;
+    if (game.currentColor() != shots[i].color) return false;
+    Outcomes shot = game.shoot(shots[i].column);
+    if (shot.empty()) return false;
+    out.insert(out.end(), shot.begin(), shot.end());
+    runToRest(game, out);
+  }
+  return true;
 }
 
 }  // namespace tintara::modeltest
