@@ -62,6 +62,7 @@ struct Drawn {
   int columns = 7;
   int height = 10;
   int score = 0;
+  double progress = 1.0;  // of the row timer
 };
 
 // A game resumed on the drawn board; its first check runs one move later.
@@ -70,6 +71,7 @@ inline Game drawnGame(const Drawn& d) {
   record.board = drawnSnapshot(d.rows, d.ice, d.columns);
   record.color = d.color;
   record.score = d.score;
+  record.progress = d.progress;
   return Game(model::Config{d.mode, d.seed, d.columns, d.height}, record);
 }
 
@@ -172,6 +174,65 @@ inline bool play(Game& game, const std::vector<Aim>& shots, Outcomes& out, const
     runToRest(game, out);
   }
   return true;
+}
+
+}  // namespace tintara::modeltest
+
+namespace tintara::modeltest {
+
+// Inputs with the time to wait before each, drawn from a seed alone, so that
+// one script can be played on any game.
+struct Step {
+  Ms wait = 0;
+  model::Input input;
+};
+
+inline std::vector<Step> randomScript(std::uint32_t seed, int steps, int columns, int rows) {
+  std::mt19937 rng(seed);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+  std::vector<Step> script;
+  bool paused = false;
+  for (int i = 0; i < steps; ++i) {
+    Step s;
+    s.wait = pick(0, 3) == 0 ? pick(0, 40) : pick(100, 900);
+    const int roll = pick(1, 100);
+    using K = model::Input::Kind;
+    if (paused) {
+      s.input.kind = K::Resume;
+      paused = false;
+    } else if (roll <= 70) {
+      s.input.kind = K::Shoot;
+      s.input.column = pick(1, columns);
+    } else if (roll <= 85) {
+      s.input.kind = K::TapCell;
+      s.input.row = pick(1, rows);
+      s.input.column = pick(1, columns);
+    } else if (roll <= 95) {
+      s.input.kind = K::TapNextColor;
+    } else {
+      s.input.kind = K::Pause;
+      paused = true;
+    }
+    script.push_back(s);
+  }
+  return script;
+}
+
+// Plays the script, each wait in pieces of at most `chunk` ms (0: in one piece).
+inline Outcomes playScript(Game& game, const std::vector<Step>& script, Ms chunk = 0, std::uint32_t cutSeed = 1) {
+  std::mt19937 rng(cutSeed);
+  Outcomes out;
+  auto take = [&](Outcomes more) { out.insert(out.end(), more.begin(), more.end()); };
+  for (const auto& s : script) {
+    Ms left = s.wait;
+    while (left > 0) {
+      const Ms piece = chunk > 0 ? std::min<Ms>(left, std::uniform_int_distribution<Ms>(1, chunk)(rng)) : left;
+      take(game.advance(piece));
+      left -= piece;
+    }
+    take(game.apply(s.input));
+  }
+  return out;
 }
 
 }  // namespace tintara::modeltest
