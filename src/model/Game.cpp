@@ -76,7 +76,7 @@ Game::Game(const Config& config, const std::optional<Record>& saved)
       }
     });
     startMove(AfterMove::Check);
-    score_ = std::max(0, r.score);
+    score_ = r.score;
     level_ = std::max(1, r.level);
     const double progress = std::isfinite(r.progress) ? std::clamp(r.progress, 0.0, 1.0) : 1.0;
     row_.left = std::llround(progress * static_cast<double>(kRowUnits));
@@ -724,10 +724,18 @@ namespace {
 
 struct Describer {
   std::ostringstream& o;
-  static std::string at(const Place& p) { return std::to_string(p.row) + "," + std::to_string(p.column); }
+  static std::string at(const Place& p) {
+    std::string s = std::to_string(p.row);
+    s += ',';
+    s += std::to_string(p.column);
+    return s;
+  }
   static std::string list(const std::vector<Place>& ps) {
     std::string s = "[";
-    for (std::size_t i = 0; i < ps.size(); ++i) s += (i ? " " : "") + at(ps[i]);
+    for (std::size_t i = 0; i < ps.size(); ++i) {
+      if (i > 0) s += ' ';
+      s += at(ps[i]);
+    }
     return s + "]";
   }
   void operator()(const Shot& e) { o << "Shot " << at(e.place) << " " << e.color; }
