@@ -286,7 +286,8 @@ class Game {
   // Every input given, with its game time, in order (those that did nothing too).
   const std::vector<Input>& inputs() const { return inputs_; }
 
-  // The saved game's record, and a game resumed from one (the generator reseeded).
+  // The saved game's record, and this game replaced by one resumed from a
+  // record: the generator seeded afresh, the clock and the inputs from 0.
   Record snapshot() const;
   void restore(const Record& record, std::uint32_t seed);
 
