@@ -51,7 +51,7 @@ fuzz: deps
 	bash scripts/run-fuzzers 60
 
 # Long checks outside `make test` (which runs a short form of each).
-soak: debug
+soak: debug release
 	bash scripts/soak $(SOAK_GAMES)
 
 crash-test: debug

@@ -6,8 +6,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/model/ColorBoard.h"
-#include "core/model/Colors.h"
+#include "model/ColorBoard.h"
+#include "model/Colors.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "base/Services.h"
-#include "core/model/Random.h"
+#include "core/SharedRandom.h"
 #include "engine/Engine.h"
 #include "engine/HeadlessEngine.h"
 #include "ingame/IngameScene.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "FuzzDocuments.h"
-#include "core/model/ColorBoard.h"
-#include "core/model/Colors.h"
+#include "model/ColorBoard.h"
+#include "model/Colors.h"
 #include "persistence/GameDataManager.h"
 
 using namespace tintara;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/model/Colors.h"
+#include "model/Colors.h"
 #include "engine/Engine.h"
 #include "ui/Globals.h"
 #include "ui/TextureManager.h"

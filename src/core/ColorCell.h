@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "core/model/Cell.h"
+#include "model/Cell.h"
 #include "engine/anim/Timer.h"
 #include "engine/anim/Transition.h"
 #include "ui/Widget.h"

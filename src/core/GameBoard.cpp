@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "core/BoardSound.h"
-#include "core/BonusPatterns.h"
+#include "model/BonusPatterns.h"
 #include "core/ColorCell.h"
-#include "core/RowSearch.h"
-#include "core/model/Colors.h"
-#include "core/model/Random.h"
+#include "model/RowSearch.h"
+#include "model/Colors.h"
+#include "core/SharedRandom.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/anim/Owned.h"
@@ -660,7 +660,7 @@ void GameBoard::createRandomCells() {
 
 void GameBoard::createSelectiveCells() {
   auto keep = shared_from_this();
-  std::vector<CellPtr> row = chooseNewRow(colorBoard);
+  std::vector<CellPtr> row = chooseNewRow(colorBoard, random());
   // Reseeded from the clock as the rules ask, mixed with the current state so
   // that two rows in one frame differ and a seeded headless run stays repeatable.
   seedRandom(static_cast<std::uint32_t>(static_cast<long long>(nowMs())) ^ random()());

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "core/BoardRules.h"
+#include "model/BoardRules.h"
 #include "core/MyTimer.h"
-#include "core/model/ColorBoard.h"
+#include "model/ColorBoard.h"
 #include "engine/display/Group.h"
 #include "engine/display/Sprite.h"
 

@@ -8,7 +8,7 @@
 #include "gameNetwork/Analytics.h"
 #include "gameNetwork/FacebookManager.h"
 #include "gameNetwork/GameNetworkFunction.h"
-#include "ingame/Levels.h"
+#include "model/Levels.h"
 #include "ingame/MenuIngame.h"
 #include "ingame/ModeLabel.h"
 #include "ingame/NextColorCell.h"
@@ -442,7 +442,7 @@ void IngameScene::onPause(std::optional<std::string> reason) {
   if (pauseReason) return;
   if (gameBoard) gameBoard->stopUpdate();
   timerBar->pause();
-  if (slowTimer && slowTimer->state() == "running") slowTimer->pause();
+  if (slowTimer && slowTimer->state() == TimerState::Running) slowTimer->pause();
   pauseReason = reason.value_or("unknow");
   autosave(true);
 }
@@ -451,7 +451,7 @@ void IngameScene::onResume() {
   if (!pauseReason) return;
   if (gameBoard) gameBoard->startUpdate();
   if (playing) timerBar->resume();
-  if (slowTimer && slowTimer->state() == "paused") slowTimer->resume();
+  if (slowTimer && slowTimer->state() == TimerState::Paused) slowTimer->resume();
   pauseReason.reset();
 }
 

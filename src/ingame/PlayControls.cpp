@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/ColorCell.h"
-#include "core/model/Colors.h"
+#include "model/Colors.h"
 #include "engine/Engine.h"
 #include "ingame/IngameScene.h"
 #include "ingame/NextColorCell.h"

@@ -10,7 +10,7 @@
 #include <optional>
 #include <utility>
 
-#include "core/model/Cell.h"
+#include "model/Cell.h"
 
 namespace engine {
 class Group;

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "core/model/ColorBoard.h"
-#include "core/model/Colors.h"
-#include "core/model/JsonNumber.h"
+#include "model/ColorBoard.h"
+#include "model/Colors.h"
+#include "model/JsonNumber.h"
 #include "base/Log.h"
 #include "base/Services.h"
 

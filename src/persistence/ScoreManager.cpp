@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/model/JsonNumber.h"
+#include "model/JsonNumber.h"
 #include "base/Log.h"
 #include "base/Services.h"
 #include "persistence/GameConfig.h"

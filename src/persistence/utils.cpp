@@ -419,12 +419,6 @@ std::string writeFailedAtExit() {
          plainReason(kept.begin()->second.error);
 }
 
-void resetSaveState() {
-  SaveState& state = saveState();
-  state = SaveState{};
-  playerNotice() = nullptr;
-}
-
 bool isMarkedDamaged(std::string_view filename) { return saveState().damaged.count(std::string(filename)) != 0; }
 
 LoadResult loadData(const std::string& filename, bool protect) {

@@ -111,8 +111,6 @@ void retryFailedWrites();
 // At exit: tries every kept write once more, at once; empty when all reached the disk,
 // else the one line that says what is lost and why.
 std::string writeFailedAtExit();
-// Forgets the kept writes, the damaged names and what was told (tests).
-void resetSaveState();
 
 // --- files that exist but cannot be used -----------------------------------------------
 

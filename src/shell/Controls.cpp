@@ -354,7 +354,7 @@ bool Controls::onKey(const engine::KeyEvent& e) {
     // The mouse: the ring goes, as for a click; on the help pages a notch scrolls them.
     Focus::instance().setRingVisible(false);
     Focus::instance().ringAround(std::nullopt);
-    if (e.phase == "down" && mode() == Mode::Help) scrollHelp(action == Action::WheelUp ? -kWheelLine : kWheelLine, 0);
+    if (e.phase == engine::KeyPhase::Down && mode() == Mode::Help) scrollHelp(action == Action::WheelUp ? -kWheelLine : kWheelLine, 0);
     return true;
   }
   if (action == Action::Back) {

@@ -9,7 +9,7 @@
 
 #include "base/FileReader.h"
 #include "base/Services.h"
-#include "core/model/Random.h"
+#include "core/SharedRandom.h"
 #include "engine/Engine.h"
 #include "engine/system/System.h"
 #ifdef __EMSCRIPTEN__

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "board/DrawnBoard.h"
-#include "core/model/ColorBoard.h"
+#include "model/ColorBoard.h"
 
 namespace tintara {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/model/ColorBoard.h"
+#include "model/ColorBoard.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "board/DrawnBoard.h"
-#include "core/model/Colors.h"
+#include "model/Colors.h"
 
 namespace tintara {
 namespace {

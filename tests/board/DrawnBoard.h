@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/model/ColorBoard.h"
+#include "model/ColorBoard.h"
 
 namespace tintara::test {
 

@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "core/model/Random.h"
+#include "model/Random.h"
 
 namespace tintara {
 namespace {
@@ -18,9 +18,9 @@ TEST(Random, DrawsInRangeAndRepeatsForASeed) {
   } ranges[] = {{0, 1}, {1, 7}, {-5, 5}, {0, 99}, {3, 3}, {9, 2}, {0, INT_MAX}, {INT_MIN, INT_MAX}, {-1000000, 1}};
   for (const auto& r : ranges) {
     std::vector<int> first;
-    seedRandom(7);
+    RandomEngine engine(7);
     for (int i = 0; i < 500; ++i) {
-      const int v = randomInt(r.low, r.high);
+      const int v = randomInt(engine, r.low, r.high);
       if (r.high <= r.low) {
         EXPECT_EQ(v, r.low);
       } else {
@@ -29,8 +29,8 @@ TEST(Random, DrawsInRangeAndRepeatsForASeed) {
       }
       first.push_back(v);
     }
-    seedRandom(7);
-    for (int i = 0; i < 500; ++i) ASSERT_EQ(randomInt(r.low, r.high), first[static_cast<std::size_t>(i)]);
+    engine.seed(7);
+    for (int i = 0; i < 500; ++i) ASSERT_EQ(randomInt(engine, r.low, r.high), first[static_cast<std::size_t>(i)]);
   }
 }
 
@@ -42,11 +42,11 @@ TEST(Random, EqualsTheDesktopLibrarysDistribution) {
   } ranges[] = {{0, 1}, {1, 7}, {0, 6}, {-5, 5}, {0, 99}, {0, 2}, {0, INT_MAX}, {INT_MIN + 1, INT_MAX}, {-7, 1 << 30}};
   for (const auto& r : ranges) {
     for (std::uint32_t seed : {0u, 7u, 12345u}) {
-      seedRandom(seed);
+      RandomEngine engine(seed);
       std::mt19937 reference(seed);
       std::uniform_int_distribution<int> pick(r.low, r.high);
       for (int i = 0; i < 2000; ++i)
-        ASSERT_EQ(randomInt(r.low, r.high), pick(reference)) << r.low << ".." << r.high << " seed " << seed << " draw " << i;
+        ASSERT_EQ(randomInt(engine, r.low, r.high), pick(reference)) << r.low << ".." << r.high << " seed " << seed << " draw " << i;
     }
   }
 }

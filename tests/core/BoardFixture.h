@@ -19,8 +19,8 @@
 #include "core/CoreResources.h"
 #include "core/ColorCell.h"
 #include "core/GameBoard.h"
-#include "core/model/Colors.h"
-#include "core/model/Random.h"
+#include "model/Colors.h"
+#include "core/SharedRandom.h"
 
 namespace tintara::coretest {
 

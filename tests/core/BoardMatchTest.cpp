@@ -5,7 +5,7 @@
 #include <set>
 
 #include "core/BoardFixture.h"
-#include "core/RowSearch.h"
+#include "model/RowSearch.h"
 
 namespace tintara {
 namespace {
@@ -146,7 +146,7 @@ TEST(BoardMatch, TheChainFallsAThousandMsAfterTheLastSuccessfulCheck) {
   f.shootColor("r", 3);
   f.h.advance(150);  // the check that finds the group
   ASSERT_EQ(f.board->chainCombo, 1);
-  ASSERT_EQ(f.board->comboTimer->state(), "running");
+  ASSERT_EQ(f.board->comboTimer->state(), TimerState::Running);
   f.h.advance(980);
   EXPECT_EQ(f.board->chainCombo, 1);  // the removal pass's own empty check keeps it
   f.h.advance(40);
@@ -201,7 +201,7 @@ TEST(BoardGameOver, AShotThatFillsAColumnWithoutAGroupEndsTheGame) {
   EXPECT_EQ(over[0]["score"], 120);
   EXPECT_EQ(f.board->score, 0);
   EXPECT_FALSE(f.board->currentBottomLine->isVisible());
-  EXPECT_EQ(f.board->comboTimer->state(), "stopped");
+  EXPECT_EQ(f.board->comboTimer->state(), TimerState::Stopped);
   // The full board takes no more shots.
   f.clearLog();
   f.shoot(2);
@@ -288,7 +288,7 @@ TEST(BoardRows, APushedRowNeverMakesAGroup) {
       if (!hasGroup(board)) break;
     }
     if (hasGroup(board)) continue;
-    const std::vector<CellPtr> row = chooseNewRow(board);
+    const std::vector<CellPtr> row = chooseNewRow(board, random());
     ASSERT_EQ(row.size(), static_cast<std::size_t>(width));
     for (int c = 1; c <= width; ++c) board.insertCell(row[static_cast<std::size_t>(c - 1)], 1, c);
     // A bonus cell stops groups on the board; count it as plain to be strict.

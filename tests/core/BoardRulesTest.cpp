@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <set>
 
-#include "core/BoardRules.h"
+#include "model/BoardRules.h"
 
 namespace tintara::rules {
 namespace {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "core/BoardFixture.h"
-#include "core/BonusPatterns.h"
+#include "model/BonusPatterns.h"
 
 namespace tintara {
 namespace {

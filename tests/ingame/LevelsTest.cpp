@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneFixture.h"
-#include "ingame/Levels.h"
+#include "model/Levels.h"
 #include "ingame/ScoreText.h"
 
 namespace tintara {

@@ -17,7 +17,7 @@
 
 #include "base/Services.h"
 #include "core/ColorCell.h"
-#include "core/model/Random.h"
+#include "core/SharedRandom.h"
 #include "engine/Engine.h"
 #include "engine/HeadlessEngine.h"
 #include "engine/audio/Audio.h"

@@ -8,7 +8,7 @@
 #include <sys/stat.h>
 
 #include "HostileFiles.h"
-#include "core/model/ColorBoard.h"
+#include "model/ColorBoard.h"
 #include "base/FileReader.h"
 #include "persistence/GameDataManager.h"
 #include "persistence/PersistenceFixture.h"

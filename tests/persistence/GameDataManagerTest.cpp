@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "board/DrawnBoard.h"
-#include "core/model/ColorBoard.h"
+#include "model/ColorBoard.h"
 #include "persistence/PersistenceFixture.h"
 
 namespace tintara {

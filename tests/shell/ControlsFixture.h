@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/GameBoard.h"
-#include "core/model/Random.h"
+#include "core/SharedRandom.h"
 #include "ingame/IngameScene.h"
 #include "persistence/GameDataManager.h"
 #include "shell/Controls.h"

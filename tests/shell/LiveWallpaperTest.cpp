@@ -5,7 +5,7 @@
 #include <cmath>
 #include <set>
 
-#include "core/model/Random.h"
+#include "core/SharedRandom.h"
 #include "shell/ShellFixture.h"
 #include "ui/WidgetGroupUtils.h"
 

@@ -207,8 +207,8 @@ void SdlEventPump::handle(const SDL_Event& e) {
       int notches = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
       const char* name = notches > 0 ? "wheelup" : "wheeldown";
       for (int i = 0; i < std::min(3, std::abs(notches)); ++i) {
-        engine_.injectKey(KeyEvent{name, "down", false});
-        engine_.injectKey(KeyEvent{name, "up", false});
+        engine_.injectKey(KeyEvent{name, KeyPhase::Down, false});
+        engine_.injectKey(KeyEvent{name, KeyPhase::Up, false});
       }
       break;
     }

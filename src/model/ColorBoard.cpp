@@ -1,11 +1,11 @@
-#include "core/model/ColorBoard.h"
+#include "model/ColorBoard.h"
 
 #include <algorithm>
 #include <limits>
 #include <set>
 
-#include "core/model/Colors.h"
-#include "core/model/JsonNumber.h"
+#include "model/Colors.h"
+#include "model/JsonNumber.h"
 
 namespace tintara {
 namespace {

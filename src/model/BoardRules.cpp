@@ -1,4 +1,4 @@
-#include "core/BoardRules.h"
+#include "model/BoardRules.h"
 
 #include <cmath>
 

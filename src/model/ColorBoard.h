@@ -10,8 +10,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/model/Array2D.h"
-#include "core/model/Cell.h"
+#include "model/Array2D.h"
+#include "model/Cell.h"
 
 namespace tintara {
 

@@ -1,9 +1,9 @@
-#include "core/RowSearch.h"
+#include "model/RowSearch.h"
 
 #include <string>
 
-#include "core/model/Colors.h"
-#include "core/model/Random.h"
+#include "model/Colors.h"
+#include "model/Random.h"
 
 namespace tintara {
 
@@ -20,12 +20,12 @@ ColorBoard makeRowScratch(const ColorBoard& board) {
 
 namespace {
 
-void check(ColorBoard& scratch, int column, bool& done) {
+void check(ColorBoard& scratch, int column, bool& done, RandomEngine& engine) {
   std::vector<std::string> candidates(colors.begin(), colors.end());
   CellPtr cell = makeCell("", column, 1);
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (done) return;
-    const int pick = randomInt(1, static_cast<int>(candidates.size()));
+    const int pick = randomInt(engine, 1, static_cast<int>(candidates.size()));
     cell->color = candidates[pick - 1];
     candidates.erase(candidates.begin() + (pick - 1));
     scratch.set(1, column, cell);
@@ -37,22 +37,22 @@ void check(ColorBoard& scratch, int column, bool& done) {
         done = true;
         return;
       }
-      check(scratch, column + 1, done);
+      check(scratch, column + 1, done, engine);
     }
   }
 }
 
 }  // namespace
 
-void searchNewRow(ColorBoard& scratch) {
+void searchNewRow(ColorBoard& scratch, RandomEngine& engine) {
   if (scratch.width() < 1) return;
   bool done = false;
-  check(scratch, 1, done);
+  check(scratch, 1, done, engine);
 }
 
-std::vector<CellPtr> chooseNewRow(const ColorBoard& board) {
+std::vector<CellPtr> chooseNewRow(const ColorBoard& board, RandomEngine& engine) {
   ColorBoard scratch = makeRowScratch(board);
-  searchNewRow(scratch);
+  searchNewRow(scratch, engine);
   std::vector<CellPtr> row;
   for (int c = 1; c <= scratch.width(); ++c) {
     const CellPtr& cell = scratch.get(1, c);

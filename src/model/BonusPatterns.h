@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "core/model/ColorBoard.h"
+#include "model/ColorBoard.h"
 
 namespace tintara {
 

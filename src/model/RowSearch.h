@@ -3,7 +3,8 @@
 // with the cells to its left or the two rows below it.
 #include <vector>
 
-#include "core/model/ColorBoard.h"
+#include "model/ColorBoard.h"
+#include "model/Random.h"
 
 namespace tintara {
 
@@ -13,10 +14,10 @@ namespace tintara {
 ColorBoard makeRowScratch(const ColorBoard& board);
 
 // Fills row 1 of the scratch grid column by column with the backtracking
-// search, drawing candidates from the shared random source.
-void searchNewRow(ColorBoard& scratch);
+// search, drawing candidates from the given generator.
+void searchNewRow(ColorBoard& scratch, RandomEngine& engine);
 
 // makeRowScratch + searchNewRow: the new row's records, column 1 first.
-std::vector<CellPtr> chooseNewRow(const ColorBoard& board);
+std::vector<CellPtr> chooseNewRow(const ColorBoard& board, RandomEngine& engine);
 
 }  // namespace tintara

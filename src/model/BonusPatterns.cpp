@@ -1,6 +1,6 @@
-#include "core/BonusPatterns.h"
+#include "model/BonusPatterns.h"
 
-#include "core/BoardRules.h"
+#include "model/BoardRules.h"
 
 namespace tintara {
 

@@ -1,4 +1,4 @@
-#include "core/model/Colors.h"
+#include "model/Colors.h"
 
 namespace tintara {
 

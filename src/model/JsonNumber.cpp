@@ -1,4 +1,4 @@
-#include "core/model/JsonNumber.h"
+#include "model/JsonNumber.h"
 
 #include <cmath>
 #include <limits>
