@@ -5,11 +5,18 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include <unistd.h>
+
 namespace tintara::test {
 
 inline std::filesystem::path outputRoot() {
   const char* out = std::getenv("TINTARA_TEST_OUT");
   return out && *out ? std::filesystem::path(out) : std::filesystem::temp_directory_path();
 }
+
+// Where `xvfb-run -a` starts looking for a free display: a number of this
+// process's own, so that tests starting servers at the same moment do not race
+// for the same number (xvfb-run's search is not atomic).
+inline int privateDisplayStart() { return 100 + static_cast<int>(::getpid() % 20000) * 4; }
 
 }  // namespace tintara::test

@@ -6,9 +6,11 @@
 
 #include <cerrno>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/Services.h"
 #include "persistence/GameDataManager.h"
 #include "persistence/PersistenceFixture.h"
 #include "persistence/ScoreManager.h"
@@ -68,16 +70,10 @@ class SaveFailureTest : public test::DocumentsTest {
  protected:
   void SetUp() override {
     DocumentsTest::SetUp();
-    ScoreManager::instance().reset();
-    GameDataManager::instance().removeData("classic");
-    SettingManager::instance() = SettingManager();
     utils::setPlayerNotice([this](const std::string& m) { told.push_back(m); });
   }
   void TearDown() override {
-    utils::setDiskCalls({});
-    ScoreManager::instance().reset();
-    GameDataManager::instance().removeData("classic");
-    SettingManager::instance() = SettingManager();
+    run_.reset();
     DocumentsTest::TearDown();
   }
 
@@ -104,20 +100,27 @@ class SaveFailureTest : public test::DocumentsTest {
     return utils::loadData(kind.file, kind.protect).value.value_or(json());
   }
 
+  // Each case plays in a run of its own, as a new start of the game would.
+  void freshRun() {
+    run_.reset();
+    run_.emplace();
+    utils::setDocumentsDirectory(dir);
+    utils::setPlayerNotice([this](const std::string& m) { told.push_back(m); });
+  }
+
   bool failing = false;
   std::vector<std::string> told;
+  std::optional<Services> run_;
 };
 
 TEST_F(SaveFailureTest, EachWriteFailingEachWayIsToldKeptAndRetriedToSuccess) {
   for (const Fault& fault : kFaults) {
     for (const Kind& kind : kinds()) {
       SCOPED_TRACE(std::string(kind.what) + ", " + fault.what);
-      utils::resetSaveState();
-      utils::setPlayerNotice([this](const std::string& m) { told.push_back(m); });
+      freshRun();
       told.clear();
       failing = false;
       for (const auto& name : files()) std::filesystem::remove(path(name));
-      ScoreManager::instance().reset();
       install(fault);
       kind.save(1);
       ASSERT_EQ(onDisk(kind), kind.expected(1));
@@ -225,9 +228,8 @@ TEST_F(SaveFailureTest, AFileThatCannotBeUsedIsKeptAsideOnceToldAndAtMostThreeAr
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    utils::resetSaveState();
+    freshRun();
     told.clear();
-    utils::setPlayerNotice([this](const std::string& m) { told.push_back(m); });
     std::filesystem::remove_all(dir);
     std::filesystem::create_directory(dir);
     c.make(path("classic.save"));

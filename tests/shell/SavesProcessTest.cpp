@@ -28,6 +28,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "TestOutput.h"
+#include "base/Services.h"
 #include "persistence/utils.h"
 
 namespace tintara {
@@ -130,11 +132,10 @@ class ProcessTest : public ::testing::Test {
   }
 
   utils::LoadResult saved(const std::string& file) const {
+    // A run of its own, so what the read notes is gone with it.
+    Services peek;
     utils::setDocumentsDirectory(dir / "data");
-    auto result = utils::loadData(file, true);
-    utils::setDocumentsDirectory({});
-    utils::resetSaveState();
-    return result;
+    return utils::loadData(file, true);
   }
 
   fs::path dir;
@@ -207,7 +208,7 @@ TEST_F(ProcessTest, EachClosingSignalSavesInAWindowAndEndsWithItsStatus) {
     script("wait 5000\ndump where.json\nwait 600000\n");
     // An auth file of our own: xvfb-run then makes and removes no temporary folder, whose
     // cleanup can fail under load and turn the game's status into its own.
-    std::vector<std::string> args = {"xvfb-run", "-a", "-f", (dir / "Xauthority").string(), "-s",
+    std::vector<std::string> args = {"xvfb-run", "-a", "-n", std::to_string(test::privateDisplayStart()), "-f", (dir / "Xauthority").string(), "-s",
                                      "-screen 0 1280x1024x24", "sh", "-c",
                                      "echo $$ > pid; exec \"$0\" \"$@\""};
     for (const auto& a : game(false)) args.push_back(a);

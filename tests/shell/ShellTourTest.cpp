@@ -162,7 +162,7 @@ TEST_P(TourTest, InAWindowUnderXvfbWithTheSoftwareRenderer) {
   // Leaks inside the X and GL libraries are not ours; the window test checks the run.
   const std::string prefix =
       "env -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy SDL_RENDER_DRIVER=software ASAN_OPTIONS=detect_leaks=0 "
-      "xvfb-run -a -s '-screen 0 1280x1024x24' ";
+      "xvfb-run -a -n " + std::to_string(test::privateDisplayStart()) + " -s '-screen 0 1280x1024x24' ";
   ASSERT_EQ(tour.run(prefix, ""), 0) << "see " << (tour.dir / "run.log");
   tour.expectScreens(false);
 }
