@@ -155,9 +155,9 @@ void PopupLeaderboards::showBoard(std::vector<Row>& rows, const ScoresClient::Bo
     const bool shown = i < board.entries.size();
     const auto* e = shown ? &board.entries[i] : nullptr;
     row.mine = e && client && e->id == client->playerId();
+    if (row.mine) shownName_ = e->name;
     row.rank->setText(e ? std::to_string(e->rank) + "." : "");
-    // A player who gave no name is shown as one, not as a blank.
-    row.name->setText(e ? (e->name.empty() ? "Player" : e->name) : "");
+    row.name->setText(e ? e->name : "");
     row.score->setText(e ? std::to_string(e->score) : "");
     for (auto* t : {row.rank.get(), row.name.get(), row.score.get()}) paint(*t, row.mine ? kMine : kPlain);
   }
@@ -169,8 +169,9 @@ void PopupLeaderboards::paintName() {
     nameLine_->setText("Name: " + draft_ + "_");
     return;
   }
-  const std::string name = client && !client->name().empty() ? client->name() : "Player";
-  nameLine_->setText("Name: " + name);
+  // Until the player gives one, the name the server gave them.
+  const std::string name = client && !client->name().empty() ? client->name() : shownName_;
+  nameLine_->setText(name.empty() ? "" : "Name: " + name);
 }
 
 void PopupLeaderboards::selectMode(const std::string& mode) {
@@ -220,7 +221,7 @@ void PopupLeaderboards::startEditing() {
   if (!GameNetworkFunction::isConnect()) return;
   auto* client = GameNetworkFunction::scoresClient();
   editing_ = true;
-  draft_ = client ? client->name() : "";
+  draft_ = client && !client->name().empty() ? client->name() : "";
   paintName();
   keys_ = app().runtime().addKeyListener(
       [weak = std::weak_ptr<PopupLeaderboards>(std::static_pointer_cast<PopupLeaderboards>(shared_from_this()))](

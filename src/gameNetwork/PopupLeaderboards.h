@@ -76,6 +76,7 @@ class PopupLeaderboards : public HidablePopup {
   std::shared_ptr<ActionButton> nameButton_;
   std::string mode_ = "classic";
   std::string draft_;
+  std::string shownName_;  // this player's name on the boards
   bool open_ = false;
   bool editing_ = false;
   unsigned request_ = 0;  // answers of an earlier request are dropped
