@@ -1,5 +1,7 @@
 #include "gameNetwork/PopupLeaderboards.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "engine/anim/Owned.h"
 #include "gameNetwork/GameNetworkFunction.h"
@@ -12,9 +14,9 @@ namespace tintara {
 namespace {
 
 // At the hd design size (640 wide); scaled by the device.
-constexpr double kWidth = 600, kHeight = 980;
-constexpr double kRowStep = 50;
-constexpr double kTopY = -250, kAroundY = 330, kNameY = 440;
+constexpr double kWidth = 600, kHeight = 960;
+constexpr double kRowStep = 44;
+constexpr double kTopY = -262, kAroundY = 238, kNameY = 410;
 const char* const kFont = "King Of The Hill 2_0";
 const char* const kModeTitles[3] = {"Classic", "Super", "Frozen"};
 
@@ -27,7 +29,8 @@ std::weak_ptr<PopupLeaderboards>& module() {
   return popup;
 }
 
-double ds() { return device().deviceScale; }
+// The device's scale, made smaller where the screen is shorter than the popup.
+double ds() { return std::min(device().deviceScale, app().contentHeight() / (kHeight + 40)); }
 
 void paint(engine::DisplayObject& o, const double (&c)[3]) { o.setFillColor(c[0], c[1], c[2]); }
 
@@ -68,15 +71,15 @@ PopupLeaderboards::PopupLeaderboards() : HidablePopup(PopupParams{}) {
   auto makeRows = [this](std::vector<Row>& rows, int count, double y0) {
     for (int i = 0; i < count; ++i) {
       const double y = y0 + i * kRowStep;
-      rows.push_back({text(*content_, -250, y, 30, 0), text(*content_, -160, y, 30, 0), text(*content_, 250, y, 30, 1)});
+      rows.push_back({text(*content_, -250, y, 28, 0), text(*content_, -170, y, 28, 0), text(*content_, 250, y, 28, 1)});
     }
   };
   makeRows(top_, kTopCount, kTopY);
-  aroundLabel_ = text(*content_, 0, kAroundY - 60, 32, 0.5);
+  aroundLabel_ = text(*content_, 0, kAroundY - 50, 30, 0.5);
   aroundLabel_->setText("Your place");
   paint(*aroundLabel_, kRim);
   makeRows(around_, kAroundCount, kAroundY);
-  status_ = text(*content_, 0, kTopY + 4 * kRowStep, 30, 0.5);
+  status_ = text(*content_, 0, kTopY + 4 * kRowStep, 28, 0.5);
 
   nameLine_ = text(*content_, -250, kNameY, 30, 0);
   nameButton_ = button(*content_, "btnName", "Change name", 160, kNameY, 220, 60);
@@ -205,11 +208,15 @@ void PopupLeaderboards::reload() {
   client->board(mode_, false, kTopCount, engine::owned(*this, [request](PopupLeaderboards& self, const ScoresClient::Board& b) {
     if (request != self.request_) return;
     self.showBoard(self.top_, b);
+    self.paintName();
     self.setStatus(!b.ok ? "The scores server cannot be reached." : b.entries.empty() ? "No games yet" : "");
   }));
   client->board(mode_, true, kAroundCount,
                 engine::owned(*this, [request](PopupLeaderboards& self, const ScoresClient::Board& b) {
-                  if (request == self.request_) self.showBoard(self.around_, b);
+                  if (request != self.request_) return;
+                  self.showBoard(self.around_, b);
+                  self.paintName();
+                  self.aroundLabel_->setText(b.ok && b.entries.empty() ? "Your place: no game yet" : "Your place");
                 }));
 }
 

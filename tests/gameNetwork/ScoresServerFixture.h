@@ -104,10 +104,10 @@ class ScoresServerTest : public NetworkTest {
   virtual std::unique_ptr<uitest::HeadlessUi> makeUi() { return std::make_unique<uitest::HeadlessUi>(); }
 
   // Frames until every answer has come (each frame waits for those in flight).
-  void settle() {
+  void settle() { settle(GameNetworkFunction::scoresClient()); }
+  void settle(const ScoresClient* client) {
     for (int i = 0; i < 20; ++i) {
       ui->h.advance(17);
-      auto* client = GameNetworkFunction::scoresClient();
       if (!client || client->pending() == 0) break;
     }
     ui->h.advance(17);
