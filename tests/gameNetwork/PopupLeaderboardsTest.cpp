@@ -17,11 +17,6 @@ namespace {
 
 using nlohmann::json;
 
-std::filesystem::path shippedResources() {
-  const char* res = std::getenv("TINTARA_TEST_RES");
-  return res ? res : "res";
-}
-
 struct Size {
   int width, height;
 };
@@ -30,11 +25,7 @@ class PopupLeaderboardsTest : public test::ScoresServerTest, public testing::Wit
  protected:
   void SetUp() override {
     ScoresServerTest::SetUp();
-    ZephraUI::reset();
-    TextureManager::reset();
-    ZephraUI::addSupportedResolutions({"iPhone4", "iPhone"});
-    ZephraUI::loadWidgetDefinitions({"ActionButton", "ActionZoomButton", "ToggleButton"});
-    for (const char* atlas : {"imageTexture", "mainmenuTexture"}) TextureManager::loadAtlas(atlas, true);
+    test::loadShippedPopupArt();
   }
   void TearDown() override {
     if (auto popup = PopupLeaderboards::current()) popup->removeSelf();
@@ -42,7 +33,7 @@ class PopupLeaderboardsTest : public test::ScoresServerTest, public testing::Wit
     ScoresServerTest::TearDown();
   }
   std::unique_ptr<uitest::HeadlessUi> makeUi() override {
-    return std::make_unique<uitest::HeadlessUi>(GetParam().width, GetParam().height, shippedResources());
+    return std::make_unique<uitest::HeadlessUi>(GetParam().width, GetParam().height, test::shippedResources());
   }
 
   // Other players' games on the server, through clients of their own.
@@ -78,7 +69,7 @@ class PopupLeaderboardsTest : public test::ScoresServerTest, public testing::Wit
   }
 
   std::string shotPath(const std::string& name) {
-    const auto folder = shippedResources().parent_path() / "screens";
+    const auto folder = test::shippedResources().parent_path() / "screens";
     std::filesystem::create_directories(folder);
     return (folder / (name + "_" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + ".png"))
         .string();

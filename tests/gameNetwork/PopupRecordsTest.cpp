@@ -15,23 +15,14 @@
 namespace tintara {
 namespace {
 
-std::filesystem::path shippedResources() {
-  const char* res = std::getenv("TINTARA_TEST_RES");
-  return res ? res : "res";
-}
-
 class PopupRecordsTest : public test::NetworkTest {
  protected:
   void SetUp() override {
     DocumentsTest::SetUp();
-    ui = std::make_unique<uitest::HeadlessUi>(720, 1280, shippedResources());
+    ui = std::make_unique<uitest::HeadlessUi>(720, 1280, test::shippedResources());
     ScoreManager::instance().reset();
     GameNetworkFunction::reset();
-    ZephraUI::reset();
-    TextureManager::reset();
-    ZephraUI::addSupportedResolutions({"iPhone4", "iPhone"});
-    ZephraUI::loadWidgetDefinitions({"ActionButton", "ActionZoomButton", "ToggleButton"});
-    for (const char* atlas : {"imageTexture", "mainmenuTexture"}) TextureManager::loadAtlas(atlas, true);
+    test::loadShippedPopupArt();
   }
   void TearDown() override {
     if (auto popup = PopupRecords::current()) popup->removeSelf();
@@ -61,7 +52,7 @@ TEST_F(PopupRecordsTest, DesktopLeaderboardButtonShowsTheLocalBests) {
   const auto box = popup->content()->contentBounds();
   EXPECT_NEAR((box.xMin + box.xMax) / 2, 360, 2);
   EXPECT_NEAR((box.yMin + box.yMax) / 2, 640, 2);
-  const auto dir = shippedResources().parent_path() / "screens";
+  const auto dir = test::shippedResources().parent_path() / "screens";
   std::filesystem::create_directories(dir);
   EXPECT_TRUE(ui->h.screenshot((dir / "records_popup.png").string()));
 }

@@ -29,9 +29,11 @@ Curl::Curl(const std::string& soname) : library(soname) {
 }
 
 const Curl* openCurl(const std::string& soname, const std::string& who) {
-  static std::mutex mutex;
-  static std::vector<std::unique_ptr<Curl>> opened;
-  static std::vector<std::string> failed;
+  // Kept to the end of the process: a client that a static owns may still send
+  // while the statics are destroyed.
+  static std::mutex& mutex = *new std::mutex;
+  static std::vector<std::unique_ptr<Curl>>& opened = *new std::vector<std::unique_ptr<Curl>>;
+  static std::vector<std::string>& failed = *new std::vector<std::string>;
   std::lock_guard lock(mutex);
   for (const auto& curl : opened)
     if (curl->library.soname() == soname) return curl.get();
