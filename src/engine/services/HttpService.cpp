@@ -1,6 +1,7 @@
 #include "engine/services/HttpService.h"
 
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <future>
 #include <mutex>
@@ -27,6 +28,7 @@ struct Job {
   bool done = false;
 };
 
+#ifndef __EMSCRIPTEN__
 std::optional<int> parseRetryAfter(std::string_view value) {
   while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.remove_prefix(1);
   int seconds = 0;
@@ -40,6 +42,7 @@ std::optional<int> parseRetryAfter(std::string_view value) {
   if (digits == 0) return std::nullopt;
   return seconds;
 }
+#endif
 
 }  // namespace
 
