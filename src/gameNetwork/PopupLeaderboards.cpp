@@ -8,6 +8,7 @@
 #include "persistence/GameDataManager.h"
 #include "persistence/ScoreManager.h"
 #include "ui/Device.h"
+#include "ui/Focus.h"
 #include "ui/TextureManager.h"
 
 namespace tintara {
@@ -33,6 +34,14 @@ std::weak_ptr<PopupLeaderboards>& module() {
 double ds() { return std::min(device().deviceScale, app().contentHeight() / (kHeight + 40)); }
 
 void paint(engine::DisplayObject& o, const double (&c)[3]) { o.setFillColor(c[0], c[1], c[2]); }
+
+// The keys a name is typed with: the characters of the server's rule, and Enter.
+bool isTypingKey(const std::string& key) {
+  if (key == "enter" || key == "return" || key == "space") return true;
+  if (key.size() != 1) return false;
+  const unsigned char c = static_cast<unsigned char>(key[0]);
+  return std::isalnum(c) || c == '-' || c == '.' || c == '_';
+}
 
 }  // namespace
 
@@ -230,28 +239,25 @@ void PopupLeaderboards::startEditing() {
   editing_ = true;
   draft_ = client && !client->name().empty() ? client->name() : "";
   paintName();
-  keys_ = app().runtime().addKeyListener(
-      [weak = std::weak_ptr<PopupLeaderboards>(std::static_pointer_cast<PopupLeaderboards>(shared_from_this()))](
-          const engine::KeyEvent& e) {
-        auto self = weak.lock();
-        if (!self || self->isDestroyed() || e.phase != "down") return false;
-        return self->onNameKey(e.keyName);
-      });
+  auto typed = [weak = std::weak_ptr<PopupLeaderboards>(
+                    std::static_pointer_cast<PopupLeaderboards>(shared_from_this()))](const engine::KeyEvent& e) {
+    auto self = weak.lock();
+    if (!self || self->isDestroyed() || !self->editing_ || e.keyName == "back") return false;
+    // The release of a key it typed is its own too, so that nothing else sees half a key.
+    return e.phase == "down" ? self->onNameKey(e.keyName) : isTypingKey(e.keyName);
+  };
+  // The game's key controls hand the typing keys over first; without them, the runtime's keys.
+  Focus::instance().setTextEntry(typed);
+  keys_ = app().runtime().addKeyListener(typed);
 }
 
 bool PopupLeaderboards::onNameKey(const std::string& key) {
-  if (!editing_) return false;
+  if (!editing_ || !isTypingKey(key)) return false;
   if (key == "enter" || key == "return") {
     finishEditing(true);
     return true;
   }
-  std::string add;
-  if (key.size() == 1 && (std::isalnum(static_cast<unsigned char>(key[0])) || key[0] == '-' || key[0] == '.' ||
-                          key[0] == '_'))
-    add = key;
-  else if (key == "space")
-    add = " ";
-  if (add.empty()) return false;
+  std::string add = key == "space" ? " " : key;
   // The first letter of the name, and of each word, as a capital.
   if (draft_.empty() || draft_.back() == ' ') add[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(add[0])));
   if (draft_.size() < 16) draft_ += add;
@@ -274,6 +280,7 @@ bool PopupLeaderboards::onKeyEvent() {
 void PopupLeaderboards::finishEditing(bool send) {
   editing_ = false;
   keys_.reset();
+  Focus::instance().setTextEntry(nullptr);
   auto* client = GameNetworkFunction::scoresClient();
   const std::string draft = draft_;
   paintName();
