@@ -73,8 +73,13 @@ web: web-res web-deps
 	cmake --preset web >/dev/null
 	cmake --build --preset web -j $(JOBS)
 
+# SCORES=1: the scores server serves the page and its API on one origin.
 web-serve: web
+ifeq ($(SCORES),1)
+	./build/release/tintara-scores --listen 127.0.0.1:$(WEB_PORT) --data $(SCORES_DATA) --web build/web $(SCORES_ARGS)
+else
 	node web/serve.mjs build/web $(WEB_PORT)
+endif
 
 # Debian's chromium driven by puppeteer-core; not part of `make test`.
 # The native game draws the reference screenshots.

@@ -9,9 +9,13 @@
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/services/TcpProbe.h"
+#include "gameNetwork/PopupLeaderboards.h"
 #include "gameNetwork/PopupRecords.h"
+#include "gameNetwork/ScoresClient.h"
 #include "persistence/GameConfig.h"
 #include "persistence/ScoreManager.h"
+#include "persistence/SettingManager.h"
+#include "persistence/utils.h"
 #include "ui/Globals.h"
 
 namespace tintara {
@@ -34,7 +38,13 @@ struct State {
   GameNetworkFunction::Continuation callbackLogin;
   std::vector<std::shared_ptr<ConnectionCheck>> checks;
   bool awaitAnswers = false;
-  // Bumped by every install, so that a late answer of an earlier run is dropped.
+  // The scores server, looked up on first use in a run.
+  bool scoresLooked = false;
+  std::shared_ptr<ScoresClient> scores;
+  bool signingIn = false;
+  bool resendPending = false;  // a record failed to travel after sign-in
+  GameNetworkFunction::ReplayProvider replayProvider;
+  // Bumped by every install and reset, so that a late answer of an earlier run is dropped.
   unsigned run = 0;
 };
 
@@ -89,6 +99,49 @@ void onInit(const engine::GamesInitEvent& event) {
                       });
 }
 
+// A file the server takes: the envelope of a protected data file holding the
+// mode's replay of that score. Files over 1 MB are not sent.
+constexpr std::size_t kMaxReplayBytes = 1u << 20;
+
+bool isReplayOf(const nlohmann::json& file, const std::string& mode, int score) {
+  if (!file.is_object() || !file.contains("data") || !file["data"].is_string()) return false;
+  auto payload = utils::decodeJson(file["data"].get<std::string>());
+  return payload && payload->is_object() && payload->value("mode", nlohmann::json()) == mode &&
+         payload->value("score", nlohmann::json()) == score;
+}
+
+// The replay of the mode's record, kept in its file until the server accepts
+// it; taken from the provider the first time.
+std::optional<std::string> pendingReplay(const std::string& mode, int score) {
+  const std::string file = ScoresClient::replayFileOf(mode);
+  auto stored = utils::loadData(file);
+  if (stored.value && isReplayOf(*stored.value, mode, score)) return stored.value->dump();
+  auto& provider = state().replayProvider;
+  auto text = provider ? provider(mode, score) : std::nullopt;
+  if (!text || text->size() > kMaxReplayBytes) return std::nullopt;
+  auto parsed = utils::decodeJson(*text);
+  if (!parsed || !isReplayOf(*parsed, mode, score)) {
+    engine::log("GameNetworkFunction: the replay at hand is not this record's");
+    return std::nullopt;
+  }
+  utils::saveData(*parsed, file);
+  return parsed->dump();
+}
+
+void forgetReplay(const std::string& mode, int score) {
+  const std::string file = ScoresClient::replayFileOf(mode);
+  auto stored = utils::loadData(file);
+  // A later record's replay stays.
+  if (stored.value && isReplayOf(*stored.value, mode, score)) utils::removeCache(file);
+}
+
+std::string modeOfLeaderboard(const std::string& id) {
+  if (id == GameNetworkFunction::CLASSIC_LEADERBOARD()) return "classic";
+  if (id == GameNetworkFunction::SUPER_LEADERBOARD()) return "super";
+  if (id == GameNetworkFunction::FROZEN_LEADERBOARD()) return "frozen";
+  return "";
+}
+
 }  // namespace
 
 void GameNetworkFunction::install(std::shared_ptr<engine::GamesService> service, bool isAndroid) {
@@ -99,6 +152,10 @@ void GameNetworkFunction::install(std::shared_ptr<engine::GamesService> service,
   s.initFailed = false;
   s.callbackLogin = nullptr;
   s.checks.clear();
+  s.scoresLooked = false;
+  s.scores.reset();
+  s.signingIn = false;
+  s.resendPending = false;
   ++s.run;
   ScoreManager::Hooks hooks;
   hooks.submitHighScore = [](const std::string& id, double score, std::function<void(bool)> completion) {
@@ -113,6 +170,12 @@ void GameNetworkFunction::install(std::shared_ptr<engine::GamesService> service,
     });
   };
   ScoreManager::instance().setHooks(std::move(hooks));
+}
+
+void GameNetworkFunction::reset() {
+  install(nullptr, false);
+  setAwaitAnswers(false);
+  state().replayProvider = nullptr;
 }
 
 bool GameNetworkFunction::isAndroid() { return state().isAndroid; }
@@ -163,12 +226,63 @@ void GameNetworkFunction::checkConnection(bool silent, std::function<void(bool)>
   state().checks.push_back(std::move(check));
 }
 
-void GameNetworkFunction::setAwaitAnswers(bool on) { state().awaitAnswers = on; }
+void GameNetworkFunction::setAwaitAnswers(bool on) {
+  state().awaitAnswers = on;
+  ScoresClient::setAwaitAnswers(on);
+}
 
 std::size_t GameNetworkFunction::pendingConnectionChecks() { return state().checks.size(); }
 
+std::optional<std::string> GameNetworkFunction::scoresServerUrl() {
+  std::string url = gameConfig().scoresServer;
+  auto settings = utils::loadData(SettingManager::kSettingFile);
+  const auto& live = SettingManager::instance();
+  const nlohmann::json& source = live.isLoaded() ? live.settings() : settings.value.value_or(nlohmann::json());
+  if (source.is_object())
+    if (auto it = source.find("scoresServer"); it != source.end() && it->is_string()) url = *it;
+  if (url.empty()) return std::nullopt;
+  auto base = ScoresClient::baseUrlOf(url);
+  if (!base) engine::log("GameNetworkFunction: the scores server is not an http(s) URL; nothing is sent");
+  return base;
+}
+
+ScoresClient* GameNetworkFunction::scoresClient() {
+  auto& s = state();
+  if (!s.scoresLooked) {
+    s.scoresLooked = true;
+    if (auto url = scoresServerUrl()) s.scores = std::make_shared<ScoresClient>(*url, nullptr);
+  }
+  return s.scores.get();
+}
+
+void GameNetworkFunction::setReplayProvider(ReplayProvider provider) { state().replayProvider = std::move(provider); }
+
 void GameNetworkFunction::setup(Continuation continuation) {
   auto& s = state();
+  if (auto* scores = scoresClient()) {
+    if (s.isConnect) {
+      // A record that failed to travel after sign-in goes again on the next visit of the menu.
+      if (s.resendPending) {
+        s.resendPending = false;
+        ScoreManager::instance().checkUploadHighScore();
+      }
+      return;
+    }
+    s.callbackLogin = std::move(continuation);
+    if (s.signingIn) return;
+    s.signingIn = true;
+    scores->signIn([run = s.run](bool ok) {
+      auto& st = state();
+      if (run != st.run) return;
+      st.signingIn = false;
+      if (ok) {
+        onLogin({.isError = false, .errorCode = 0, .errorText = "", .phase = "logged in"});
+      } else if (auto popup = PopupLeaderboards::current()) {
+        popup->onSignInFailed();
+      }
+    });
+    return;
+  }
   if (s.isConnect) return;
   s.callbackLogin = std::move(continuation);
   if (!s.isAndroid || s.initFailed) return;
@@ -178,6 +292,26 @@ void GameNetworkFunction::setup(Continuation continuation) {
 void GameNetworkFunction::submitHighScore(const std::string& leaderboardId, double score,
                                           std::function<void(const engine::SubmitScoreEvent&)> completion) {
   auto& s = state();
+  if (auto* scores = scoresClient()) {
+    const std::string mode = modeOfLeaderboard(leaderboardId);
+    const int value = static_cast<int>(score);
+    // Taken now, while the game that made it is at hand, and kept until the server accepts it.
+    const auto replay = mode.empty() ? std::nullopt : pendingReplay(mode, value);
+    if (!s.isConnect) return;
+    if (!replay) {
+      engine::log("GameNetworkFunction: no replay of the " + mode + " record; nothing is sent");
+      return;
+    }
+    scores->submit(*replay, [run = s.run, mode, value, completion = std::move(completion)](
+                                ScoresClient::Submitted result, const std::string&) {
+      if (run != state().run) return;
+      // A refused file is never sent again; the record stays pending all the same.
+      if (result != ScoresClient::Submitted::Failed) forgetReplay(mode, value);
+      if (result == ScoresClient::Submitted::Failed) state().resendPending = true;
+      if (completion) completion({.isError = result != ScoresClient::Submitted::Accepted});
+    });
+    return;
+  }
   if (!s.isAndroid || !s.isConnect) return;
   s.service->submitScore(leaderboardId, score, forThisRun(std::move(completion)));
 }
@@ -185,6 +319,22 @@ void GameNetworkFunction::submitHighScore(const std::string& leaderboardId, doub
 void GameNetworkFunction::getCurrentUserHighScore(const std::string& mode,
                                                   std::function<void(const engine::LoadScoresEvent&)> completion) {
   auto& s = state();
+  if (auto* scores = scoresClient()) {
+    if (!s.isConnect) {
+      engine::log("GameNetworkFunction: not signed in, no score for " + mode);
+      return;
+    }
+    scores->best([run = s.run, mode, completion = std::move(completion)](const nlohmann::json& best) {
+      if (run != state().run || !completion) return;
+      engine::LoadScoresEvent event;
+      event.isError = !best.is_object();
+      if (best.is_object() && best.contains(mode) && best[mode].is_object() && best[mode].contains("score") &&
+          best[mode]["score"].is_number())
+        event.playerScore = best[mode]["score"].get<double>();
+      completion(event);
+    });
+    return;
+  }
   if (!s.isAndroid) return;
   if (!s.isConnect) {
     engine::log("GameNetworkFunction: not signed in, no score for " + mode);
@@ -197,6 +347,10 @@ void GameNetworkFunction::getCurrentUserHighScore(const std::string& mode,
 }
 
 void GameNetworkFunction::showAllLeaderboard(engine::GamesListener listener) {
+  if (scoresClient()) {
+    PopupLeaderboards::showLeaderboards();
+    return;
+  }
   if (!isAvailable()) {
     PopupRecords::showRecords();
     return;

@@ -5,6 +5,11 @@
 // reachability test does nothing and never calls back, except that
 // showAllLeaderboard opens the local records popup instead.
 //
+// When the setting "scoresServer" holds a server URL, that server takes the
+// service's place for sign-in and the leaderboards on every platform: sign-in
+// registers or loads the anonymous player, a record is sent as its replay
+// file, and showAllLeaderboard opens the in-game leaderboards popup.
+//
 // A module with module-wide state, all on the event thread.
 #include <functional>
 #include <memory>
@@ -15,9 +20,14 @@
 
 namespace tintara {
 
+class ScoresClient;
+
 class GameNetworkFunction {
  public:
   using Continuation = std::function<void()>;
+  // The replay file's text of the mode's game that ended with this score, if
+  // it is at hand (the game that just ended).
+  using ReplayProvider = std::function<std::optional<std::string>(const std::string& mode, int score)>;
 
   // The service and the platform test, fixed at start-up; also routes the
   // high-score store's submit and read-back through this module. Starts a
@@ -64,6 +74,18 @@ class GameNetworkFunction {
   static void showListAchievements();
   static void getAllAchievements(std::function<void(const engine::AchievementsEvent&)> listener);
   static void unlockAchievement(const std::string& achievementId, engine::GamesListener listener);
+
+  // Where a new record's replay comes from; without one a record sends nothing.
+  static void setReplayProvider(ReplayProvider provider);
+  // Forgets this run's sign-in, answers and scores server, as a new run of the
+  // program starts (tests of what survives a run: the files).
+  static void reset();
+  // The client of the scores server of this run, when the setting names one
+  // (read on first use after install); null otherwise.
+  static ScoresClient* scoresClient();
+  // The setting's server URL, or nullopt (and one log line) when it is empty,
+  // not http(s) or malformed.
+  static std::optional<std::string> scoresServerUrl();
 
   // The alert text for an initialisation error text.
   static std::string initErrorMessage(const std::optional<std::string>& errorText);

@@ -43,6 +43,10 @@ struct GameConfig {
   std::string analyticsEndpoint = "";
   // Sent with each hit when set; never logged.
   std::string analyticsApiSecret = "";
+  // The scores server (tintara-scores) that takes the records and shows the
+  // boards, an http(s) URL; empty: nothing is sent. A "setting" file key
+  // "scoresServer" overrides it.
+  std::string scoresServer = "";
 };
 
 // The settings of this run; start-up (or a test) may change them before first use.

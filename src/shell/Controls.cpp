@@ -343,6 +343,7 @@ std::string Controls::glance() {
 }
 
 bool Controls::onKey(const engine::KeyEvent& e) {
+  if (Focus::instance().typeKey(e)) return true;
   const Action action = actionOf(e);
   if (action == Action::None) return false;
   arm(kArmFrames);

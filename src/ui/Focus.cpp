@@ -73,6 +73,7 @@ void Focus::reset() {
   stageRoot_.reset();
   focused_.reset();
   history_.clear();
+  textEntry_ = nullptr;
   defaults_.clear();
   ring_.reset();
   ringVisible_ = false;

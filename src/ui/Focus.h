@@ -7,6 +7,7 @@
 // marks it once keys are in use.
 //
 // One per run, bound to the engine of app(); a new engine starts afresh.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "engine/Geometry.h"
 
 namespace engine {
+struct KeyEvent;
 class DisplayObject;
 class Group;
 class Stage;
@@ -70,6 +72,11 @@ class Focus {
   // The ring around bounds that are no button (an engine alert's), or hidden.
   void ringAround(const std::optional<engine::Bounds>& bounds);
 
+  // A text field being typed in takes the keys first, those that move and
+  // press the focus among them; it answers whether it took the key. Null: none.
+  void setTextEntry(std::function<bool(const engine::KeyEvent&)> entry) { textEntry_ = std::move(entry); }
+  bool typeKey(const engine::KeyEvent& event) { return textEntry_ && textEntry_(event); }
+
   // Forgets everything (a new engine, a test).
   void reset();
 
@@ -86,6 +93,7 @@ class Focus {
   std::weak_ptr<engine::Group> ring_;
   bool ringVisible_ = false;
   std::optional<engine::Point> pressing_;
+  std::function<bool(const engine::KeyEvent&)> textEntry_;
 };
 
 // A ring of two rounded bands (dark outside, bright inside), so that it shows

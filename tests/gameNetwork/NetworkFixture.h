@@ -17,8 +17,23 @@
 #include "persistence/PersistenceFixture.h"
 #include "persistence/ScoreManager.h"
 #include "ui/HeadlessUiFixture.h"
+#include "ui/TextureManager.h"
+#include "ui/ZephraUI.h"
 
 namespace tintara::test {
+
+// The game's built resources, for popups drawn on the shipped art.
+inline std::filesystem::path shippedResources() {
+  const char* res = std::getenv("TINTARA_TEST_RES");
+  return res ? res : "res";
+}
+
+// The layouts, button classes and the two atlases the popups of this layer take.
+inline void loadShippedPopupArt() {
+  ZephraUI::addSupportedResolutions({"iPhone4", "iPhone"});
+  ZephraUI::loadWidgetDefinitions({"ActionButton", "ActionZoomButton", "ToggleButton"});
+  for (const char* atlas : {"imageTexture", "mainmenuTexture"}) TextureManager::loadAtlas(atlas, true);
+}
 
 class NetworkTest : public DocumentsTest {
  protected:

@@ -16,15 +16,10 @@
 namespace tintara {
 namespace {
 
-std::filesystem::path shippedResources() {
-  const char* res = std::getenv("TINTARA_TEST_RES");
-  return res ? res : "res";
-}
-
 class PopupRecordsTest : public test::NetworkTest {
  protected:
   void SetUp() override {
-    ui = std::make_unique<uitest::HeadlessUi>(720, 1280, shippedResources());
+    ui = std::make_unique<uitest::HeadlessUi>(720, 1280, test::shippedResources());
     DocumentsTest::SetUp();
     ZephraUI::addSupportedResolutions({"iPhone4", "iPhone"});
     ZephraUI::loadWidgetDefinitions({"ActionButton", "ActionZoomButton", "ToggleButton"});

@@ -142,6 +142,29 @@ TEST(Focus, EnterPressesLikeAFingerWithThePressedLookAndTheSound) {
   EXPECT_EQ(h->composer().currentSceneName(), "HelpScene");
 }
 
+TEST(Focus, ATextBeingTypedInTakesItsKeysBeforeTheControls) {
+  ControlsGame game;
+  game.enterMenu();
+  auto& h = game.h();
+  h.press("down");
+  ASSERT_EQ(game.focus(), "btnHelp");
+  std::string typed;
+  Focus::instance().setTextEntry([&](const engine::KeyEvent& e) {
+    if (e.keyName == "back") return false;
+    if (e.phase == engine::KeyPhase::Down) typed += e.keyName + " ";
+    return true;
+  });
+  for (const char* key : {"a", "d", "space", "enter", "p"}) h.press(key);
+  h.advance(300);
+  EXPECT_EQ(typed, "a d space enter p ");
+  EXPECT_EQ(game.focus(), "btnHelp") << "the focus neither moved nor pressed";
+  EXPECT_EQ(h->composer().currentSceneName(), "MainmenuScene");
+  // The typing over, the same keys are the controls' again.
+  Focus::instance().setTextEntry(nullptr);
+  h.press("d");
+  EXPECT_EQ(game.focus(), "btnHighscores");
+}
+
 TEST(Focus, AKeyHeldWhenTheWindowLosesItsFocusPressesNothing) {
   ControlsGame game;
   game.enterMenu();

@@ -1,6 +1,5 @@
 #include "engine/services/HttpAnalyticsClient.h"
 
-#include <curl/curl.h>
 #include <sys/random.h>
 
 #include <algorithm>
@@ -22,7 +21,7 @@
 #include "base/FileReader.h"
 #include "engine/Log.h"
 #include "engine/services/SocialClient.h"
-#include "engine/system/SharedLibrary.h"
+#include "engine/services/CurlLibrary.h"
 
 namespace engine {
 namespace {
@@ -33,69 +32,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::uintmax_t kMaxQueueBytes = 2u << 20;
 // A hit line longer than this is not ours.
 constexpr std::size_t kMaxHitBytes = 8192;
-
-// libcurl is opened by the worker, the first time an endpoint is live: a game
-// that sends nothing never maps it (nor the two dozen libraries it brings).
-struct Curl {
-  explicit Curl(const std::string& soname) : library(soname) {
-    global_init = TINTARA_SYMBOL(library, curl_global_init);
-    multi_init = TINTARA_SYMBOL(library, curl_multi_init);
-    multi_cleanup = TINTARA_SYMBOL(library, curl_multi_cleanup);
-    multi_add_handle = TINTARA_SYMBOL(library, curl_multi_add_handle);
-    multi_remove_handle = TINTARA_SYMBOL(library, curl_multi_remove_handle);
-    multi_perform = TINTARA_SYMBOL(library, curl_multi_perform);
-    multi_poll = TINTARA_SYMBOL(library, curl_multi_poll);
-    multi_wakeup = TINTARA_SYMBOL(library, curl_multi_wakeup);
-    multi_info_read = TINTARA_SYMBOL(library, curl_multi_info_read);
-    easy_init = TINTARA_SYMBOL(library, curl_easy_init);
-    easy_cleanup = TINTARA_SYMBOL(library, curl_easy_cleanup);
-    easy_setopt = TINTARA_SYMBOL(library, curl_easy_setopt);
-    easy_getinfo = TINTARA_SYMBOL(library, curl_easy_getinfo);
-    easy_strerror = TINTARA_SYMBOL(library, curl_easy_strerror);
-    slist_append = TINTARA_SYMBOL(library, curl_slist_append);
-    slist_free_all = TINTARA_SYMBOL(library, curl_slist_free_all);
-  }
-  SharedLibrary library;
-  decltype(&curl_global_init) global_init;
-  decltype(&curl_multi_init) multi_init;
-  decltype(&curl_multi_cleanup) multi_cleanup;
-  decltype(&curl_multi_add_handle) multi_add_handle;
-  decltype(&curl_multi_remove_handle) multi_remove_handle;
-  decltype(&curl_multi_perform) multi_perform;
-  decltype(&curl_multi_poll) multi_poll;
-  decltype(&curl_multi_wakeup) multi_wakeup;
-  decltype(&curl_multi_info_read) multi_info_read;
-  decltype(&curl_easy_init) easy_init;
-  decltype(&curl_easy_cleanup) easy_cleanup;
-  decltype(&curl_easy_setopt) easy_setopt;
-  decltype(&curl_easy_getinfo) easy_getinfo;
-  decltype(&curl_easy_strerror) easy_strerror;
-  decltype(&curl_slist_append) slist_append;
-  decltype(&curl_slist_free_all) slist_free_all;
-};
-
-// One per soname for the process; null (and one line in the log) when the
-// library or one of its functions is missing.
-const Curl* openCurl(const std::string& soname) {
-  static std::mutex mutex;
-  static std::vector<std::unique_ptr<Curl>> opened;
-  static std::vector<std::string> failed;
-  std::lock_guard lock(mutex);
-  for (const auto& curl : opened)
-    if (curl->library.soname() == soname) return curl.get();
-  for (const auto& name : failed)
-    if (name == soname) return nullptr;
-  auto curl = std::make_unique<Curl>(soname);
-  if (!curl->library.ok()) {
-    log("Analytics: no HTTP library (" + curl->library.error() + "); hits wait in the queue");
-    failed.push_back(soname);
-    return nullptr;
-  }
-  // Before any other call, as libcurl asks; each library opens once.
-  curl->global_init(CURL_GLOBAL_DEFAULT);
-  opened.push_back(std::move(curl));
-  return opened.back().get();
-}
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
@@ -184,7 +120,7 @@ struct HttpAnalyticsClient::Shared {
   // there is no library, which then fails every delivery like a dead endpoint.
   bool connect() {
     if (multi) return true;
-    if (!curl) curl = openCurl(options.curlLibrary);
+    if (!curl) curl = openCurl(options.curlLibrary, "Analytics");
     if (!curl) return false;
     CURLM* made = curl->multi_init();
     if (!made) return false;
@@ -214,49 +150,24 @@ struct HttpAnalyticsClient::Shared {
     curl->easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
     curl->easy_setopt(easy, CURLOPT_USERAGENT, "Tintara");
-    curl->multi_add_handle(multi, easy);
-
-    bool aborted = false;
-    int running = 1;
-    for (;;) {
-      if (curl->multi_perform(multi, &running) != CURLM_OK) break;
-      if (!running) break;
-      if (stop) {
-        aborted = true;
-        break;
-      }
-      curl->multi_poll(multi, nullptr, 0, 500, nullptr);
-      if (stop) {
-        aborted = true;
-        break;
-      }
-    }
+    const CurlResult result = curlPerform(*curl, multi, easy, stop);
     Outcome outcome = Outcome::Failed;
-    if (!aborted) {
-      int left = 0;
-      while (CURLMsg* message = curl->multi_info_read(multi, &left)) {
-        if (message->msg != CURLMSG_DONE || message->easy_handle != easy) continue;
-        if (message->data.result != CURLE_OK) {
-          log(std::string("Analytics: delivery failed: ") + curl->easy_strerror(message->data.result));
-          break;
-        }
-        long code = 0;
-        curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
-        if (code >= 200 && code < 300) {
-          outcome = Outcome::Delivered;
-        } else if (code >= 400 && code < 500 && code != 408 && code != 429) {
-          // The endpoint will never take this hit: keeping it would block the ones behind.
-          log("Analytics: hit refused with status " + std::to_string(code));
-          outcome = Outcome::Rejected;
-        } else {
-          log("Analytics: delivery failed with status " + std::to_string(code));
-        }
-      }
+    if (result.aborted) {
+      outcome = Outcome::Aborted;
+    } else if (result.code != CURLE_OK) {
+      log(std::string("Analytics: delivery failed: ") + curl->easy_strerror(result.code));
+    } else if (result.status >= 200 && result.status < 300) {
+      outcome = Outcome::Delivered;
+    } else if (result.status >= 400 && result.status < 500 && result.status != 408 && result.status != 429) {
+      // The endpoint will never take this hit: keeping it would block the ones behind.
+      log("Analytics: hit refused with status " + std::to_string(result.status));
+      outcome = Outcome::Rejected;
+    } else {
+      log("Analytics: delivery failed with status " + std::to_string(result.status));
     }
-    curl->multi_remove_handle(multi, easy);
     curl->easy_cleanup(easy);
     curl->slist_free_all(headers);
-    return aborted ? Outcome::Aborted : outcome;
+    return outcome;
   }
 
   void work() {

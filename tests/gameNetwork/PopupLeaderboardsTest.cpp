@@ -1,0 +1,171 @@
+// The leaderboards popup on the shipped art against a scores server process:
+// tabs, the top of a board and the player's own page, the name typed in, a
+// server that cannot be reached; screenshots at both art sets' sizes.
+#include "gameNetwork/PopupLeaderboards.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "gameNetwork/ScoresServerFixture.h"
+#include "ui/TextureManager.h"
+#include "ui/ZephraUI.h"
+
+namespace tintara {
+namespace {
+
+using nlohmann::json;
+
+struct Size {
+  int width, height;
+};
+
+class PopupLeaderboardsTest : public test::ScoresServerTest, public testing::WithParamInterface<Size> {
+ protected:
+  void SetUp() override {
+    ScoresServerTest::SetUp();
+    test::loadShippedPopupArt();
+  }
+  void TearDown() override {
+    if (auto popup = PopupLeaderboards::current()) popup->removeSelf();
+    ScoresServerTest::TearDown();
+  }
+  std::unique_ptr<uitest::HeadlessUi> makeUi() override {
+    return std::make_unique<uitest::HeadlessUi>(GetParam().width, GetParam().height, test::shippedResources());
+  }
+
+  // Other players' games on the server, through clients of their own.
+  void otherPlayers(const std::string& mode, const std::vector<std::pair<std::string, int>>& players) {
+    std::uint32_t s = 100;
+    for (const auto& [name, score] : players) {
+      // Each other player registers afresh: the file entry of the last one is dropped.
+      utils::removeCache(ScoresClient::kPlayerFile);
+      ScoresClient other(server->url(), nullptr);
+      other.signIn([](bool) {});
+      settle(&other);
+      other.setName(name, [](bool, const std::string&) {});
+      other.submit(test::replayText(mode, s++, score / 10, score), [](ScoresClient::Submitted, const std::string&) {});
+      settle(&other);
+    }
+    utils::removeCache(ScoresClient::kPlayerFile);
+  }
+
+  void tapButton(const std::string& name) {
+    auto popup = PopupLeaderboards::current();
+    ASSERT_TRUE(popup);
+    engine::DisplayObject* found = nullptr;
+    std::function<void(engine::DisplayObject&)> walk = [&](engine::DisplayObject& o) {
+      if (o.name() == name) found = &o;
+      if (auto* g = dynamic_cast<engine::Group*>(&o))
+        for (const auto& c : g->children()) walk(*c);
+    };
+    walk(*popup);
+    ASSERT_NE(found, nullptr) << name;
+    const auto b = found->contentBounds();
+    ui->h.tap((b.xMin + b.xMax) / 2, (b.yMin + b.yMax) / 2);
+    settle();
+  }
+
+  std::string shotPath(const std::string& name) {
+    const auto folder = test::shippedResources().parent_path() / "screens";
+    std::filesystem::create_directories(folder);
+    return (folder / (name + "_" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + ".png"))
+        .string();
+  }
+};
+
+TEST_P(PopupLeaderboardsTest, ShowsTheTopAndThePlayersOwnPagePerMode) {
+  otherPlayers("classic", {{"Ada", 120}, {"Bo", 90}, {"Cy", 60}});
+  otherPlayers("super", {{"Dee", 200}});
+  // Opened before sign-in: the popup signs in, which also sends the pending record.
+  ScoreManager::instance().checkNewHighScore("classic", 70);
+  GameNetworkFunction::showAllLeaderboard();
+  settle();
+  ui->h.advance(400);
+  auto popup = PopupLeaderboards::current();
+  ASSERT_TRUE(popup);
+  ASSERT_TRUE(GameNetworkFunction::isConnect());
+  EXPECT_FALSE(ScoreManager::instance().isPending("classic"));
+  settle();
+  json state = popup->dumpState();
+  EXPECT_EQ(state["mode"], "classic");
+  EXPECT_EQ(state["status"], "");
+  ASSERT_EQ(state["top"].size(), 4u) << state.dump();
+  EXPECT_EQ(state["top"][0], json::parse(R"(["1.", "Ada", "120", false])"));
+  EXPECT_EQ(state["top"][2][2], "70");
+  EXPECT_EQ(state["top"][2][3], true) << "the player's own row is marked";
+  EXPECT_EQ(state["name"], "Name: " + state["top"][2][1].get<std::string>()) << "the name the server gave";
+  ASSERT_FALSE(state["around"].empty());
+  bool mineAround = false;
+  for (const auto& row : state["around"]) mineAround = mineAround || (row[3] == true && row[0] == "3.");
+  EXPECT_TRUE(mineAround) << state["around"].dump();
+  EXPECT_TRUE(ui->h.screenshot(shotPath("leaderboards_classic")));
+
+  tapButton("btnSuper");
+  state = popup->dumpState();
+  EXPECT_EQ(state["mode"], "super");
+  EXPECT_EQ(state["top"], json::parse(R"([["1.", "Dee", "200", false]])"));
+  EXPECT_TRUE(state["around"].empty()) << "no game of this player in super";
+
+  // Back and the close button close it; it comes back on its last tab.
+  EXPECT_TRUE(ui->h.pressBack());
+  ui->h.advance(700);
+  EXPECT_FALSE(popup->isOpen());
+  GameNetworkFunction::showAllLeaderboard();
+  settle();
+  ui->h.advance(400);
+  EXPECT_EQ(PopupLeaderboards::current(), popup);
+  EXPECT_EQ(popup->dumpState()["mode"], "super");
+  tapButton("btnClose");
+  ui->h.advance(700);
+  EXPECT_FALSE(popup->isOpen());
+}
+
+TEST_P(PopupLeaderboardsTest, TheNameIsTypedInAndSentOnEnter) {
+  ScoreManager::instance().checkNewHighScore("classic", 40);
+  GameNetworkFunction::showAllLeaderboard();
+  settle();
+  ui->h.advance(400);
+  auto popup = PopupLeaderboards::current();
+  ASSERT_TRUE(popup);
+  settle();
+  tapButton("btnName");
+  ASSERT_TRUE(popup->isEditingName());
+  for (const char* key : {"z", "o", "e", "y", "space", "q", "!", "f2"}) ui->h.press(key);
+  EXPECT_EQ(popup->dumpState()["name"], "Name: Zoey Q_") << "keys outside the rule are ignored";
+  EXPECT_TRUE(ui->h.pressBack());
+  EXPECT_EQ(popup->dumpState()["name"], "Name: Zoey _") << "back rubs out while typing";
+  EXPECT_TRUE(popup->isOpen());
+  ui->h.press("enter");
+  settle();
+  EXPECT_FALSE(popup->isEditingName());
+  const json state = popup->dumpState();
+  EXPECT_EQ(state["name"], "Name: Zoey");
+  EXPECT_EQ(state["top"][0][1], "Zoey") << "trimmed by the server's rule, on the board at once";
+  EXPECT_EQ(GameNetworkFunction::scoresClient()->name(), "Zoey");
+  EXPECT_TRUE(ui->h.screenshot(shotPath("leaderboards_named")));
+}
+
+TEST_P(PopupLeaderboardsTest, AServerThatCannotBeReachedIsSaid) {
+  server->stop();
+  GameNetworkFunction::showAllLeaderboard();
+  settle();
+  ui->h.advance(400);
+  auto popup = PopupLeaderboards::current();
+  ASSERT_TRUE(popup);
+  EXPECT_FALSE(GameNetworkFunction::isConnect());
+  EXPECT_EQ(popup->dumpState()["status"], "The scores server cannot be reached.");
+  EXPECT_TRUE(popup->dumpState()["top"].empty());
+  tapButton("btnName");
+  EXPECT_FALSE(popup->isEditingName()) << "no name without a player";
+  EXPECT_TRUE(ui->h.screenshot(shotPath("leaderboards_offline")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, PopupLeaderboardsTest, testing::Values(Size{720, 1280}, Size{320, 480}),
+                         [](const testing::TestParamInfo<Size>& info) {
+                           return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+}  // namespace
+}  // namespace tintara
