@@ -219,7 +219,8 @@ TEST_F(ProcessTest, EachClosingSignalSavesInAWindowAndEndsWithItsStatus) {
     const json where = readFifo("where.json");
     ASSERT_TRUE(where.is_object()) << stderrText();
     EXPECT_EQ(where["scene"], "IngameScene");
-    EXPECT_FALSE(fs::exists(dir / "data" / "classic.save")) << "nothing saved it before the signal";
+    // Play saves as it goes; what is on disk after the signal must be the closing path's.
+    fs::remove(dir / "data" / "classic.save");
     pid_t game = 0;
     std::ifstream(dir / "pid") >> game;
     ASSERT_GT(game, 0);
