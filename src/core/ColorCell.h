@@ -55,6 +55,11 @@ class ColorCell : public Widget {
   void fallingCell(int index, Then then);
   void removeCombo(Then then);
   void comboTransform(Then then);
+  // How a matched cell leaves within `ms`: its lit face shrinks and fades and
+  // a few sparks of its colour fly out into the board (only the fade under
+  // reduced motion). Only the look: it ends nothing and advances nothing.
+  void playRemovalLook(double ms);
+  static constexpr int kSparks = 5;
   void bonusTransform();
 
   // The ice overlay, added into this cell.
