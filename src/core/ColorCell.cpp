@@ -141,6 +141,7 @@ void ColorCell::beginAnimation(Anim kind) {
 void ColorCell::restoreLook() {
   setAlpha(1);
   setScale(1);
+  faceFade_.cancel();
   if (auto face = getDisplayState("active")) {
     face->setAlpha(1);
     face->setScale(1);
@@ -290,7 +291,7 @@ void ColorCell::playRemovalLook(double ms) {
     out.xScale = out.yScale = 0.35;
     out.transition = engine::easing::inQuad;
   }
-  app().transition().to(face, std::move(out));
+  faceFade_ = app().transition().to(face, std::move(out));
   engine::Group* board = parent();
   if (still || !board || !dataCell_) return;
   const Rgb c = sparkColor(dataCell_->color);

@@ -87,6 +87,7 @@ class ColorCell : public Widget {
   CellPtr dataCell_;
   engine::TweenHandle currentTransition_;
   engine::TimerHandle pendingWait_;
+  engine::TweenHandle faceFade_;  // the removal look's, on the lit face
   Anim running_ = Anim::None;
   bool vanishing_ = false;  // removeCombo runs; no move stops it
   engine::ListenerId touchListener_ = 0;

@@ -155,13 +155,14 @@ void ScoreEffects::showScoreEffect(const std::shared_ptr<ScoreText>& pop, double
     const double cx = (b.xMin + b.xMax) / 2, cy = (b.yMin + b.yMax) / 2;
     const double hw = b.width() / kSwellFrom / 2, hh = b.height() / kSwellFrom / 2;
     PopArea within = area ? *area : PopArea{{0, 0, app().contentWidth(), app().contentHeight()}, {}};
-    // Nor over another pop that stands before its flight.
+    // Nor over another pop: one standing (at its full swell) or one just leaving.
     if (auto layer = layer_.lock())
       for (const auto& other : layer->children()) {
-        if (other == pop || other->name() != kStandingPop || !other->isVisible() || other->xScale() <= 0) continue;
+        const bool standing = other->name() == kStandingPop, flying = other->name() == kFlyingPop;
+        if (other == pop || !(standing || flying) || !other->isVisible() || other->xScale() <= 0) continue;
         const engine::Bounds o = other->contentBounds();
         const double ox = (o.xMin + o.xMax) / 2, oy = (o.yMin + o.yMax) / 2;
-        const double grow = s / other->xScale();
+        const double grow = standing ? s / other->xScale() : 1;
         within.avoid.push_back({ox - o.width() * grow / 2, oy - o.height() * grow / 2, ox + o.width() * grow / 2,
                                 oy + o.height() * grow / 2});
       }
