@@ -1,5 +1,9 @@
 #include "ingame/ChainDisplay.h"
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 #include "engine/Engine.h"
 #include "engine/anim/Easing.h"
 #include "ui/Device.h"
@@ -12,8 +16,6 @@ namespace tintara {
 
 namespace {
 constexpr double kPopScale = 0.8;  // the new count grows from this to its own size: never drawn larger than set
-constexpr double kBumpDownMs = 60;
-constexpr double kBumpBackMs = 110;
 }  // namespace
 
 engine::Point ChainDisplay::placeFor(const LayoutGroup& gui, double boardTop, double boardRight) {
@@ -38,9 +40,7 @@ ChainDisplay::ChainDisplay(engine::Group& layer, engine::Point place) {
 ChainDisplay::~ChainDisplay() {
   pop_.cancel();
   fade_.cancel();
-  bumpDown_.cancel();
-  bumpBack_.cancel();
-  if (auto board = bumped_.lock(); board && !board->isDestroyed()) board->setY(bumpBaseY_);
+  endBump();
 }
 
 void ChainDisplay::show(int chain, const std::shared_ptr<engine::DisplayObject>& board) {
@@ -78,23 +78,28 @@ void ChainDisplay::hide() {
 
 void ChainDisplay::bump(const std::shared_ptr<engine::DisplayObject>& board) {
   // The rest place is read only when no bump of this board runs.
-  const bool running = (bumpDown_.active() || bumpBack_.active()) && bumped_.lock() == board;
-  bumpDown_.cancel();
-  bumpBack_.cancel();
-  if (!running) bumpBaseY_ = board->y();
+  if (!bumpFrame_.active() || bumped_.lock() != board) {
+    endBump();
+    bumpBaseY_ = board->y();
+  }
   bumped_ = board;
-  const double base = bumpBaseY_;
-  engine::TweenParams down;
-  down.time = kBumpDownMs;
-  down.y = base + kBumpDepth * device().deviceScale;
-  down.transition = engine::easing::outQuad;
-  bumpDown_ = app().transition().to(board, std::move(down));
-  engine::TweenParams back;
-  back.delay = kBumpDownMs;
-  back.time = kBumpBackMs;
-  back.y = base;
-  back.transition = engine::easing::outQuad;
-  bumpBack_ = app().transition().to(board, std::move(back));
+  bumpStart_ = app().runtime().timeMs();
+  const double depth = kBumpDepth * device().deviceScale;
+  // Down and back on whole pixels, so the rows' seams stay on pixels too.
+  bumpFrame_ = app().runtime().addEnterFrame([this, depth](const engine::FrameEvent& e) {
+    auto target = bumped_.lock();
+    const double t = (e.timeMs - bumpStart_) / kBumpMs;
+    if (!target || target->isDestroyed() || t >= 1) {
+      endBump();
+      return;
+    }
+    target->setY(bumpBaseY_ + std::round(depth * std::sin(std::numbers::pi * std::clamp(t, 0.0, 1.0))));
+  });
+}
+
+void ChainDisplay::endBump() {
+  if (auto board = bumped_.lock(); board && !board->isDestroyed() && bumpFrame_.active()) board->setY(bumpBaseY_);
+  bumpFrame_.reset();
 }
 
 }  // namespace tintara

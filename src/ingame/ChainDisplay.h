@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/Geometry.h"
+#include "engine/Subscription.h"
 #include "engine/anim/Transition.h"
 #include "engine/display/Group.h"
 #include "engine/display/Text.h"
@@ -24,6 +25,7 @@ class ChainDisplay {
   static constexpr double kPopMs = 160;
   static constexpr double kBumpFrom = 3;     // chain
   static constexpr double kBumpDepth = 5;    // x deviceScale
+  static constexpr double kBumpMs = 160;
   static inline const char* const kName = "chainDisplay";
 
   // The place: the band under the heads-up, right of the mode's name (the
@@ -47,9 +49,11 @@ class ChainDisplay {
   void bump(const std::shared_ptr<engine::DisplayObject>& board);
   std::shared_ptr<engine::Text> text_;
   engine::TweenHandle pop_, fade_;
+  void endBump();
   std::weak_ptr<engine::DisplayObject> bumped_;
   double bumpBaseY_ = 0;
-  engine::TweenHandle bumpDown_, bumpBack_;
+  double bumpStart_ = 0;
+  engine::Subscription bumpFrame_;
 };
 
 }  // namespace tintara

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <optional>
 #include <set>
@@ -74,6 +75,8 @@ TEST(PlayFeedback, AChainOfFourCountsUpInOnePlaceWithNoTextOnAnother) {
     std::vector<std::string> heard;
     setBoardSoundObserver([&](const std::string& name) { heard.push_back(name); });
     e.h->audio().clearRecording();
+    const double boardY = s->gameBoard->y();
+    double maxDrop = 0;
     e.shoot(5);
 
     std::vector<std::string> counts;  // the chain display's texts, in order
@@ -85,6 +88,9 @@ TEST(PlayFeedback, AChainOfFourCountsUpInOnePlaceWithNoTextOnAnother) {
       e.h.advance(20);
       const engine::Json dump = s->dumpState();
       maxChain = std::max(maxChain, dump["board"].value("chain", 0));
+      const double drop = s->gameBoard->y() - boardY;
+      maxDrop = std::max(maxDrop, drop);
+      EXPECT_DOUBLE_EQ(drop, std::round(drop)) << "the bump keeps the board on whole pixels";
       const std::vector<Box> texts = textsOf(dump);
       int chainTexts = 0;
       for (std::size_t i = 0; i < texts.size(); ++i) {
@@ -124,6 +130,9 @@ TEST(PlayFeedback, AChainOfFourCountsUpInOnePlaceWithNoTextOnAnother) {
     ASSERT_TRUE(e.settle());
     e.h.advance(1500);
     EXPECT_FALSE(s->effects->chainDisplay()->isShown()) << "the display goes once the chain is over";
+    EXPECT_GT(maxDrop, 0) << "chains of three and four bump the board";
+    EXPECT_LE(maxDrop, ChainDisplay::kBumpDepth * size.w / 640.0 + 0.5);
+    EXPECT_DOUBLE_EQ(s->gameBoard->y(), boardY) << "and it comes back to rest";
   }
 }
 
