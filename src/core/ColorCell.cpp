@@ -296,7 +296,7 @@ void ColorCell::playRemovalLook(double ms) {
   if (still || !board || !dataCell_) return;
   const Rgb c = sparkColor(dataCell_->color);
   const double unit = device().deviceScale;
-  const double reach = 46 * unit, size = 9 * unit;
+  const double reach = 50 * unit, size = 12 * unit;
   // Fixed directions, turned by the cell's place: the look draws nothing from the rules' random numbers.
   const double turn = (dataCell_->row * 7 + dataCell_->column * 3) % 12 * (std::numbers::pi / 30);
   for (int i = 0; i < kSparks; ++i) {
@@ -310,13 +310,18 @@ void ColorCell::playRemovalLook(double ms) {
     fly.time = ms;
     fly.x = x() + reach * std::cos(angle);
     fly.y = y() + reach * std::sin(angle);
-    fly.alpha = 0;
-    fly.xScale = fly.yScale = 0.4;
     fly.transition = engine::easing::outQuad;
     fly.onComplete = [](engine::DisplayObject& gone) {
       if (!gone.isDestroyed()) gone.removeSelf();
     };
     app().transition().to(spark, std::move(fly));
+    // Bright while they fly out, gone as they arrive.
+    engine::TweenParams fade;
+    fade.time = ms;
+    fade.alpha = 0;
+    fade.xScale = fade.yScale = 0.5;
+    fade.transition = engine::easing::inQuad;
+    app().transition().to(spark, std::move(fade));
   }
 }
 

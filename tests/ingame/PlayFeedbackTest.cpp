@@ -110,6 +110,10 @@ TEST(PlayFeedback, AChainOfFourCountsUpInOnePlaceWithNoTextOnAnother) {
         }
       }
       EXPECT_LE(chainTexts, 1) << "one chain display, never a pile";
+      // The first clear at its sparks' widest, for a look.
+      if (step == 12) {
+        EXPECT_TRUE(e.h.screenshot((dir / ("ingame_clear_" + tag + ".png")).string()));
+      }
       if (!shotAtFour && !counts.empty() && counts.back() == ChainDisplay::textFor(4)) {
         shotAtFour = true;
         EXPECT_TRUE(e.h.screenshot((dir / ("ingame_chain4_" + tag + ".png")).string()));
