@@ -11,9 +11,11 @@ std::function<void(const std::string&)>& observer() {
 }
 }  // namespace
 
-void playBoardSound(const std::string& name) {
+void playBoardSound(const std::string& name) { playBoardSound(name, name); }
+
+void playBoardSound(const std::string& name, const std::string& voice) {
   if (observer()) observer()(name);
-  SoundManager::playSound(name);
+  SoundManager::playSound(voice);
 }
 
 void setBoardSoundObserver(std::function<void(const std::string&)> fn) { observer() = std::move(fn); }

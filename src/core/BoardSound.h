@@ -7,6 +7,9 @@
 namespace tintara {
 
 void playBoardSound(const std::string& name);
+// The rules' sound `name` as the observer hears it, voiced by `voice` (the
+// chain's pitched step in place of the rules' match sound).
+void playBoardSound(const std::string& name, const std::string& voice);
 
 // Called with every name played; an empty function removes it.
 void setBoardSoundObserver(std::function<void(const std::string&)> observer);

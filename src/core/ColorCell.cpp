@@ -1,10 +1,16 @@
 #include "core/ColorCell.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "model/Colors.h"
 #include "engine/Engine.h"
+#include "engine/anim/Easing.h"
+#include "engine/display/Shapes.h"
+#include "ui/Device.h"
 #include "ui/Globals.h"
+#include "ui/PlayerSettings.h"
 #include "ui/TextureManager.h"
 
 namespace tintara {
@@ -26,6 +32,19 @@ std::map<std::string, DisplayObjectPtr> cellStates(const std::string& color) {
           {"active", sprite(word + "_active.png")},
           {"bonus", sprite(word + "_bonus.png")},
           {"combo", sprite(kClockSprite)}};
+}
+
+// The sparks' colours, near the cells' faces (0-255).
+struct Rgb {
+  double r, g, b;
+};
+Rgb sparkColor(const std::string& color) {
+  if (color == "r") return {255, 92, 92};
+  if (color == "g") return {110, 220, 130};
+  if (color == "b") return {90, 170, 255};
+  if (color == "o") return {255, 190, 60};
+  if (color == "p") return {190, 120, 255};
+  return {220, 230, 255};
 }
 
 }  // namespace
@@ -122,6 +141,11 @@ void ColorCell::beginAnimation(Anim kind) {
 void ColorCell::restoreLook() {
   setAlpha(1);
   setScale(1);
+  faceFade_.cancel();
+  if (auto face = getDisplayState("active")) {
+    face->setAlpha(1);
+    face->setScale(1);
+  }
   if (!dataCell_) return;
   if (dataCell_->color == clockColor) {
     setDisplayState("combo");
@@ -162,6 +186,7 @@ void ColorCell::moveTo(double x, double y, Then then) {
 void ColorCell::removeCell(Then then) {
   beginAnimation(Anim::Remove);
   setDisplayState("active");
+  playRemovalLook(200);
   engine::TweenParams p;
   p.time = 200;
   p.alpha = 1;
@@ -251,6 +276,53 @@ void ColorCell::removeCombo(Then then) {
     app().transition().to(object, std::move(shrink));
   };
   app().transition().to(*this, std::move(grow));
+}
+
+void ColorCell::playRemovalLook(double ms) {
+  auto face = getDisplayState("active");
+  if (!face) return;
+  const bool still = PlayerSettings::reducedMotion();
+  // The lit face holds for a moment, then goes.
+  engine::TweenParams out;
+  out.delay = 0.3 * ms;
+  out.time = 0.7 * ms;
+  out.alpha = 0;
+  if (!still) {
+    out.xScale = out.yScale = 0.35;
+    out.transition = engine::easing::inQuad;
+  }
+  faceFade_ = app().transition().to(face, std::move(out));
+  engine::Group* board = parent();
+  if (still || !board || !dataCell_) return;
+  const Rgb c = sparkColor(dataCell_->color);
+  const double unit = device().deviceScale;
+  const double reach = 50 * unit, size = 12 * unit;
+  // Fixed directions, turned by the cell's place: the look draws nothing from the rules' random numbers.
+  const double turn = (dataCell_->row * 7 + dataCell_->column * 3) % 12 * (std::numbers::pi / 30);
+  for (int i = 0; i < kSparks; ++i) {
+    const double angle = turn + i * 2 * std::numbers::pi / kSparks;
+    auto spark = std::make_shared<engine::Rect>(app().display().context(), size, size);
+    spark->setName("spark");
+    spark->setFillColor(c.r, c.g, c.b, 255);
+    spark->setPosition(x(), y());
+    board->insert(spark);
+    engine::TweenParams fly;
+    fly.time = ms;
+    fly.x = x() + reach * std::cos(angle);
+    fly.y = y() + reach * std::sin(angle);
+    fly.transition = engine::easing::outQuad;
+    fly.onComplete = [](engine::DisplayObject& gone) {
+      if (!gone.isDestroyed()) gone.removeSelf();
+    };
+    app().transition().to(spark, std::move(fly));
+    // Bright while they fly out, gone as they arrive.
+    engine::TweenParams fade;
+    fade.time = ms;
+    fade.alpha = 0;
+    fade.xScale = fade.yScale = 0.5;
+    fade.transition = engine::easing::inQuad;
+    app().transition().to(spark, std::move(fade));
+  }
 }
 
 void ColorCell::comboTransform(Then then) {

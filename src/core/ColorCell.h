@@ -55,6 +55,11 @@ class ColorCell : public Widget {
   void fallingCell(int index, Then then);
   void removeCombo(Then then);
   void comboTransform(Then then);
+  // How a matched cell leaves within `ms`: its lit face shrinks and fades and
+  // a few sparks of its colour fly out into the board (only the fade under
+  // reduced motion). Only the look: it ends nothing and advances nothing.
+  void playRemovalLook(double ms);
+  static constexpr int kSparks = 5;
   void bonusTransform();
 
   // The ice overlay, added into this cell.
@@ -82,6 +87,7 @@ class ColorCell : public Widget {
   CellPtr dataCell_;
   engine::TweenHandle currentTransition_;
   engine::TimerHandle pendingWait_;
+  engine::TweenHandle faceFade_;  // the removal look's, on the lit face
   Anim running_ = Anim::None;
   bool vanishing_ = false;  // removeCombo runs; no move stops it
   engine::ListenerId touchListener_ = 0;

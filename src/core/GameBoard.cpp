@@ -15,6 +15,7 @@
 #include "engine/anim/Owned.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
+#include "ui/SoundCues.h"
 #include "ui/TextureManager.h"
 
 namespace tintara {
@@ -133,6 +134,8 @@ void GameBoard::build() {
   checksSinceShot = 0;
   nextColor = randomColor();
   nextColorCursor();
+  // Over the row backgrounds, under the lines and the cells.
+  danger = std::make_unique<DangerWarning>(*this, rowBackgrounds.size(), numColumns, numRows, cellSize, boardMargin);
   comboTimer = std::make_unique<MyTimer>(MyTimerParams{"comboTimer", 1000, 0});
   // The timer is the board's own member: its listener cannot outlive the board.
   comboTimer->addEventListener("onComplete", [this](const engine::Event&) { chainCombo = 0; });
@@ -358,6 +361,7 @@ void GameBoard::initGameBoard(const nlohmann::json& snapshot) {
 
 void GameBoard::pause() {
   comboTimer->stop();
+  danger->clear();
   currentBottomLine->setVisible(false);
   currentGuideLine->setVisible(false);
 }
@@ -386,6 +390,7 @@ void GameBoard::checkBoard(const CellPtr& droppedCell) {
   // Counted before anything is removed.
   const int height = colorBoard.getBoardHeight();
   const int newSlowCondition = rules::slowConditionFor(height, numRows);
+  danger->update(height);
 
   if (!groups.empty()) {
     comboTimer->stop();
@@ -435,11 +440,13 @@ void GameBoard::makeClockCell(CellGroup& group) {
 }
 
 void GameBoard::crackIce(std::vector<CellGroup>& groups) {
+  int cracked = 0;
   for (auto& group : groups) {
     for (std::size_t i = group.cells.size(); i-- > 0;) {
       CellPtr cell = group.cells[i];
       if (!cell->isBlocked || *cell->isBlocked <= 0) continue;
       if (auto ice = ColorCell::iceOf(*cell)) ice->playBreak();
+      if (!cracked++) playBoardSound(SoundCues::nameOf(SoundCue::IceCrack));
       cell->isBlocked = *cell->isBlocked - 1;
       cell->locked = true;
       cancelIceStep(*cell);
@@ -477,11 +484,8 @@ void GameBoard::removeCells(std::vector<CellGroup> groups, const CellPtr& droppe
   isOpenFire = false;
   const double now = nowMs();
   auto& last = lastMatchSlot();
-  if (last && now - *last < 1000) {
-    playBoardSound(randomInt(1, 2) == 1 ? "match_1" : "match_2");
-  } else {
-    playBoardSound("match_1");
-  }
+  const bool again = last && now - *last < 1000;
+  playBoardSound(again && randomInt(1, 2) == 2 ? "match_2" : "match_1", SoundCues::nameOf(SoundCue::Match, chainCombo));
   last = now;
 
   auto pass = std::make_shared<Pass>();
@@ -702,6 +706,8 @@ void GameBoard::listenSpecial(const CellPtr& cell) {
   engine::EventListener handler = engine::owned(*this, [](GameBoard& board, const engine::Event& e) {
     const CellPtr* record = std::any_cast<CellPtr>(&e.data);
     if (!record || !*record) return;
+    // The tap on a special cell ends the aim: the line goes, whatever the tap sets off.
+    board.currentGuideLine->setVisible(false);
     if (e.name == "bonusTouched") {
       board.bonusTouched(*record, e.fields.value("xTouch", 0.0), e.fields.value("yTouch", 0.0));
     } else {
@@ -813,6 +819,7 @@ void GameBoard::comboTouched(const CellPtr& cell) {
   if (!object) return;
   auto keep = shared_from_this();
   isOpenFire = false;
+  playBoardSound(SoundCues::nameOf(SoundCue::ClockTap));
   removeFromGrid({cell});
   ++passesInFlight_;
   object->removeCombo(engine::owned(*this, [](GameBoard& board) {

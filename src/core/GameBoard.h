@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "core/DangerWarning.h"
 #include "model/BoardRules.h"
 #include "core/MyTimer.h"
 #include "model/ColorBoard.h"
@@ -123,6 +124,8 @@ class GameBoard : public engine::Group {
   int chainCombo = 0;
   int slowCondition = 5;
   std::unique_ptr<MyTimer> comboTimer;
+  // The nearly-full warning; the scene listens to pulse its timer bar.
+  std::unique_ptr<DangerWarning> danger;
   double xMin = 0;
   double yMin = 0;
   int forcedCount = 0;

@@ -1,6 +1,10 @@
 #include "core/TimerBar.h"
 
+#include <cmath>
+#include <numbers>
+
 #include "engine/Engine.h"
+#include "ui/PlayerSettings.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
 #include "ui/TextureManager.h"
@@ -30,6 +34,26 @@ void TimerBar::setColor(const std::string& code) { activeBar_->setDisplayState(c
 void TimerBar::setProgress(double fraction) {
   progress_ = fraction;
   ProgressBar::setProgress(fraction);
+}
+
+namespace {
+constexpr double kPulsePeriodMs = 700;
+constexpr double kPulseDepth = 0.45;  // the bar's alpha dips to 1 - this
+}  // namespace
+
+void TimerBar::setPulse(bool on) {
+  if (on && !PlayerSettings::reducedMotion()) {
+    if (pulseStart_) return;
+    pulseStart_ = app().runtime().timeMs();
+    pulseFrame_ = app().runtime().addEnterFrame([this](const engine::FrameEvent& e) {
+      const double phase = std::fmod(e.timeMs - *pulseStart_, kPulsePeriodMs) / kPulsePeriodMs;
+      activeBar_->setAlpha(1 - kPulseDepth * (0.5 - 0.5 * std::cos(2 * std::numbers::pi * phase)));
+    });
+    return;
+  }
+  pulseStart_.reset();
+  pulseFrame_.reset();
+  activeBar_->setAlpha(1);
 }
 
 void TimerBar::listen() {

@@ -38,6 +38,11 @@ class TimerBar : public ProgressBar {
   // Shows the bar empty.
   void stop();
 
+  // The danger pulse: the coloured bar breathes while on (not under reduced
+  // motion, where it stays still). Only the look changes.
+  void setPulse(bool on);
+  bool isPulsing() const { return pulseStart_.has_value(); }
+
   TimerState state() const { return state_; }
   const std::shared_ptr<Widget>& activeBar() const { return activeBar_; }
 
@@ -52,6 +57,8 @@ class TimerBar : public ProgressBar {
   TimerState state_ = TimerState::Stopped;
   std::optional<double> time_;
   engine::Subscription frame_;
+  std::optional<double> pulseStart_;
+  engine::Subscription pulseFrame_;
 };
 
 }  // namespace tintara

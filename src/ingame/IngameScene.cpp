@@ -17,6 +17,7 @@
 #include "ingame/PopupResult.h"
 #include "ingame/RateReminder.h"
 #include "ingame/ScoreEffects.h"
+#include "ingame/ScreenTexts.h"
 #include "ingame/ScoreFonts.h"
 #include "ingame/ScoreText.h"
 #include "ingame/ScoreView.h"
@@ -262,6 +263,9 @@ void IngameScene::createGameboard() {
   gameBoard->updatePosition();
   gameBoard->toBack();
   wireBoard();
+  gameBoard->danger->setListener([bar = std::weak_ptr<TimerBar>(timerBar)](bool on) {
+    if (auto b = bar.lock()) b->setPulse(on);
+  });
   gameBoard->initTouchReceiver();
 }
 
@@ -620,6 +624,7 @@ void IngameScene::newEffects() {
   popLayer = app().display().newGroup(&view());
   popLayer->setName("pops");
   effects = std::make_unique<ScoreEffects>(popLayer, scoreView);
+  effects->setChainPlace(ChainDisplay::placeFor(*gui, boardParams.top, boardParams.right));
 }
 
 // The pops, banners and sparks of a game end with it.
@@ -634,7 +639,8 @@ void IngameScene::popsFor(const engine::Json& fields) {
   if (!effects || !gameBoard) return;
   // The board gives its own coordinates; the pops fly on the screen.
   const engine::Point at = gameBoard->localToContent(fields.value("x", 0.0), fields.value("y", 0.0));
-  effects->onScore(fields.value("normal", 0LL), fields.value("bonus", 0LL), fields.value("combo", 0LL), at.x, at.y);
+  effects->onScore(fields.value("normal", 0LL), fields.value("bonus", 0LL), fields.value("combo", 0LL), at.x, at.y,
+                   popAreaOf(*gameBoard));
 }
 
 void IngameScene::showComboEffect(const engine::Json& fields) {
@@ -642,7 +648,7 @@ void IngameScene::showComboEffect(const engine::Json& fields) {
   const std::string type = fields.value("type", std::string("combo"));
   std::string id;
   if (fields.contains("id")) id = fields["id"].is_string() ? fields["id"].get<std::string>() : fields["id"].dump();
-  effects->showComboEffect(id, type, fields.value("y", 0.0) + (gameBoard ? gameBoard->y() : 0));
+  effects->showComboEffect(id, type, fields.value("y", 0.0) + (gameBoard ? gameBoard->y() : 0), gameBoard);
 }
 
 void IngameScene::playSpark(double y) {
@@ -840,6 +846,8 @@ engine::Json IngameScene::dumpState() const {
     board["forced"] = gameBoard->forcedCount;
     board["chain"] = gameBoard->chainCombo;
     board["isOver"] = gameBoard->isOver;
+    board["guideShown"] = gameBoard->currentGuideLine->isVisible();
+    board["danger"] = gameBoard->danger->isOn();
     engine::Json columns = engine::Json::array();
     for (int c = 1; c <= gameBoard->numColumns; ++c) {
       columns.push_back(std::round(gameBoard->localToContent(gameBoard->boardToScreen(1, c).x, 0).x * 10) / 10);
@@ -872,10 +880,12 @@ engine::Json IngameScene::dumpState() const {
     board["grid"] = std::move(grid);
   }
   out["board"] = std::move(board);
+  out["texts"] = textsOnScreen(app().stage());
   out["timerBar"] = {{"progress", std::round(timerBar->getProgress() * 1000) / 1000},
                      {"speed", timerBar->getSpeed()},
                      {"speedScale", timerBar->getSpeedScale()},
-                     {"color", timerBar->activeBar()->displayState()}};
+                     {"color", timerBar->activeBar()->displayState()},
+                     {"pulse", timerBar->isPulsing()}};
   return out;
 }
 

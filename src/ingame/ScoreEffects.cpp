@@ -16,7 +16,6 @@ namespace tintara {
 namespace {
 constexpr double kFlightPerPixel = 0.8;
 constexpr double kFlightBaseMs = 500;
-constexpr double kSwellScale = 1.5;
 // Reduced motion: a banner fades in where it would stand, holds, and fades out.
 constexpr double kFadeMs = 150;
 constexpr double kFadeHoldMs = 400;
@@ -83,12 +82,14 @@ std::shared_ptr<ScoreText> ScoreEffects::newPop(const BitmapFontOptions& font, l
   std::string text(1, '+');
   text += std::to_string(points);
   pop->setText(text);
+  pop->setName(kStandingPop);
   pop->setVisible(false);
   layer->insert(pop);
   return pop;
 }
 
-void ScoreEffects::onScore(long long normal, long long bonus, long long combo, double x, double y) {
+void ScoreEffects::onScore(long long normal, long long bonus, long long combo, double x, double y,
+                           std::optional<PopArea> area) {
   const double shift = kPopOffset * device().deviceScale;
   struct Part {
     long long points;
@@ -123,21 +124,21 @@ void ScoreEffects::onScore(long long normal, long long bonus, long long combo, d
     };
     const double px = x + part.dx;
     if (part.delay <= 0) {
-      showScoreEffect(pop, px, y, land);
+      showScoreEffect(pop, px, y, land, area);
       continue;
     }
     std::weak_ptr<ScoreText> weakPop = pop;
     std::weak_ptr<bool> alive = alive_;
-    record(app().timer().performWithDelay(pop, part.delay, [this, alive, weakPop, px, y, land] {
+    record(app().timer().performWithDelay(pop, part.delay, [this, alive, weakPop, px, y, land, area] {
       auto p = weakPop.lock();
       if (!alive.lock() || !p) return;
-      showScoreEffect(p, px, y, land);
+      showScoreEffect(p, px, y, land, area);
     }));
   }
 }
 
 void ScoreEffects::showScoreEffect(const std::shared_ptr<ScoreText>& pop, double x, double y,
-                                   std::function<void()> onArrival) {
+                                   std::function<void()> onArrival, const std::optional<PopArea>& area) {
   auto view = scoreView_.lock();
   if (!view || !pop || pop->isDestroyed()) return;
   const engine::Point target = view->target();
@@ -146,13 +147,28 @@ void ScoreEffects::showScoreEffect(const std::shared_ptr<ScoreText>& pop, double
   const double s = pop->xScale();
 
   pop->setVisible(true);
-  pop->setScale(pop->xScale() / 2, pop->yScale() / 2);
+  pop->setScale(s * kSwellFrom, pop->yScale() * kSwellFrom);
   pop->setPosition(x, y);
-  const engine::Bounds b = pop->contentBounds();
-  Edges keepIn;
-  if (b.xMax > app().contentWidth()) keepIn.right = app().contentWidth();
-  else if (b.xMin < 0) keepIn.left = 0;
-  Widget::align(*pop, keepIn);
+  {
+    // Placed by its box at full swell, which stands where it starts.
+    const engine::Bounds b = pop->contentBounds();
+    const double cx = (b.xMin + b.xMax) / 2, cy = (b.yMin + b.yMax) / 2;
+    const double hw = b.width() / kSwellFrom / 2, hh = b.height() / kSwellFrom / 2;
+    PopArea within = area ? *area : PopArea{{0, 0, app().contentWidth(), app().contentHeight()}, {}};
+    // Nor over another pop: one standing (at its full swell) or one just leaving.
+    if (auto layer = layer_.lock())
+      for (const auto& other : layer->children()) {
+        const bool standing = other->name() == kStandingPop, flying = other->name() == kFlyingPop;
+        if (other == pop || !(standing || flying) || !other->isVisible() || other->xScale() <= 0) continue;
+        const engine::Bounds o = other->contentBounds();
+        const double ox = (o.xMin + o.xMax) / 2, oy = (o.yMin + o.yMax) / 2;
+        const double grow = standing ? s / other->xScale() : 1;
+        within.avoid.push_back({ox - o.width() * grow / 2, oy - o.height() * grow / 2, ox + o.width() * grow / 2,
+                                oy + o.height() * grow / 2});
+      }
+    const engine::Point at = placePop({cx - hw, cy - hh, cx + hw, cy + hh}, within);
+    pop->setPosition(x + at.x - cx, y + at.y - cy);
+  }
   pop->toFront();
 
   const double flight = std::max(0.0, kFlightPerPixel * (y - target.y) + kFlightBaseMs);
@@ -160,10 +176,11 @@ void ScoreEffects::showScoreEffect(const std::shared_ptr<ScoreText>& pop, double
   std::weak_ptr<ScoreText> weakPop = pop;
   engine::TweenParams swell;
   swell.time = kSwellMs;
-  swell.xScale = swell.yScale = kSwellScale * s;
+  swell.xScale = swell.yScale = s;
   swell.onComplete = [this, alive, weakPop, target, endScale, flight, onArrival = std::move(onArrival)] {
     auto p = weakPop.lock();
     if (!alive.lock() || !p || p->isDestroyed()) return;
+    p->setName(kFlyingPop);
     engine::TweenParams across;
     across.time = flight;
     across.transition = engine::easing::inExpo;
@@ -185,7 +202,21 @@ void ScoreEffects::showScoreEffect(const std::shared_ptr<ScoreText>& pop, double
   record(app().transition().to(pop, std::move(swell)));
 }
 
-std::shared_ptr<ScoreEffect> ScoreEffects::showComboEffect(const std::string& id, const std::string& type, double y) {
+std::shared_ptr<ScoreEffect> ScoreEffects::showComboEffect(const std::string& id, const std::string& type, double y,
+                                                           const std::shared_ptr<engine::DisplayObject>& board) {
+  if (type == "combo") {
+    auto layer = layer_.lock();
+    if (!layer || layer->isDestroyed()) return nullptr;
+    if (!chain_)
+      chain_ = std::make_unique<ChainDisplay>(*layer, chainPlace_.value_or(engine::Point{app().contentWidth() / 2, 0}));
+    int chain = 2;
+    try {
+      chain = std::stoi(id);
+    } catch (const std::exception&) {
+    }
+    chain_->show(chain, board);
+    return nullptr;
+  }
   auto effect = ScoreEffect::create(id, type);
   effect->setY(y);
   keepOnTop(effect);
@@ -232,6 +263,7 @@ std::shared_ptr<engine::DisplayObject> ScoreEffects::playSpark(double y) {
 }
 
 void ScoreEffects::cancelAll() {
+  chain_.reset();
   for (auto& h : transitions_) h.cancel();
   for (auto& h : timers_) h.cancel();
   transitions_.clear();

@@ -8,12 +8,15 @@
 // calls when it is left, so nothing here touches the scene afterwards.
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/anim/Timer.h"
 #include "engine/anim/Transition.h"
 #include "engine/display/Group.h"
+#include "ingame/ChainDisplay.h"
+#include "ingame/PopPlacement.h"
 #include "ingame/ScoreEffect.h"
 #include "ingame/ScoreText.h"
 #include "ingame/ScoreView.h"
@@ -26,6 +29,12 @@ class ScoreEffects {
   static constexpr double kComboDelayMs = 400;
   static constexpr double kPopOffset = 50;  // sideways shift of the bonus and combo pops, times the device scale
   static constexpr double kSwellMs = 100;
+  // A pop starts at a third of its size and swells to its own, the size its
+  // font is drawn at: it never shows digits larger than their glyphs.
+  static constexpr double kSwellFrom = 1.0 / 3;
+  // A pop's name while it stands where it was made, and once it flies to the score.
+  static inline const char* const kStandingPop = "pop";
+  static inline const char* const kFlyingPop = "popFlying";
   static constexpr double kSparkMs = 1000;
 
   ScoreEffects(std::shared_ptr<engine::Group> layer, std::shared_ptr<ScoreView> scoreView);
@@ -36,11 +45,20 @@ class ScoreEffects {
   // The board's "onScore": one pop per part above 0 (normal at once, bonus
   // 200 ms and combo 400 ms later), each adding its points when it lands.
   // A normal part below 0 is taken off the display at once.
-  void onScore(long long normal, long long bonus, long long combo, double x, double y);
+  // Each pop stands inside `area` (off its special cells) before it flies; without one, inside the screen.
+  void onScore(long long normal, long long bonus, long long combo, double x, double y,
+               std::optional<PopArea> area = std::nullopt);
   // Flies a hidden pop from (x, y) to the score number, then removes it and runs onArrival.
-  void showScoreEffect(const std::shared_ptr<ScoreText>& pop, double x, double y, std::function<void()> onArrival);
-  // The board's "scoreEffect": a combo or bonus banner across the screen at y (content coordinates).
-  std::shared_ptr<ScoreEffect> showComboEffect(const std::string& id, const std::string& type, double y);
+  void showScoreEffect(const std::shared_ptr<ScoreText>& pop, double x, double y, std::function<void()> onArrival,
+                       const std::optional<PopArea>& area = std::nullopt);
+  // The board's "scoreEffect": type "combo" counts the chain display up (and
+  // bumps `board` from a chain of 3); type "bonus" flies its banner across at y
+  // (content coordinates). Returns the banner, null for a chain step.
+  std::shared_ptr<ScoreEffect> showComboEffect(const std::string& id, const std::string& type, double y,
+                                               const std::shared_ptr<engine::DisplayObject>& board = nullptr);
+  // Where the chain display stands (content coordinates); before it is set, the screen's top middle.
+  void setChainPlace(engine::Point place) { chainPlace_ = place; }
+  ChainDisplay* chainDisplay() const { return chain_.get(); }
   // The level banner, rising to the middle; callBack runs when it has arrived.
   std::shared_ptr<ScoreEffect> showLevelUp(std::function<void()> callBack);
   // The board's "playSpark": "ammo.png" across the screen at y (content coordinates).
@@ -64,6 +82,8 @@ class ScoreEffects {
   std::vector<engine::TweenHandle> transitions_;
   std::vector<engine::TimerHandle> timers_;
   std::vector<std::weak_ptr<engine::DisplayObject>> onTop_;
+  std::optional<engine::Point> chainPlace_;
+  std::unique_ptr<ChainDisplay> chain_;
   // Answers of delayed calls and banners check it, so none outlives this object.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -26,9 +26,11 @@ BitmapFontOptions font(double size, double spacing, std::string prefix, std::str
 }  // namespace
 
 BitmapFontOptions ScoreFonts::smallScore() { return font(30, 0, "", digits::kSuffix, kScoreCharacters); }
-BitmapFontOptions ScoreFonts::scorePop() { return font(80, -10, "score_", ".png", kPopCharacters); }
-BitmapFontOptions ScoreFonts::bonusPop() { return font(64, -10, "bonus_", ".png", kPopCharacters); }
-BitmapFontOptions ScoreFonts::comboPop() { return font(64, -10, "combo_", ".png", kPopCharacters); }
+// The pops at the height of their glyphs (64 and 52 at the design width), the
+// largest they are shown: no pop digit is drawn larger than it was made.
+BitmapFontOptions ScoreFonts::scorePop() { return font(64, -8, "score_", ".png", kPopCharacters); }
+BitmapFontOptions ScoreFonts::bonusPop() { return font(52, -8, "bonus_", ".png", kPopCharacters); }
+BitmapFontOptions ScoreFonts::comboPop() { return font(52, -8, "combo_", ".png", kPopCharacters); }
 BitmapFontOptions ScoreFonts::banner() { return font(80, 0, "score_", ".png", "0123456789x"); }
 BitmapFontOptions ScoreFonts::result() { return font(31, 0, "", digits::kSuffix, kDigits); }
 BitmapFontOptions ScoreFonts::nextCount() { return font(31, 0, "", "_next.png", kDigits); }

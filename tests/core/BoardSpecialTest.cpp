@@ -351,6 +351,7 @@ TEST(BoardIce, EachMatchBreaksOneLayer) {
       f.shootColor("r", 3);
       ASSERT_TRUE(f.settle());
       ASSERT_EQ(f.countEvents("onScore"), 1);
+      EXPECT_EQ(f.countSounds("ice_crack"), match <= layers ? 1 : 0) << "a crack sounds; a plain match does not";
       if (match <= layers) {
         EXPECT_EQ(f.at(1, 1), ice) << layers << " layers, match " << match;
         EXPECT_EQ(f.eventsNamed("onScore")[0]["normal"], 10);  // the two others
@@ -377,6 +378,7 @@ TEST(BoardIce, AGroupAllOfIceOnlyCracksAndGoesOn) {
   for (int c = 1; c <= 3; ++c) f.entry(snap, 1, c)["isBlocked"] = 1;
   f.board->initGameBoard(snap);
   ASSERT_TRUE(f.settle());
+  EXPECT_EQ(f.countSounds("ice_crack"), 1) << "three cracks in one pass sound once";
   // The crack pass removes and scores nothing; the next pass finds the
   // cracked cells again, without ice now, and removes them.
   const auto scores = f.eventsNamed("onScore");
@@ -441,6 +443,7 @@ TEST(BoardRestore, BonusClockAndIceCellsComeBackWorking) {
   f.tapCell(1, 2);
   ASSERT_TRUE(f.settle());
   EXPECT_EQ(f.countEvents("onSlow"), 1);
+  EXPECT_EQ(f.countSounds("clock_tap"), 1);
   EXPECT_EQ(f.picture()[0], "Bbrg...");
   // The bonus works too, even with bonus cells off.
   f.clearLog();

@@ -7,6 +7,7 @@
 #include "core/ColorCell.h"
 #include "core/CoreResources.h"
 #include "engine/display/Shapes.h"
+#include "ui/PlayerSettings.h"
 
 namespace tintara {
 namespace {
@@ -452,6 +453,57 @@ TEST_F(ColorCellTest, IceOverlayShowsItsLayersAndGoesWithTheCell) {
   EXPECT_EQ(removed, 1);
   EXPECT_TRUE(ice->isDestroyed());
   EXPECT_FALSE(ColorCell::iceOf(*record));
+}
+
+}  // namespace
+}  // namespace tintara
+
+namespace tintara {
+namespace {
+
+int sparksIn(const engine::Group& group) {
+  int n = 0;
+  for (const auto& c : group.children()) n += c->name() == "spark" && !c->isDestroyed();
+  return n;
+}
+
+TEST_F(ColorCellTest, ARemovedCellShrinksAndFadesWithSparksWithinItsTime) {
+  struct Case {
+    bool reduced;
+    int sparks;
+    bool shrinks;
+  };
+  for (const Case c : {Case{false, ColorCell::kSparks, true}, Case{true, 0, false}}) {
+    SCOPED_TRACE(c.reduced ? "reduced motion" : "full motion");
+    PlayerSettings::setReducedMotion(c.reduced);
+    auto cell = make("b");
+    int done = 0;
+    cell->removeCell([&] { ++done; });
+    auto face = cell->getDisplayState("active");
+    h.advance(150);
+    EXPECT_LT(face->alpha(), 0.8) << "fading";
+    EXPECT_EQ(face->xScale() < 0.9, c.shrinks);
+    EXPECT_EQ(sparksIn(*board), c.sparks);
+    EXPECT_EQ(done, 0);
+    h.advance(60);
+    EXPECT_EQ(done, 1) << "ends at 200 ms as before";
+    EXPECT_EQ(sparksIn(*board), 0) << "the sparks are gone with it";
+    PlayerSettings::setReducedMotion(false);
+  }
+}
+
+TEST_F(ColorCellTest, AMoveCuttingTheRemovalLookBringsTheFaceBack) {
+  auto cell = make("o", std::nullopt, 0, 0);
+  int removed = 0;
+  cell->removeCell([&] { ++removed; });
+  h.advance(150);
+  cell->moveTo(0, 86, nullptr);
+  h.advance(200);
+  auto face = cell->getDisplayState("active");
+  EXPECT_EQ(removed, 0);
+  EXPECT_DOUBLE_EQ(face->alpha(), 1);
+  EXPECT_DOUBLE_EQ(face->xScale(), 1);
+  EXPECT_EQ(cell->displayState(), "normal");
 }
 
 }  // namespace

@@ -70,17 +70,19 @@ TEST_F(ScoreEffectsTest, ANegativeScoreMakesNoPopButTheDisplayFollowsTheBoard) {
   EXPECT_EQ(view->value(), 110);
 }
 
-TEST_F(ScoreEffectsTest, APopFliesFromHalfItsSizeToTheNumber) {
+TEST_F(ScoreEffectsTest, APopSwellsFromAThirdToItsGlyphsSizeThenFlies) {
   effects->onScore(0, 70, 0, 300, 700);
   auto pop = pops().at(0);
   const double s = pop->xScale();
   while (!pop->isVisible()) ui.h.frames(1);
   EXPECT_NEAR(ui.h.now(), 200, 17) << "the bonus pop starts 200 ms later";
-  EXPECT_LT(pop->xScale(), 0.75 * s) << "it starts from half its scale";
+  EXPECT_LT(pop->xScale(), 0.5 * s) << "it starts from a third of its scale (a frame has passed)";
   EXPECT_NEAR((pop->contentBounds().xMin + pop->contentBounds().xMax) / 2, 300 + 50 * device().deviceScale, 1);
   const double started = ui.h.now();
   ui.advance(100);
-  EXPECT_NEAR(pop->xScale(), 1.5 * s, 0.05) << "it swells to 1.5 times the scale it had";
+  EXPECT_NEAR(pop->xScale(), s, 0.05) << "it swells to its own scale";
+  // At its largest it is no taller than its glyphs are drawn (52 at the design width): never an upscaled digit.
+  EXPECT_LE(pop->contentBounds().height(), 52 * device().deviceScale + 0.5);
   ui.advance(flightMs(700) - 100 - 40);
   ASSERT_FALSE(pop->isDestroyed());
   EXPECT_NEAR(pop->y(), view->target().y, 0.1 * (700 - view->target().y)) << "y moves evenly";
@@ -90,23 +92,41 @@ TEST_F(ScoreEffectsTest, APopFliesFromHalfItsSizeToTheNumber) {
   EXPECT_EQ(view->value(), 70);
 }
 
-TEST_F(ScoreEffectsTest, APopNearAScreenEdgeIsPulledIn) {
+TEST_F(ScoreEffectsTest, APopNearAScreenEdgeIsPulledInAtItsFullSwell) {
   for (double x : {715.0, 3.0}) {
     SCOPED_TRACE(x);
     effects->onScore(990, 0, 0, x, 900);
     auto pop = pops().back();
     const engine::Bounds b = pop->contentBounds();
-    if (x > 360) EXPECT_NEAR(b.xMax, 720, 1e-6);
-    else EXPECT_NEAR(b.xMin, 0, 1e-6);
+    // Its box swells about its centre to three times this size, which then touches the edge.
+    const double cx = (b.xMin + b.xMax) / 2, half = 1.5 * b.width();
+    if (x > 360) EXPECT_NEAR(cx + half, 720, 1e-6);
+    else EXPECT_NEAR(cx - half, 0, 1e-6);
   }
 }
 
+TEST_F(ScoreEffectsTest, TheChainCountsUpInOnePlaceAndGoesWhenItEnds) {
+  effects->setChainPlace({500, 120});
+  EXPECT_EQ(effects->showComboEffect("2", "combo", 500), nullptr) << "no banner for a chain step";
+  auto text = effects->chainDisplay()->text();
+  EXPECT_EQ(text->text(), "COMBO x2");
+  ui.advance(300);
+  effects->showComboEffect("3", "combo", 400);
+  EXPECT_EQ(effects->chainDisplay()->text(), text) << "the same text, counted up";
+  EXPECT_EQ(text->text(), "COMBO x3");
+  ui.advance(ChainDisplay::kPopMs + 20);
+  EXPECT_NEAR(text->x(), 500, 1e-6);
+  EXPECT_NEAR(text->y(), 120, 1e-6);
+  EXPECT_DOUBLE_EQ(text->xScale(), 1);
+  EXPECT_EQ(ui.root().children().back(), layer) << "nothing put on top of the stage";
+  ui.advance(ChainDisplay::kHoldMs - ChainDisplay::kPopMs - 100);
+  EXPECT_TRUE(effects->chainDisplay()->isShown()) << "held while the chain may go on";
+  ui.advance(400);
+  EXPECT_FALSE(effects->chainDisplay()->isShown());
+}
+
 TEST_F(ScoreEffectsTest, BannersAndSparksRunTheirMotionAndGo) {
-  auto combo = effects->showComboEffect("3", "combo", 500);
-  ASSERT_TRUE(combo->text());
-  EXPECT_EQ(combo->text()->getText(), "x3");
-  EXPECT_GT(combo->text()->contentBounds().xMin, combo->label()->contentBounds().xMin)
-      << "the count stands right of the label";
+  auto combo = effects->showComboEffect("r", "bonus", 500);
   EXPECT_EQ(ui.root().children().back(), combo) << "on top of the stage";
   ui.advance(300);
   EXPECT_NEAR(combo->x(), 360, 1e-6);
@@ -138,6 +158,7 @@ TEST_F(ScoreEffectsTest, LeavingWhileEverythingFliesLeavesNothingThatTouchesTheS
   int arrived = 0;
   effects->showLevelUp([&] { ++arrived; });
   effects->showComboEffect("4", "combo", 500);
+  effects->showComboEffect("g", "bonus", 500);
   effects->playSpark(600);
   ui.advance(100);
   const std::size_t stageBefore = ui.root().numChildren();

@@ -214,15 +214,22 @@ TEST_F(ReducedMotionInPlay, PopsLandAtOnceAndBannersFadeInPlaceLeavingNoTweenRun
               std::none_of(s->effects->timers().begin(), s->effects->timers().end(),
                            [](const engine::TimerHandle& t) { return t.active(); }));
 
-  auto banner = s->effects->showComboEffect("3", "combo", 400);
+  auto banner = s->effects->showComboEffect("p", "bonus", 400);
   const double x = banner->x(), y = banner->y(), scale = banner->xScale();
+  // A chain of 3 counts without a pop, and the board takes no bump.
+  s->effects->showComboEffect("3", "combo", 400, s->gameBoard);
+  auto chain = s->effects->chainDisplay()->text();
+  const double boardY = s->gameBoard->y();
   for (int i = 0; i < 20; ++i) {
     game.h().frames(1);
+    ASSERT_DOUBLE_EQ(chain->xScale(), 1) << "the count stands still";
+    ASSERT_DOUBLE_EQ(s->gameBoard->y(), boardY);
     if (banner->isDestroyed()) break;
     ASSERT_DOUBLE_EQ(banner->x(), x) << "the banner stands still";
     ASSERT_DOUBLE_EQ(banner->y(), y);
     ASSERT_DOUBLE_EQ(banner->xScale(), scale);
   }
+  EXPECT_EQ(chain->text(), "COMBO x3");
   game.h().advance(800);
   EXPECT_TRUE(banner->isDestroyed()) << "gone after its short fade, its tweens with it";
   EXPECT_EQ(s->effects->flying(), 0u);
