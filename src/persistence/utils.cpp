@@ -10,6 +10,7 @@
 #include <ctime>
 #include <vector>
 
+#include "base/Envelope.h"
 #include "base/Log.h"
 #include "base/Md5.h"
 #include "base/FileReader.h"
@@ -17,8 +18,6 @@
 
 namespace tintara::utils {
 namespace {
-
-const char* const kWarning = "Do not try to modify this data, otherwise it will be discarded by the game!";
 
 std::filesystem::path& documentsStorage() {
   static std::filesystem::path directory;
@@ -32,6 +31,11 @@ std::function<void()>& documentsChangedHook() {
 
 void documentsChanged() {
   if (documentsChangedHook()) documentsChangedHook()();
+}
+
+envelope::Salts salts() {
+  const auto& config = gameConfig();
+  return {config.checkSaltLead, config.checkSaltTrail};
 }
 
 std::string reasonText(const std::string& what, int error) { return what + ": " + std::strerror(error); }
@@ -101,8 +105,7 @@ SaveResult replaceFile(const std::filesystem::path& target, const std::string& c
 std::string fileContent(const nlohmann::json& data, bool protect) {
   std::string payload = encodeJson(data);
   if (!protect) return payload;
-  nlohmann::json envelope = {{"warning", kWarning}, {"data", payload}, {"check", checkOf(payload)}};
-  return encodeJson(envelope);
+  return envelope::wrap(payload, salts());
 }
 
 void runSave(SaveTask& task) {
@@ -127,37 +130,6 @@ void runSave(SaveTask& task) {
   task.taskCallback();
 }
 
-// The deepest nesting of arrays and objects in a JSON text, strings skipped;
-// stops counting once past `limit`.
-int nestingDepth(std::string_view text, int limit) {
-  int depth = 0;
-  int deepest = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (char ch : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (ch == '\\') escaped = true;
-      else if (ch == '"') inString = false;
-      continue;
-    }
-    switch (ch) {
-      case '"': inString = true; break;
-      case '[':
-      case '{':
-        if (++depth > deepest) deepest = depth;
-        if (deepest > limit) return deepest;
-        break;
-      case ']':
-      case '}':
-        if (depth > 0) --depth;
-        break;
-      default: break;
-    }
-  }
-  return deepest;
-}
-
 }  // namespace
 
 void setDocumentsChangedHook(std::function<void()> hook) { documentsChangedHook() = std::move(hook); }
@@ -175,28 +147,11 @@ std::optional<std::filesystem::path> pathFor(std::string_view filename) {
 
 std::string getHash(std::string_view text) { return engine::md5Hex(text); }
 
-std::string checkOf(std::string_view payload) {
-  const auto& config = gameConfig();
-  std::string salted;
-  salted.reserve(config.checkSaltLead.size() + payload.size() + config.checkSaltTrail.size());
-  salted += config.checkSaltLead;
-  salted += payload;
-  salted += config.checkSaltTrail;
-  return getHash(salted);
-}
+std::string checkOf(std::string_view payload) { return envelope::checkOf(payload, salts()); }
 
-std::optional<nlohmann::json> decodeJson(std::string_view text) {
-  // The parser would stop at a NUL and accept what came before it.
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
-  if (nestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth) return std::nullopt;
-  nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
-}
+std::optional<nlohmann::json> decodeJson(std::string_view text) { return tintara::decodeJson(text); }
 
-std::string encodeJson(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+std::string encodeJson(const nlohmann::json& value) { return tintara::encodeJson(value); }
 
 Queue& saveQueue() {
   static Queue queue;
@@ -232,20 +187,19 @@ LoadResult loadData(const std::string& filename, bool protect) {
   }
   const std::string& text = file.bytes;
   if (text.size() <= 3) return empty;
-  auto decoded = decodeJson(text);
-  if (!protect) return {std::move(decoded), std::nullopt};
+  if (!protect) return {decodeJson(text), std::nullopt};
 
-  if (!decoded) return {nlohmann::json::object(), true};
-  if (!decoded->is_object()) return empty;
-  auto data = decoded->find("data");
-  if (data == decoded->end()) return empty;
-  if (!data->is_string()) return {nlohmann::json::object(), true};
-  const auto& payload = data->get_ref<const std::string&>();
-  auto check = decoded->find("check");
-  bool modified = check == decoded->end() || !check->is_string() ||
-                  check->get_ref<const std::string&>() != checkOf(payload);
-  auto value = decodeJson(payload);
-  return {value ? std::move(*value) : nlohmann::json::object(), modified};
+  using Opened = envelope::Opened::Status;
+  envelope::Opened opened = envelope::open(text, salts());
+  switch (opened.status) {
+    case Opened::NotEnvelope: return {nlohmann::json::object(), true};
+    case Opened::NotObject:
+    case Opened::NoData: return empty;
+    case Opened::Ok:
+    case Opened::Mismatch: break;
+  }
+  auto value = decodeJson(opened.payload);
+  return {value ? std::move(*value) : nlohmann::json::object(), opened.status == Opened::Mismatch};
 }
 
 std::pair<bool, std::string> removeCache(const std::string& filename) {
