@@ -88,6 +88,18 @@ Options parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--play") {
       o.playMode = needValue(args, i);
       if (!isGameMode(o.playMode)) throw UsageError{"tintara: bad --play " + quoteText(o.playMode) + " (expected classic, super or frozen)"};
+    } else if (a == "--verify") {
+      o.verifyPath = needValue(args, i);
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--games") {
+      std::string v = needValue(args, i);
+      long long n = 0;
+      if (!parseWhole(v, 1, 10'000'000, n)) throw UsageError{"tintara: bad --games " + quoteText(v) + " (expected 1 to 10000000)"};
+      o.games = static_cast<int>(n);
+    } else if (a == "--mode") {
+      o.autoplayMode = needValue(args, i);
+      if (!isGameMode(o.autoplayMode)) throw UsageError{"tintara: bad --mode " + quoteText(o.autoplayMode) + " (expected classic, super or frozen)"};
     } else if (a == "--debug") {
       o.debug = true;
     } else if (a == "--fixed-step") {
@@ -100,7 +112,13 @@ Options parseCommandLine(const std::vector<std::string>& args) {
       throw UsageError{"tintara: unknown option " + quoteText(a) + " (see --help)"};
     }
   }
-  if (o.headless && o.scriptPath.empty() && !o.help && !o.version) {
+  if (o.autoplay && !o.headless) {
+    throw UsageError{"tintara: --autoplay runs with --headless (the bot has no window demo yet)"};
+  }
+  if ((o.games || !o.autoplayMode.empty()) && !o.autoplay) {
+    throw UsageError{"tintara: --games and --mode go with --autoplay"};
+  }
+  if (o.headless && o.scriptPath.empty() && !o.help && !o.version && !o.autoplay && o.verifyPath.empty()) {
     throw UsageError{"tintara: --headless needs --script FILE (nothing would drive the game)"};
   }
   return o;
@@ -120,6 +138,11 @@ std::string usageText() {
          "  --debug          keep log output on\n"
          "  --fixed-step     in a window, each frame moves the game's time by one frame, however\n"
          "                   long it took: a script then runs as with --headless (browser tests)\n"
+         "  --verify FILE    check a replay on the rules alone: exit 0 when it reaches its score,\n"
+         "                   1 when not, 2 when the file is refused\n"
+         "  --autoplay       the bot plays (with --headless: on the rules alone, one line a game)\n"
+         "  --games N        with --autoplay, how many games (default 3)\n"
+         "  --mode M         with --autoplay, only that mode (default: each in turn)\n"
          "  --help           this text\n"
          "  --version        the version\n";
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <thread>
 #include <utility>
 
 #include "base/FileReader.h"
@@ -16,6 +17,7 @@
 #include "gameNetwork/GameNetworkFunction.h"
 #include "persistence/utils.h"
 #include "shell/CommandLine.h"
+#include "shell/OfflineTools.h"
 #include "shell/QuickPlay.h"
 #include "shell/Scenes.h"
 #include "shell/ScriptRunner.h"
@@ -80,6 +82,15 @@ int runGame(int argc, char** argv) {
   if (options.version) {
     std::cout << "tintara " << kVersion << '\n';
     return 0;
+  }
+  if (!options.verifyPath.empty()) return runVerify(options.verifyPath, std::cout, std::cerr);
+  if (options.autoplay && options.headless && options.scriptPath.empty()) {
+    AutoplayRun run;
+    run.games = options.games.value_or(3);
+    run.mode = options.autoplayMode;
+    run.firstSeed = options.seed.value_or(1);
+    run.threads = std::max(1u, std::thread::hardware_concurrency());
+    return runAutoplayHeadless(run, std::cout);
   }
 
   engine::EngineOptions eo;
