@@ -4,13 +4,14 @@
 // cell, taps a clock cell once the board runs deep, or shoots into the column
 // where the largest group of the shot's colour forms. It draws nothing at
 // random, so a game is fixed by its seed and the bot's think time.
+// The think time is a player's pace: a shot a second or so.
 #include "model/Game.h"
 
 namespace tintara::model {
 
 class Bot {
  public:
-  explicit Bot(Ms thinkMs = 250) : think_(thinkMs) {}
+  explicit Bot(Ms thinkMs = 800) : think_(thinkMs) {}
 
   // One move (or, when the game ends while it waits, none). Returns what the game gave.
   Outcomes turn(Game& game);

@@ -3,25 +3,14 @@
 #include <limits>
 
 #include "base/JsonText.h"
+#include "model/JsonNumber.h"
 #include "model/SavedRecord.h"
 
 namespace tintara::model {
 namespace {
 
-// An integer JSON number within [low, high]; floats, even whole ones, are not the format's.
 std::optional<long long> integer(const nlohmann::json& v, long long low, long long high) {
-  long long n = 0;
-  if (v.is_number_unsigned()) {
-    auto u = v.get<unsigned long long>();
-    if (u > static_cast<unsigned long long>(std::numeric_limits<long long>::max())) return std::nullopt;
-    n = static_cast<long long>(u);
-  } else if (v.is_number_integer()) {
-    n = v.get<long long>();
-  } else {
-    return std::nullopt;
-  }
-  if (n < low || n > high) return std::nullopt;
-  return n;
+  return jsonInteger(v, low, high);
 }
 
 const nlohmann::json* member(const nlohmann::json& object, const char* key) {
