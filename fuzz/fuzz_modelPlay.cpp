@@ -30,25 +30,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Game twin(config);
   long long sum = 0;
   bool negativeAllowed = false;
-  std::string told, twinTold;
+  Outcomes told, twinTold;
   auto take = [&](const Outcomes& out) {
+    told.insert(told.end(), out.begin(), out.end());
     for (const auto& o : out) {
-      told += describe(o) + "\n";
       if (const auto* s = std::get_if<Scored>(&o.event)) {
         sum += s->score.total();
         if (s->score.normal < 0 || s->score.bonus < 0) negativeAllowed = true;
       }
     }
   };
-  auto twinTake = [&](const Outcomes& out) {
-    for (const auto& o : out) twinTold += describe(o) + "\n";
-  };
+  auto twinTake = [&](const Outcomes& out) { twinTold.insert(twinTold.end(), out.begin(), out.end()); };
   take(game.opening());
   twinTake(twin.opening());
   std::size_t i = 3;
   auto next = [&]() -> int { return i < size ? data[i++] : 0; };
   int inputs = 0;
-  while (i < size) {
+  // A game is long enough well before this many inputs.
+  constexpr int kMostInputs = 1500;
+  while (i < size && inputs < kMostInputs) {
     const int op = next();
     switch (op % 8) {
       case 0:

@@ -24,37 +24,37 @@ void MyTimer::listen() {
 }
 
 void MyTimer::start() {
-  if (state_ != "stopped") return;
+  if (state_ != TimerState::Stopped) return;
   startTime_ = now();
   checkedTime_ = timerRemain_;
-  state_ = "running";
+  state_ = TimerState::Running;
   listen();
 }
 
 double MyTimer::stop() {
-  if (state_ != "running") return runningTime_;
+  if (state_ != TimerState::Running) return runningTime_;
   frame_.reset();
-  state_ = "stopped";
+  state_ = TimerState::Stopped;
   timerRemain_ = timerTime_;
   return runningTime_;
 }
 
 double MyTimer::pause() {
-  if (state_ != "running") return remainTime_;
+  if (state_ != TimerState::Running) return remainTime_;
   // A timer that has already completed stays completed across the pause.
   resumeListening_ = frame_.active();
   frame_.reset();
   pausedTime_ = now();
-  state_ = "paused";
+  state_ = TimerState::Paused;
   return remainTime_;
 }
 
 void MyTimer::resume() {
-  if (state_ != "paused") return;
+  if (state_ != TimerState::Paused) return;
   timerRemain_ -= pausedTime_ - startTime_;
   startTime_ = now();
   checkedTime_ = timerRemain_;
-  state_ = "running";
+  state_ = TimerState::Running;
   if (resumeListening_) listen();
 }
 

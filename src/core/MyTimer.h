@@ -20,6 +20,9 @@ struct FrameEvent;
 
 namespace tintara {
 
+// Where a countdown stands (MyTimer, TimerBar).
+enum class TimerState { Stopped, Running, Paused };
+
 struct MyTimerParams {
   std::string name = "MyTimer";
   double time = 0;  // ms
@@ -40,7 +43,7 @@ class MyTimer : public EventSource {
   void resume();
 
   const std::string& name() const { return name_; }
-  const std::string& state() const { return state_; }
+  TimerState state() const { return state_; }
   double timerTime() const { return timerTime_; }
   double timerRemain() const { return timerRemain_; }
   double remainTime() const { return remainTime_; }
@@ -63,7 +66,7 @@ class MyTimer : public EventSource {
   double remainTime_ = 0;
   double checkedTime_ = 0;
   double pausedTime_ = 0;
-  std::string state_ = "stopped";
+  TimerState state_ = TimerState::Stopped;
   bool resumeListening_ = true;
   engine::Subscription frame_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

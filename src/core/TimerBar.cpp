@@ -43,14 +43,14 @@ void TimerBar::start() {
 }
 
 void TimerBar::resume() {
-  if (state_ == "running") return;
+  if (state_ == TimerState::Running) return;
   time_ = app().runtime().timeMs();
-  state_ = "running";
+  state_ = TimerState::Running;
   listen();
 }
 
 void TimerBar::pause() {
-  state_ = "stopped";
+  state_ = TimerState::Stopped;
   frame_.reset();
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "core/MyTimer.h"
 #include "core/ProgressBar.h"
 #include "engine/Subscription.h"
 #include "ui/Widget.h"
@@ -37,7 +38,7 @@ class TimerBar : public ProgressBar {
   // Shows the bar empty.
   void stop();
 
-  const std::string& state() const { return state_; }
+  TimerState state() const { return state_; }
   const std::shared_ptr<Widget>& activeBar() const { return activeBar_; }
 
  private:
@@ -48,7 +49,7 @@ class TimerBar : public ProgressBar {
   double speed_ = 1;
   double speedScale_ = 1;
   double progress_ = 1;
-  std::string state_ = "stopped";
+  TimerState state_ = TimerState::Stopped;
   std::optional<double> time_;
   engine::Subscription frame_;
 };

@@ -433,7 +433,7 @@ void IngameScene::onPause(std::optional<std::string> reason) {
   if (pauseReason) return;
   if (gameBoard) gameBoard->stopUpdate();
   timerBar->pause();
-  if (slowTimer && slowTimer->state() == "running") slowTimer->pause();
+  if (slowTimer && slowTimer->state() == TimerState::Running) slowTimer->pause();
   pauseReason = reason.value_or("unknow");
 }
 
@@ -441,7 +441,7 @@ void IngameScene::onResume() {
   if (!pauseReason) return;
   if (gameBoard) gameBoard->startUpdate();
   if (playing) timerBar->resume();
-  if (slowTimer && slowTimer->state() == "paused") slowTimer->resume();
+  if (slowTimer && slowTimer->state() == TimerState::Paused) slowTimer->resume();
   pauseReason.reset();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <sstream>
+#include <unordered_map>
 
 #include "model/BonusPatterns.h"
 #include "model/Colors.h"
@@ -94,6 +95,79 @@ Game::Game(const Config& config, const std::optional<Record>& saved)
   emit(Colors{current_, next_, forcedCount_});
   sync();
   out_ = nullptr;
+}
+
+Game Game::clone() const {
+  Game copy(Config{config_.mode, config_.seed, 0, 0, config_.dropFall});
+  // Everything by value first, then every record anew, each shared place pointing at its copy.
+  copy.config_ = config_;
+  copy.engine_ = engine_;
+  copy.grid_ = ColorBoard(grid_.width(), grid_.height());
+  std::unordered_map<const Cell*, CellPtr> copies;
+  auto map = [&copies](const CellPtr& cell) -> CellPtr {
+    if (!cell) return nullptr;
+    auto [it, fresh] = copies.try_emplace(cell.get());
+    if (fresh) it->second = std::make_shared<Cell>(*cell);
+    return it->second;
+  };
+  grid_.visitCells([&](const CellPtr& cell) { copy.grid_.set(cell->row, cell->column, map(cell)); });
+  copy.now_ = now_;
+  copy.paused_ = paused_;
+  copy.over_ = over_;
+  copy.enableBonus_ = enableBonus_;
+  copy.enableNoel_ = enableNoel_;
+  copy.current_ = current_;
+  copy.next_ = next_;
+  copy.cursor_ = cursor_;
+  copy.forcedColor_ = forcedColor_;
+  copy.forcedCount_ = forcedCount_;
+  copy.shotInFlight_ = map(shotInFlight_);
+  copy.score_ = score_;
+  copy.level_ = level_;
+  copy.chain_ = chain_;
+  copy.slowCondition_ = slowCondition_;
+  copy.comboBonus_ = comboBonus_;
+  copy.isOpenFire_ = isOpenFire_;
+  copy.isOpenBonus_ = isOpenBonus_;
+  copy.reopenBonus_ = reopenBonus_;
+  copy.checksSinceShot_ = checksSinceShot_;
+  copy.lastMatch_ = lastMatch_;
+  copy.busy_ = busy_;
+  copy.pass_ = pass_;
+  if (copy.pass_) {
+    for (auto& g : copy.pass_->groups) {
+      for (auto& cell : g.cells) cell = map(cell);
+      g.bonus = map(g.bonus);
+    }
+  }
+  copy.nextPassId_ = nextPassId_;
+  copy.forming_ = forming_;
+  copy.effect_ = effect_;
+  if (copy.effect_)
+    for (auto& cell : copy.effect_->cells) cell = map(cell);
+  copy.afterMove_ = afterMove_;
+  copy.row_ = row_;
+  copy.slow_ = slow_;
+  copy.combo_ = combo_;
+  copy.slowSeconds_ = slowSeconds_;
+  copy.actions_ = actions_;
+  for (auto& a : copy.actions_) a.cell = map(a.cell);
+  copy.seq_ = seq_;
+  copy.inputs_ = inputs_;
+  copy.opening_ = opening_;
+  copy.dropped_ = map(dropped_);
+  return copy;
+}
+
+Outcomes replay(Game& game, const std::vector<Input>& inputs) {
+  Outcomes out;
+  for (const auto& input : inputs) {
+    Outcomes step = game.advance(input.at - game.now());
+    out.insert(out.end(), step.begin(), step.end());
+    step = game.apply(input);
+    out.insert(out.end(), step.begin(), step.end());
+  }
+  return out;
 }
 
 void Game::restore(const Record& record, std::uint32_t seed) {
@@ -647,8 +721,19 @@ void Game::triggerBonus(const CellPtr& cell) {
   isOpenBonus_ = false;
   if (drop) resetChain();
   const auto n = static_cast<Ms>(taken.cells.size());
-  const Ms length = drop ? std::max<Ms>(0, n - 10) * timing::kDropStagger + timing::kDropFall
-                         : n * timing::kBonusStagger + timing::kBonusGrowShrink;
+  Ms length = n * timing::kBonusStagger + timing::kBonusGrowShrink;
+  if (drop) {
+    // Cells from the 11th on start a little apart; the effect ends when the last has fallen.
+    length = 0;
+    for (Ms i = 1; i <= n; ++i) {
+      Ms fall = timing::kDropFall;
+      if (config_.dropFall) {
+        const int row = taken.cells[static_cast<std::size_t>(i - 1)]->row;
+        fall = std::max<Ms>(0, static_cast<Ms>(std::ceil(config_.dropFall->fromTop - config_.dropFall->perRow * (row - 0.5))));
+      }
+      length = std::max(length, std::max<Ms>(0, i - 10) * timing::kDropStagger + fall);
+    }
+  }
   effect_ = Effect{std::move(taken.cells), cell->color == "p"};
   ++busy_;
   schedule(now_ + length, Act::EffectDone);

@@ -233,11 +233,21 @@ struct Record {
   nlohmann::json board = nlohmann::json::object();  // the grid snapshot (ColorBoard::getData)
 };
 
+// How long the orange bonus's cells take to fall off the board, by the row a
+// cell falls from: fromTop - perRow x (row - 0.5) ms, none below 0. The board's
+// geometry sets it (3 ms a pixel, from the cell down to 0.9 of the screen's
+// height); a game without one gives every cell timing::kDropFall.
+struct DropFall {
+  double fromTop = 0;
+  double perRow = 0;
+};
+
 struct Config {
   Mode mode = Mode::Super;
   std::uint32_t seed = 1;
   int columns = 7;
   int rows = 10;
+  std::optional<DropFall> dropFall = std::nullopt;
 };
 
 class Game {
@@ -245,11 +255,14 @@ class Game {
   // A new game (two rows pushed, the first check under way), or the saved one
   // resumed. The generator is seeded with config.seed either way.
   explicit Game(const Config& config, const std::optional<Record>& saved = std::nullopt);
-  // The records of the grid are its own: a game is moved, never copied.
+  // The records of the grid are its own: a game is moved, or cloned whole.
   Game(const Game&) = delete;
   Game& operator=(const Game&) = delete;
   Game(Game&&) = default;
   Game& operator=(Game&&) = default;
+  // An independent copy at the same moment (its grid, removals, effects and
+  // generator), which plays on exactly as this one would; for looking ahead.
+  Game clone() const;
 
   // What the start of the game gave (its first rows, a resumed slow time).
   const Outcomes& opening() const { return opening_; }
@@ -273,7 +286,8 @@ class Game {
   // Every input given, with its game time, in order (those that did nothing too).
   const std::vector<Input>& inputs() const { return inputs_; }
 
-  // The saved game's record, and a game resumed from one (the generator reseeded).
+  // The saved game's record, and this game replaced by one resumed from a
+  // record: the generator seeded afresh, the clock and the inputs from 0.
   Record snapshot() const;
   void restore(const Record& record, std::uint32_t seed);
 
@@ -417,5 +431,10 @@ class Game {
   Outcomes opening_;
   CellPtr dropped_;
 };
+
+// What a game gives when it is played from recorded inputs: it advances to each
+// input's time in one step and applies it (inputs earlier than the game's
+// time are applied at once).
+Outcomes replay(Game& game, const std::vector<Input>& inputs);
 
 }  // namespace tintara::model

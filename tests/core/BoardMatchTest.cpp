@@ -146,7 +146,7 @@ TEST(BoardMatch, TheChainFallsAThousandMsAfterTheLastSuccessfulCheck) {
   f.shootColor("r", 3);
   f.h.advance(150);  // the check that finds the group
   ASSERT_EQ(f.board->chainCombo, 1);
-  ASSERT_EQ(f.board->comboTimer->state(), "running");
+  ASSERT_EQ(f.board->comboTimer->state(), TimerState::Running);
   f.h.advance(980);
   EXPECT_EQ(f.board->chainCombo, 1);  // the removal pass's own empty check keeps it
   f.h.advance(40);
@@ -201,7 +201,7 @@ TEST(BoardGameOver, AShotThatFillsAColumnWithoutAGroupEndsTheGame) {
   EXPECT_EQ(over[0]["score"], 120);
   EXPECT_EQ(f.board->score, 0);
   EXPECT_FALSE(f.board->currentBottomLine->isVisible());
-  EXPECT_EQ(f.board->comboTimer->state(), "stopped");
+  EXPECT_EQ(f.board->comboTimer->state(), TimerState::Stopped);
   // The full board takes no more shots.
   f.clearLog();
   f.shoot(2);

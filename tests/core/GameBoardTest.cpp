@@ -294,7 +294,7 @@ TEST(GameBoardPause, StopsTheComboTimerAndHidesTheLines) {
   b.comboTimer->start();
   b.currentGuideLine->setVisible(true);
   b.pause();
-  EXPECT_EQ(b.comboTimer->state(), "stopped");
+  EXPECT_EQ(b.comboTimer->state(), TimerState::Stopped);
   EXPECT_FALSE(b.currentGuideLine->isVisible());
   EXPECT_FALSE(b.currentBottomLine->isVisible());
 }

@@ -57,7 +57,7 @@ TEST_F(MyTimerTest, TicksReportWholeSecondsLeftRoundedUp) {
     EXPECT_EQ(timer->name(), "T");
     const double t0 = h.now();
     timer->start();
-    EXPECT_EQ(timer->state(), "running");
+    EXPECT_EQ(timer->state(), TimerState::Running);
     h.advance(c.run);
     EXPECT_EQ(rec.ticks, c.ticks) << c.time << " loop " << c.loop;
     ASSERT_EQ(rec.completions.size(), c.completions.size()) << c.time << " loop " << c.loop;
@@ -66,7 +66,7 @@ TEST_F(MyTimerTest, TicksReportWholeSecondsLeftRoundedUp) {
     for (std::size_t i = 1; i < rec.tickTimes.size(); ++i)
       EXPECT_GE(rec.tickTimes[i] - rec.tickTimes[i - 1], 1000 - 1e-6) << c.time;
     // Done: still "running" but quiet.
-    EXPECT_EQ(timer->state(), "running");
+    EXPECT_EQ(timer->state(), TimerState::Running);
     EXPECT_FALSE(timer->isListening());
     EXPECT_EQ(timer->loop(), 0);
   }
@@ -77,7 +77,7 @@ TEST_F(MyTimerTest, PausedTimeDoesNotCount) {
   timer->start();
   h.advance(4000);
   EXPECT_NEAR(timer->pause(), 11000, 17);
-  EXPECT_EQ(timer->state(), "paused");
+  EXPECT_EQ(timer->state(), TimerState::Paused);
   const auto beforePause = rec.ticks;
   ASSERT_GE(beforePause.size(), 3u);
   EXPECT_EQ((std::vector<int>(beforePause.begin(), beforePause.begin() + 3)), (std::vector<int>{14, 13, 12}));
@@ -87,7 +87,7 @@ TEST_F(MyTimerTest, PausedTimeDoesNotCount) {
 
   const double resumedAt = h.now();
   timer->resume();
-  EXPECT_EQ(timer->state(), "running");
+  EXPECT_EQ(timer->state(), TimerState::Running);
   EXPECT_NEAR(timer->timerRemain(), 11000, 17);
   h.advance(990);
   EXPECT_EQ(rec.ticks, beforePause) << "the next tick comes 1000 ms after the resume";
@@ -106,7 +106,7 @@ TEST_F(MyTimerTest, CallsOutsideTheirStateDoNothing) {
   timer->stop();
   timer->pause();
   timer->resume();
-  EXPECT_EQ(timer->state(), "stopped");
+  EXPECT_EQ(timer->state(), TimerState::Stopped);
 
   timer->start();
   h.advance(1500);
@@ -120,7 +120,7 @@ TEST_F(MyTimerTest, CallsOutsideTheirStateDoNothing) {
   paused->pause();
   paused->start();
   paused->stop();  // a paused timer cannot be stopped
-  EXPECT_EQ(paused->state(), "paused");
+  EXPECT_EQ(paused->state(), TimerState::Paused);
   h.advance(5000);
   EXPECT_EQ(rec.completions.size(), 1u);
   paused->resume();
@@ -135,7 +135,7 @@ TEST_F(MyTimerTest, StopReturnsTheRunAndRestartsFromTheFullTime) {
   timer->start();
   h.advance(1200);
   EXPECT_NEAR(timer->stop(), 1200, 17);
-  EXPECT_EQ(timer->state(), "stopped");
+  EXPECT_EQ(timer->state(), TimerState::Stopped);
   EXPECT_DOUBLE_EQ(timer->timerRemain(), 2000);
   h.advance(3000);
   EXPECT_TRUE(rec.completions.empty());
@@ -168,7 +168,7 @@ TEST_F(MyTimerTest, PauseAfterCompletionDoesNotCompleteAgain) {
   timer->resume();
   h.advance(3000);
   EXPECT_EQ(rec.completions.size(), 1u);
-  EXPECT_EQ(timer->state(), "running");
+  EXPECT_EQ(timer->state(), TimerState::Running);
   timer->stop();
   timer->start();
   h.advance(1100);

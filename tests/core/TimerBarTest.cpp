@@ -25,7 +25,7 @@ class TimerBarTest : public ::testing::Test, protected coretest::CoreEngine {
 };
 
 TEST_F(TimerBarTest, StartsStoppedAndFull) {
-  EXPECT_EQ(bar->state(), "stopped");
+  EXPECT_EQ(bar->state(), TimerState::Stopped);
   EXPECT_DOUBLE_EQ(bar->getProgress(), 1);
   EXPECT_DOUBLE_EQ(bar->getSpeed(), 1);
   EXPECT_DOUBLE_EQ(bar->getSpeedScale(), 1);
@@ -69,7 +69,7 @@ TEST_F(TimerBarTest, PauseKeepsTheFillStopShowsItEmpty) {
   bar->start();
   h.advance(4000);
   bar->pause();
-  EXPECT_EQ(bar->state(), "stopped");
+  EXPECT_EQ(bar->state(), TimerState::Stopped);
   const double kept = bar->getProgress();
   EXPECT_NEAR(kept, 0.75, 0.002);
   const double width = shownWidth();
@@ -80,12 +80,12 @@ TEST_F(TimerBarTest, PauseKeepsTheFillStopShowsItEmpty) {
 
   // Resuming counts from now: the paused time is not charged.
   bar->resume();
-  EXPECT_EQ(bar->state(), "running");
+  EXPECT_EQ(bar->state(), TimerState::Running);
   h.advance(4000);
   EXPECT_NEAR(bar->getProgress(), 0.5, 0.002);
 
   bar->stop();
-  EXPECT_EQ(bar->state(), "stopped");
+  EXPECT_EQ(bar->state(), TimerState::Stopped);
   EXPECT_DOUBLE_EQ(bar->getProgress(), 0);
   EXPECT_NEAR(shownWidth(), 1, 1e-9);
   h.advance(30000);

@@ -88,7 +88,7 @@ TEST_F(IngameSceneTest, EnteringWithoutASavedGameStartsANewGameInEachMode) {
     EXPECT_EQ(s->score(), 0);
     EXPECT_EQ(s->gameBoard->enableBonus, c.bonus);
     EXPECT_EQ(s->gameBoard->enableNoel, c.ice);
-    EXPECT_EQ(s->timerBar->state(), "running");
+    EXPECT_EQ(s->timerBar->state(), TimerState::Running);
     EXPECT_DOUBLE_EQ(s->timerBar->getSpeed(), 1.0);
     EXPECT_GT(s->timerBar->getProgress(), 0.97) << "a new game starts with a full bar";
     EXPECT_EQ(s->gameBoard->colorBoard.getBoardHeight(), 2) << "the two opening rows";
@@ -138,7 +138,7 @@ TEST_F(IngameSceneTest, AShotToGameOverThenResultRetryAndQuit) {
     ASSERT_TRUE(s->gameBoard->isOver);
     EXPECT_FALSE(s->playing);
     EXPECT_TRUE(s->showResult);
-    EXPECT_EQ(s->timerBar->state(), "stopped");
+    EXPECT_EQ(s->timerBar->state(), TimerState::Stopped);
     EXPECT_FALSE(e.hasSaveFile(mode)) << "game over deletes the save";
     answerReminder();
     e.h.advance(600);
@@ -299,7 +299,7 @@ TEST_F(IngameSceneTest, TheBackKeyPausesWithTheMenuAndIsIgnoredWhileTheMenuFlies
   e.h.advance(600);
   EXPECT_FALSE(s->menuIngame->isVisible());
   EXPECT_FALSE(s->pauseReason);
-  EXPECT_EQ(s->timerBar->state(), "running");
+  EXPECT_EQ(s->timerBar->state(), TimerState::Running);
 }
 
 TEST_F(IngameSceneTest, SuspendSavesAndPausesAndAFreshSceneResumesTheSameGame) {
@@ -316,7 +316,7 @@ TEST_F(IngameSceneTest, SuspendSavesAndPausesAndAFreshSceneResumesTheSameGame) {
   e.h.system(engine::SystemEventType::Resume);
   e.h.advance(400);
   EXPECT_TRUE(s->menuIngame->isVisible()) << "the player resumes on purpose";
-  EXPECT_EQ(s->timerBar->state(), "stopped");
+  EXPECT_EQ(s->timerBar->state(), TimerState::Stopped);
 
   // The system kills the game: a new run enters the same mode.
   s.reset();
@@ -338,11 +338,11 @@ TEST_F(IngameSceneTest, SuspendDuringABonusHelpSavesAndLeavesTheHelpInCharge) {
   e.h.advance(600);
   EXPECT_TRUE(e.hasSaveFile("super"));
   EXPECT_FALSE(s->menuIngame->isVisible()) << "no menu over the help";
-  EXPECT_EQ(s->timerBar->state(), "stopped");
+  EXPECT_EQ(s->timerBar->state(), TimerState::Stopped);
   s->popupBonus->close();
   e.h.advance(500);
   EXPECT_FALSE(s->pauseReason);
-  EXPECT_EQ(s->timerBar->state(), "running");
+  EXPECT_EQ(s->timerBar->state(), TimerState::Running);
 }
 
 TEST_F(IngameSceneTest, ExitSavesTheRunningGameButAGameThatIsOverIsNotSaved) {
@@ -416,7 +416,7 @@ TEST_F(IngameSceneTest, BonusHelpsShowOneAfterAnotherAndAHiddenColourNever) {
   }
   EXPECT_EQ(shown, (std::vector<std::string>{"r", "b"}));
   EXPECT_FALSE(s->pauseReason);
-  EXPECT_EQ(s->timerBar->state(), "running");
+  EXPECT_EQ(s->timerBar->state(), TimerState::Running);
 
   // Leaving writes the settings, so that the hidden help stays hidden in later runs.
   s->goBackMain();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "board/DrawnBoard.h"
 #include "model/Game.h"
 
 namespace tintara::modeltest {
@@ -81,25 +82,13 @@ inline bool announce(Game& game, const std::string& color) {
   return game.nextColor() == color;
 }
 
-// The board drawn back in the same notation.
-// Empty places at a row's end are left out.
+// The board drawn back in the same notation, its first rows, empty places at
+// a row's end left out.
 inline std::vector<std::string> picture(const Game& game, int rowsShown = 3) {
-  std::vector<std::string> rows;
-  const ColorBoard& grid = game.grid();
-  for (int r = 1; r <= std::min(rowsShown, grid.height()); ++r) {
-    std::string line;
-    for (int c = 1; c <= grid.width(); ++c) {
-      const CellPtr& cell = grid.get(r, c);
-      if (!cell) {
-        line += '.';
-        continue;
-      }
-      const char ch = cell->color.empty() ? '?' : cell->color[0];
-      line += cell->bonus ? static_cast<char>(std::toupper(static_cast<unsigned char>(ch))) : ch;
-    }
+  std::vector<std::string> rows = test::picture(game.grid());
+  rows.resize(static_cast<std::size_t>(std::min<int>(rowsShown, static_cast<int>(rows.size()))));
+  for (auto& line : rows)
     while (!line.empty() && line.back() == '.') line.pop_back();
-    rows.push_back(std::move(line));
-  }
   return rows;
 }
 

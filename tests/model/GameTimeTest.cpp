@@ -96,16 +96,13 @@ TEST(ModelReplay, AGameReplayedFromItsInputsGivesTheSameOutcomesTwice) {
     const auto& inputs = played.inputs();
     ASSERT_FALSE(inputs.empty());
     for (int round = 0; round < 2; ++round) {
-      Game replay = newGame(mode, 42);
-      Outcomes got = replay.opening();
+      Game again = newGame(mode, 42);
+      Outcomes got = again.opening();
       // From one recorded input to the next in one call.
-      for (const auto& input : inputs) {
-        for (auto& o : replay.advance(input.at - replay.now())) got.push_back(o);
-        for (auto& o : replay.apply(input)) got.push_back(o);
-      }
+      for (auto& o : model::replay(again, inputs)) got.push_back(o);
       ASSERT_EQ(text(got), text(expected)) << "round " << round;
-      EXPECT_EQ(replay.inputs(), inputs);
-      EXPECT_EQ(replay.score(), played.score());
+      EXPECT_EQ(again.inputs(), inputs);
+      EXPECT_EQ(again.score(), played.score());
     }
   }
 }
@@ -136,6 +133,32 @@ TEST(ModelRecord, SnapshotRestoreGivesTheSameFollowingGame) {
     const Outcomes b = playScript(other, script);
     EXPECT_EQ(text(a), text(b));
     EXPECT_FALSE(a.empty());
+  }
+}
+
+TEST(ModelClone, ACloneTakenAtAnyMomentPlaysOnAsTheOriginalWouldAndApart) {
+  for (Mode mode : {Mode::Classic, Mode::Super, Mode::Frozen}) {
+    SCOPED_TRACE(std::string(model::modeName(mode)));
+    const auto script = randomScript(21, 500, 7, 10);
+    // Clones taken at several moments, in the middle of moves, removals and effects.
+    for (std::size_t at : {std::size_t{3}, std::size_t{40}, std::size_t{120}, std::size_t{250}}) {
+      Game original = newGame(mode, 21);
+      playScript(original, {script.begin(), script.begin() + static_cast<std::ptrdiff_t>(at)}, 13, 2);
+      Game copy = original.clone();
+      const std::vector<Step> rest(script.begin() + static_cast<std::ptrdiff_t>(at), script.end());
+      const Outcomes a = playScript(original, rest);
+      const Outcomes b = playScript(copy, rest);
+      ASSERT_EQ(text(b), text(a)) << "cloned after " << at << " steps";
+      EXPECT_EQ(copy.snapshot().board, original.snapshot().board);
+      EXPECT_EQ(copy.inputs(), original.inputs());
+    }
+    // Playing the clone leaves the original where it was.
+    Game original = newGame(mode, 22);
+    playScript(original, randomScript(22, 30, 7, 10));
+    const std::string before = original.snapshot().board.dump();
+    Game copy = original.clone();
+    playScript(copy, randomScript(23, 200, 7, 10));
+    EXPECT_EQ(original.snapshot().board.dump(), before);
   }
 }
 
