@@ -90,6 +90,10 @@ Options parseCommandLine(const std::vector<std::string>& args) {
       if (!isGameMode(o.playMode)) throw UsageError{"tintara: bad --play " + quoteText(o.playMode) + " (expected classic, super or frozen)"};
     } else if (a == "--verify") {
       o.verifyPath = needValue(args, i);
+    } else if (a == "--export") {
+      o.exportPath = needValue(args, i);
+    } else if (a == "--import") {
+      o.importPath = needValue(args, i);
     } else if (a == "--autoplay") {
       o.autoplay = true;
     } else if (a == "--games") {
@@ -112,13 +116,17 @@ Options parseCommandLine(const std::vector<std::string>& args) {
       throw UsageError{"tintara: unknown option " + quoteText(a) + " (see --help)"};
     }
   }
+  if (!o.exportPath.empty() && !o.importPath.empty()) {
+    throw UsageError{"tintara: --export and --import go one at a time"};
+  }
   if (o.autoplay && !o.headless) {
     throw UsageError{"tintara: --autoplay runs with --headless (the bot has no window demo yet)"};
   }
   if ((o.games || !o.autoplayMode.empty()) && !o.autoplay) {
     throw UsageError{"tintara: --games and --mode go with --autoplay"};
   }
-  if (o.headless && o.scriptPath.empty() && !o.help && !o.version && !o.autoplay && o.verifyPath.empty()) {
+  if (o.headless && o.scriptPath.empty() && !o.help && !o.version && !o.autoplay && o.verifyPath.empty() &&
+      o.exportPath.empty() && o.importPath.empty()) {
     throw UsageError{"tintara: --headless needs --script FILE (nothing would drive the game)"};
   }
   return o;
@@ -143,6 +151,8 @@ std::string usageText() {
          "  --autoplay       the bot plays (with --headless: on the rules alone, one line a game)\n"
          "  --games N        with --autoplay, how many games (default 3)\n"
          "  --mode M         with --autoplay, only that mode (default: each in turn)\n"
+         "  --export FILE    write saved games, settings, scores, statistics and replays to one file\n"
+         "  --import FILE    replace them with an exported file's, all or nothing (a backup is kept)\n"
          "  --help           this text\n"
          "  --version        the version\n";
 }

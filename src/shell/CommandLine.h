@@ -24,6 +24,8 @@ struct Options {
   bool autoplay = false;       // --autoplay: the bot plays (headless: on the model alone)
   std::optional<int> games;    // --games N
   std::string autoplayMode;    // --mode M; empty: each mode in turn
+  std::string exportPath;      // --export FILE: the player's data into one archive
+  std::string importPath;      // --import FILE: an archive's data in place of the current
   bool help = false;
   bool version = false;
 };

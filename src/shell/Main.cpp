@@ -11,6 +11,7 @@
 #include "base/FileReader.h"
 #include "core/SharedRandom.h"
 #include "engine/Engine.h"
+#include "engine/system/System.h"
 #ifdef __EMSCRIPTEN__
 #include "engine/web/Browser.h"
 #endif
@@ -84,6 +85,19 @@ int runGame(int argc, char** argv) {
     return 0;
   }
   if (!options.verifyPath.empty()) return runVerify(options.verifyPath, std::cout, std::cerr);
+  if (!options.exportPath.empty() || !options.importPath.empty()) {
+    engine::SystemOptions so;
+    if (!options.dataDir.empty()) so.documentsDirectory = options.dataDir;
+    engine::System system(so);
+    if (!system.documentsProblem().empty()) {
+      std::cerr << "tintara: " << engine::quoteText(system.documentsDirectory().string(), 200) << ": "
+                << system.documentsProblem() << '\n';
+      return 2;
+    }
+    return options.exportPath.empty()
+               ? runImport(system.documentsDirectory(), options.importPath, std::cout, std::cerr)
+               : runExport(system.documentsDirectory(), options.exportPath, std::cout, std::cerr);
+  }
   if (options.autoplay && options.headless && options.scriptPath.empty()) {
     AutoplayRun run;
     run.games = options.games.value_or(3);

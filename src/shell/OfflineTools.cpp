@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "base/FileReader.h"
 #include "model/Bot.h"
 #include "model/Replay.h"
+#include "persistence/DataArchive.h"
 #include "persistence/GameConfig.h"
+#include "persistence/utils.h"
 
 namespace tintara {
 namespace {
@@ -91,6 +94,54 @@ int runAutoplayHeadless(const AutoplayRun& run, std::ostream& out) {
   worker();
   for (auto& t : pool) t.join();
   out.flush();
+  return 0;
+}
+
+int runExport(const std::filesystem::path& documents, const std::filesystem::path& file, std::ostream& out,
+              std::ostream& err) {
+  utils::setDocumentsDirectory(documents);
+  const std::string text = archive::exportText();
+  const std::size_t files = archive::dataFiles().size();
+  // Written beside the target and renamed over it, so a failed export leaves no half archive.
+  const std::filesystem::path part = file.string() + ".part";
+  {
+    std::ofstream stream(part, std::ios::binary | std::ios::trunc);
+    stream << text;
+    stream.close();
+    if (!stream) {
+      std::error_code ec;
+      std::filesystem::remove(part, ec);
+      err << "tintara: cannot write " << engine::quoteText(file.string(), 200) << '\n';
+      return 2;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(part, file, ec);
+  if (ec) {
+    std::filesystem::remove(part, ec);
+    err << "tintara: cannot write " << engine::quoteText(file.string(), 200) << ": " << ec.message() << '\n';
+    return 2;
+  }
+  out << "exported " << files << " files to " << file.string() << '\n';
+  return 0;
+}
+
+int runImport(const std::filesystem::path& documents, const std::filesystem::path& file, std::ostream& out,
+              std::ostream& err) {
+  engine::FileRead read = engine::readFile(file, engine::FileKind::Data, archive::kArchiveLimit);
+  if (!read.ok()) {
+    err << "tintara: import refused, cannot read " << read.error << '\n';
+    return 2;
+  }
+  utils::setDocumentsDirectory(documents);
+  const archive::Imported imported = archive::importText(read.bytes);
+  if (!imported.ok) {
+    err << "tintara: import refused, " << imported.reason << '\n';
+    return 2;
+  }
+  out << "imported " << imported.files << " files";
+  if (!imported.backup.empty()) out << "; the data it replaced is kept in " << imported.backup.string();
+  out << '\n';
   return 0;
 }
 

@@ -26,4 +26,12 @@ struct AutoplayRun {
 };
 int runAutoplayHeadless(const AutoplayRun& run, std::ostream& out);
 
+// `tintara --export FILE` and `--import FILE` on the documents folder `documents`:
+// 0 with one line on `out`, or 2 with a one-line reason on `err` (an import then
+// changes nothing).
+int runExport(const std::filesystem::path& documents, const std::filesystem::path& file, std::ostream& out,
+              std::ostream& err);
+int runImport(const std::filesystem::path& documents, const std::filesystem::path& file, std::ostream& out,
+              std::ostream& err);
+
 }  // namespace tintara

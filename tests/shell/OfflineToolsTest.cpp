@@ -119,5 +119,31 @@ TEST(Autoplay, HeadlessPlaysEachModeInTurnOneLineAGame) {
   EXPECT_EQ(run({"--games", "3"}).status, 2);
 }
 
+TEST(MovingData, ExportThenImportThroughTheCommandLine) {
+  const fs::path dir = fs::temp_directory_path() / ("tintara-move-" + std::to_string(::getpid()));
+  fs::create_directories(dir / "from");
+  fs::create_directories(dir / "to");
+  std::ofstream(dir / "from" / "setting") << R"({"sound":true})";
+  const std::string archiveFile = (dir / "data.archive").string();
+  const Ran exported = run({"--export", archiveFile, "--data-dir", (dir / "from").string()});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(exported.out, "exported 1 files to " + archiveFile + "\n");
+
+  // A damaged archive: one line, exit 2, the folder untouched.
+  std::ofstream(dir / "bad.archive") << R"({"archive":1,"files":{"setting":"{"}})";
+  const Ran bad = run({"--import", (dir / "bad.archive").string(), "--data-dir", (dir / "to").string()});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_EQ(bad.err, "tintara: import refused, member setting: not JSON\n");
+  EXPECT_TRUE(fs::is_empty(dir / "to"));
+
+  const Ran imported = run({"--import", archiveFile, "--data-dir", (dir / "to").string()});
+  ASSERT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(imported.out, "imported 1 files\n");
+  std::ifstream in(dir / "to" / "setting");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), R"({"sound":true})");
+  EXPECT_EQ(run({"--import", archiveFile, "--export", archiveFile}).status, 2);
+  fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace tintara
