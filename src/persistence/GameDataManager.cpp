@@ -1,27 +1,17 @@
 #include "persistence/GameDataManager.h"
 
-#include <limits>
-
 #include "model/ColorBoard.h"
 #include "model/Colors.h"
-#include "model/JsonNumber.h"
+#include "model/SavedRecord.h"
 #include "base/Log.h"
 #include "base/Services.h"
 
 namespace tintara {
 namespace {
 
-constexpr int kIntMax = std::numeric_limits<int>::max();
-
 const nlohmann::json* member(const nlohmann::json& record, const char* key) {
   auto it = record.find(key);
   return it == record.end() || it->is_null() ? nullptr : &*it;
-}
-
-int wholeOr(const nlohmann::json& record, const char* key, int low, int fallback) {
-  const auto* v = member(record, key);
-  if (!v) return fallback;
-  return jsonWholeNumber(*v, low, kIntMax).value_or(fallback);
 }
 
 }  // namespace
@@ -33,22 +23,16 @@ bool isGameMode(std::string_view mode) {
 }
 
 std::optional<SavedGame> readSavedGame(const nlohmann::json& record) {
-  if (!record.is_object()) return std::nullopt;
-  const auto* board = member(record, "boardData");
-  if (!board || !(board->is_object() || board->is_array())) return std::nullopt;
+  auto read = model::readRecord(record);
+  if (!read) return std::nullopt;
   SavedGame game;
   if (const auto* mode = member(record, "mode"); mode && mode->is_string()) game.mode = mode->get<std::string>();
-  game.level = wholeOr(record, "level", 1, 1);
-  game.score = wholeOr(record, "score", 0, 0);
-  game.slowTime = wholeOr(record, "slowTime", 0, 0);
-  if (const auto* progress = member(record, "progress"); progress && progress->is_number()) {
-    double p = progress->get<double>();
-    if (p >= 0.0 && p <= 1.0) game.progress = p;
-  }
-  if (const auto* color = member(record, "color");
-      color && color->is_string() && isPaletteColor(color->get_ref<const std::string&>()))
-    game.color = color->get<std::string>();
-  game.boardData = *board;
+  game.level = read->level;
+  game.score = read->score;
+  game.progress = read->progress;
+  game.color = read->color;
+  game.slowTime = read->slowTime;
+  game.boardData = std::move(read->board);
   return game;
 }
 

@@ -13,6 +13,7 @@
 #include <set>
 #include <vector>
 
+#include "base/Envelope.h"
 #include "base/Log.h"
 #include "base/Md5.h"
 #include "base/FileReader.h"
@@ -21,8 +22,6 @@
 
 namespace tintara::utils {
 namespace {
-
-const char* const kWarning = "Do not try to modify this data, otherwise it will be discarded by the game!";
 
 // What the files of this run share: their folder, its hook, the writer's calls and the save queue.
 struct Documents {
@@ -40,6 +39,11 @@ std::function<void()>& documentsChangedHook() { return documents().changedHook; 
 
 void documentsChanged() {
   if (documentsChangedHook()) documentsChangedHook()();
+}
+
+envelope::Salts salts() {
+  const auto& config = gameConfig();
+  return {config.checkSaltLead, config.checkSaltTrail};
 }
 
 std::string reasonText(const std::string& what, int error) { return what + ": " + std::strerror(error); }
@@ -110,8 +114,7 @@ SaveResult replaceFile(const std::filesystem::path& target, const std::string& c
 std::string fileContent(const nlohmann::json& data, bool protect) {
   std::string payload = encodeJson(data);
   if (!protect) return payload;
-  nlohmann::json envelope = {{"warning", kWarning}, {"data", payload}, {"check", checkOf(payload)}};
-  return encodeJson(envelope);
+  return envelope::wrap(payload, salts());
 }
 
 // --- the player's notice, kept writes and damaged files ---------------------------------
@@ -259,37 +262,6 @@ void queueSave(std::shared_ptr<SaveTask> task) {
                       "utils_save_" + std::to_string(static_cast<long long>(std::time(nullptr))));
 }
 
-// The deepest nesting of arrays and objects in a JSON text, strings skipped;
-// stops counting once past `limit`.
-int nestingDepth(std::string_view text, int limit) {
-  int depth = 0;
-  int deepest = 0;
-  bool inString = false;
-  bool escaped = false;
-  for (char ch : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (ch == '\\') escaped = true;
-      else if (ch == '"') inString = false;
-      continue;
-    }
-    switch (ch) {
-      case '"': inString = true; break;
-      case '[':
-      case '{':
-        if (++depth > deepest) deepest = depth;
-        if (deepest > limit) return deepest;
-        break;
-      case ']':
-      case '}':
-        if (depth > 0) --depth;
-        break;
-      default: break;
-    }
-  }
-  return deepest;
-}
-
 }  // namespace
 
 void setDocumentsChangedHook(std::function<void()> hook) { documentsChangedHook() = std::move(hook); }
@@ -307,28 +279,11 @@ std::optional<std::filesystem::path> pathFor(std::string_view filename) {
 
 std::string getHash(std::string_view text) { return engine::md5Hex(text); }
 
-std::string checkOf(std::string_view payload) {
-  const auto& config = gameConfig();
-  std::string salted;
-  salted.reserve(config.checkSaltLead.size() + payload.size() + config.checkSaltTrail.size());
-  salted += config.checkSaltLead;
-  salted += payload;
-  salted += config.checkSaltTrail;
-  return getHash(salted);
-}
+std::string checkOf(std::string_view payload) { return envelope::checkOf(payload, salts()); }
 
-std::optional<nlohmann::json> decodeJson(std::string_view text) {
-  // The parser would stop at a NUL and accept what came before it.
-  if (text.find('\0') != std::string_view::npos) return std::nullopt;
-  if (nestingDepth(text, kMaxJsonDepth) > kMaxJsonDepth) return std::nullopt;
-  nlohmann::json value = nlohmann::json::parse(text.begin(), text.end(), nullptr, /*allow_exceptions=*/false);
-  if (value.is_discarded()) return std::nullopt;
-  return value;
-}
+std::optional<nlohmann::json> decodeJson(std::string_view text) { return tintara::decodeJson(text); }
 
-std::string encodeJson(const nlohmann::json& value) {
-  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
+std::string encodeJson(const nlohmann::json& value) { return tintara::encodeJson(value); }
 
 Queue& saveQueue() { return documents().saveQueue; }
 
@@ -444,30 +399,23 @@ LoadResult loadData(const std::string& filename, bool protect) {
   }
   const std::string& text = file.bytes;
   if (text.size() <= 3) return empty;
-  auto decoded = decodeJson(text);
-  if (!decoded) damaged();
-  if (!protect) return {std::move(decoded), std::nullopt};
+  if (!protect) {
+    auto value = decodeJson(text);
+    if (!value) damaged();
+    return {std::move(value), std::nullopt};
+  }
 
-  if (!decoded) return {nlohmann::json::object(), true};
-  if (!decoded->is_object()) {
-    damaged();
-    return empty;
+  using Opened = envelope::Opened::Status;
+  envelope::Opened opened = envelope::open(text, salts());
+  switch (opened.status) {
+    case Opened::NotEnvelope: damaged(); return {nlohmann::json::object(), true};
+    case Opened::NotObject:
+    case Opened::NoData: damaged(); return empty;
+    case Opened::Ok:
+    case Opened::Mismatch: break;
   }
-  auto data = decoded->find("data");
-  if (data == decoded->end()) {
-    damaged();
-    return empty;
-  }
-  if (!data->is_string()) {
-    damaged();
-    return {nlohmann::json::object(), true};
-  }
-  const auto& payload = data->get_ref<const std::string&>();
-  auto check = decoded->find("check");
-  bool modified = check == decoded->end() || !check->is_string() ||
-                  check->get_ref<const std::string&>() != checkOf(payload);
-  auto value = decodeJson(payload);
-  return {value ? std::move(*value) : nlohmann::json::object(), modified};
+  auto value = decodeJson(opened.payload);
+  return {value ? std::move(*value) : nlohmann::json::object(), opened.status == Opened::Mismatch};
 }
 
 std::pair<bool, std::string> removeCache(const std::string& filename) {

@@ -18,6 +18,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/JsonText.h"
 #include "persistence/Queue.h"
 
 namespace tintara::utils {
@@ -134,7 +135,7 @@ std::string checkOf(std::string_view payload);
 
 // The deepest nesting of arrays and objects a decoded text may have; deeper texts are
 // treated as not JSON, so nothing recursive ever walks a hostile document.
-inline constexpr int kMaxJsonDepth = 64;
+using tintara::kMaxJsonDepth;
 
 // Decodes JSON text with the depth guard; nullopt when it is not valid JSON.
 std::optional<nlohmann::json> decodeJson(std::string_view text);

@@ -4,6 +4,7 @@
 #include "scores/Verifier.h"
 
 namespace scores {
+namespace model = tintara::model;
 namespace {
 
 class ModelVerifier : public Verifier {

@@ -89,6 +89,22 @@ Options parseCommandLine(const std::vector<std::string>& args) {
     } else if (a == "--play") {
       o.playMode = needValue(args, i);
       if (!isGameMode(o.playMode)) throw UsageError{"tintara: bad --play " + quoteText(o.playMode) + " (expected classic, super or frozen)"};
+    } else if (a == "--verify") {
+      o.verifyPath = needValue(args, i);
+    } else if (a == "--export") {
+      o.exportPath = needValue(args, i);
+    } else if (a == "--import") {
+      o.importPath = needValue(args, i);
+    } else if (a == "--autoplay") {
+      o.autoplay = true;
+    } else if (a == "--games") {
+      std::string v = needValue(args, i);
+      long long n = 0;
+      if (!parseWhole(v, 1, 10'000'000, n)) throw UsageError{"tintara: bad --games " + quoteText(v) + " (expected 1 to 10000000)"};
+      o.games = static_cast<int>(n);
+    } else if (a == "--mode") {
+      o.autoplayMode = needValue(args, i);
+      if (!isGameMode(o.autoplayMode)) throw UsageError{"tintara: bad --mode " + quoteText(o.autoplayMode) + " (expected classic, super or frozen)"};
     } else if (a == "--debug") {
       o.debug = true;
     } else if (a == "--fixed-step") {
@@ -101,7 +117,17 @@ Options parseCommandLine(const std::vector<std::string>& args) {
       throw UsageError{"tintara: unknown option " + quoteText(a) + " (see --help)"};
     }
   }
-  if (o.headless && o.scriptPath.empty() && !o.help && !o.version) {
+  if (!o.exportPath.empty() && !o.importPath.empty()) {
+    throw UsageError{"tintara: --export and --import go one at a time"};
+  }
+  if (o.autoplay && !o.headless) {
+    throw UsageError{"tintara: --autoplay runs with --headless (the bot has no window demo yet)"};
+  }
+  if ((o.games || !o.autoplayMode.empty()) && !o.autoplay) {
+    throw UsageError{"tintara: --games and --mode go with --autoplay"};
+  }
+  if (o.headless && o.scriptPath.empty() && !o.help && !o.version && !o.autoplay && o.verifyPath.empty() &&
+      o.exportPath.empty() && o.importPath.empty()) {
     throw UsageError{"tintara: --headless needs --script FILE (nothing would drive the game)"};
   }
   return o;

@@ -20,6 +20,12 @@ struct Options {
   bool debug = false;
   bool fixedStep = false;     // --fixed-step: a window's frames move the clock by one frame each
   std::string playMode;       // --play MODE: straight into a game of that mode; empty: the menu
+  std::string verifyPath;      // --verify FILE: check a replay on the model and exit
+  bool autoplay = false;       // --autoplay: the bot plays (headless: on the model alone)
+  std::optional<int> games;    // --games N
+  std::string autoplayMode;    // --mode M; empty: each mode in turn
+  std::string exportPath;      // --export FILE: the player's data into one archive
+  std::string importPath;      // --import FILE: an archive's data in place of the current
   bool help = false;
   bool version = false;
 };

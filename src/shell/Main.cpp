@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <iostream>
 #include <limits>
+#include <thread>
 #include <utility>
 
 #include "base/FileReader.h"
@@ -20,6 +21,7 @@
 #include "persistence/utils.h"
 #include "shell/CommandLine.h"
 #include "shell/LiveWallpaper.h"
+#include "shell/OfflineTools.h"
 #include "shell/QuickPlay.h"
 #include "shell/Scenes.h"
 #include "shell/ScriptRunner.h"
@@ -108,6 +110,28 @@ int runGame(int argc, char** argv) {
   if (options.version) {
     std::cout << "tintara " << kVersion << '\n';
     return 0;
+  }
+  if (!options.verifyPath.empty()) return runVerify(options.verifyPath, std::cout, std::cerr);
+  if (!options.exportPath.empty() || !options.importPath.empty()) {
+    engine::SystemOptions so;
+    if (!options.dataDir.empty()) so.documentsDirectory = options.dataDir;
+    engine::System system(so);
+    if (!system.documentsProblem().empty()) {
+      std::cerr << "tintara: " << engine::quoteText(system.documentsDirectory().string(), 200) << ": "
+                << system.documentsProblem() << '\n';
+      return 2;
+    }
+    return options.exportPath.empty()
+               ? runImport(system.documentsDirectory(), options.importPath, std::cout, std::cerr)
+               : runExport(system.documentsDirectory(), options.exportPath, std::cout, std::cerr);
+  }
+  if (options.autoplay && options.headless && options.scriptPath.empty()) {
+    AutoplayRun run;
+    run.games = options.games.value_or(3);
+    run.mode = options.autoplayMode;
+    run.firstSeed = options.seed.value_or(1);
+    run.threads = std::max(1u, std::thread::hardware_concurrency());
+    return runAutoplayHeadless(run, std::cout);
   }
   if (const std::string problem = displayProblem(options.headless); !problem.empty()) {
     std::cerr << problem << '\n';
