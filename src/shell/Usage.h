@@ -31,7 +31,7 @@ inline constexpr Option kOptions[] = {
      "check a replay on the rules alone: exit 0 when it reaches its score, 1 when not, 2 when the file is refused"},
     {"--autoplay", nullptr, nullptr, "the bot plays (with --headless: on the rules alone, one line a game)"},
     {"--games", nullptr, "N", "with --autoplay, how many games (default 3)"},
-    {"--mode", nullptr, "M", "with --autoplay, only that mode (default: each in turn)"},
+    {"--mode", nullptr, "MODE", "with --autoplay, only that mode (default: each in turn)"},
     {"--export", nullptr, "FILE", "write saved games, settings, scores, statistics and replays to one file"},
     {"--import", nullptr, "FILE", "replace them with an exported file's, all or nothing (a backup is kept)"},
     {"--help", "-h", nullptr, "this text"},

@@ -90,9 +90,10 @@ class ServerTest : public testing::TestWithParam<Backend> {
     return postgresOpener(pgUrl);
   }
 
-  void startServer() {
+  // With the scripted verifier unless another is given.
+  void startServer(std::shared_ptr<Verifier> with = nullptr) {
     db = std::make_unique<Database>(opener());
-    server = std::make_unique<ScoresServer>(config, *db, verifier, logStream);
+    server = std::make_unique<ScoresServer>(config, *db, with ? with : verifier, logStream);
     port = server->bind();
     ASSERT_GT(port, 0) << server->startError();
     thread = std::thread([this] { server->run(); });

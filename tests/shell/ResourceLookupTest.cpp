@@ -90,8 +90,14 @@ TEST(Usage, EveryListedOptionIsAccepted) {
       ASSERT_TRUE(sample.count(o.value)) << "no sample for " << o.value;
       args.push_back(sample.at(o.value));
     }
-    // Headless runs need something to drive them.
-    if (std::string(o.name) == "--headless") args.insert(args.end(), {"--script", "s.txt"});
+    // Options that only mean something beside others get those others.
+    const std::map<std::string, std::vector<std::string>> companions = {
+        {"--headless", {"--script", "s.txt"}},
+        {"--autoplay", {"--headless"}},
+        {"--games", {"--headless", "--autoplay"}},
+        {"--mode", {"--headless", "--autoplay"}},
+    };
+    if (auto c = companions.find(o.name); c != companions.end()) args.insert(args.end(), c->second.begin(), c->second.end());
     EXPECT_NO_THROW(parseCommandLine(args));
     if (o.alias) {
       EXPECT_NO_THROW(parseCommandLine({o.alias}));
