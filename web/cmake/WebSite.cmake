@@ -11,6 +11,8 @@ target_link_options(tintara PRIVATE
   "SHELL:-s ALLOW_MEMORY_GROWTH=1"
   "SHELL:-s INITIAL_MEMORY=64MB"
   "SHELL:-s FORCE_FILESYSTEM=1"
+  # The scores server client asks over fetch.
+  "SHELL:-s FETCH=1"
   "SHELL:-s EXPORTED_RUNTIME_METHODS=[FS]"
   # SDL's audio resumes its context on the first gesture; dynCall drives its
   # frames. Read from a file: the names begin with "$", which no shell keeps.
