@@ -168,10 +168,18 @@ void Engine::createWindowRenderer() {
       }
     }
   }
-  if (!r) r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-  if (!r) throw std::runtime_error(std::string("Engine: no renderer: ") + SDL_GetError());
-  SDL_RenderSetLogicalSize(r, options_.width, options_.height);
-  renderer_ = std::make_unique<Renderer>(r, true);
+#ifdef __EMSCRIPTEN__
+  // The page's canvas takes the software renderer's pixels straight from a
+  // surface of its own.
+  if (!r) renderer_ = Renderer::createForPage(options_.width, options_.height);
+#endif
+  if (!renderer_) {
+    if (!r) r = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!r) throw std::runtime_error(std::string("Engine: no renderer: ") + SDL_GetError());
+    SDL_RenderSetLogicalSize(r, options_.width, options_.height);
+    renderer_ = std::make_unique<Renderer>(r, true);
+  }
+  r = renderer_->sdl();
   renderer_->token()->freesPictures = true;
   renderer_->setPartialRedraw(options_.partialRedraw && renderer_->isSoftware());
   ctx_->uploadTo = renderer_->token();

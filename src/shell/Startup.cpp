@@ -150,9 +150,18 @@ SignalWatch::~SignalWatch() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr
 int caughtSignal() { return signalCaught().load(); }
 
 engine::Subscription closeOnSignal(engine::Engine& engine) {
-  return engine.runtime().addEnterFrame([&engine](const engine::FrameEvent&) {
+  auto close = [&engine] {
     if (const int number = caughtSignal()) engine.requestExit(signalStatus(number));
-  });
+  };
+  // A window's loop is woken and ended by the quit event the watch pushes (the
+  // status is read after the run); a listener at every frame would keep an idle
+  // screen stepping. A signal that came before the window's events were up is
+  // seen here.
+  if (!engine.isHeadless()) {
+    close();
+    return {};
+  }
+  return engine.runtime().addEnterFrame([close](const engine::FrameEvent&) { close(); });
 }
 
 std::string displayProblem(bool headless) {

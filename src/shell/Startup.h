@@ -98,7 +98,8 @@ class SignalWatch {
 int caughtSignal();
 // The status of a process ended by that signal: 128 + its number.
 inline int signalStatus(int signal) { return 128 + signal; }
-// Closes the engine on the first frame after a signal (the window also wakes for it).
+// Closes a headless engine on the first frame after a signal; a window is closed
+// by the quit event the signal watch pushes, so its idle frames stay unstepped.
 [[nodiscard]] engine::Subscription closeOnSignal(engine::Engine& engine);
 
 // A window needs a display: empty when one is named (or the video driver is chosen by

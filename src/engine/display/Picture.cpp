@@ -114,13 +114,13 @@ SDL_Texture* Picture::texture(const std::shared_ptr<RendererToken>& renderer) {
   if (texture_ && owner == renderer) return texture_;
   if (!surface_) return nullptr;
   if (texture_ && owner) SDL_DestroyTexture(texture_);
-  // The software renderer keeps an opaque picture without alpha, in the
-  // window's own layout: copied straight it is then a copy of whole rows,
-  // not a conversion of every pixel.
+  // The software renderer keeps a picture in its target's own channel order,
+  // an opaque one without alpha: copied straight it is then a copy of whole
+  // rows, and a blend needs no reordering of every pixel.
   SDL_Surface* upload = surface_;
-  SDL_RendererInfo info{};
-  if (opaque() && SDL_GetRendererInfo(renderer->renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE))
-    if (SDL_Surface* rgb = SDL_ConvertSurfaceFormat(surface_, SDL_PIXELFORMAT_RGB888, 0)) upload = rgb;
+  const std::uint32_t format = opaque() ? renderer->opaqueFormat : renderer->alphaFormat;
+  if (format && format != surface_->format->format)
+    if (SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface_, format, 0)) upload = converted;
   texture_ = SDL_CreateTextureFromSurface(renderer->renderer, upload);
   if (upload != surface_) SDL_FreeSurface(upload);
   if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_BLEND);

@@ -18,6 +18,11 @@ struct RendererToken {
   // The only renderer there will be (a window's): a picture's decoded pixels
   // are freed once its texture holds them.
   bool freesPictures = false;
+  // What a software renderer copies into its target without converting each
+  // pixel (SDL pixel formats in the target's channel order): opaque pictures
+  // go without alpha, the rest with it. 0 for a GPU renderer.
+  std::uint32_t opaqueFormat = 0;
+  std::uint32_t alphaFormat = 0;
 };
 
 class Picture {

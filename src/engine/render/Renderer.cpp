@@ -15,6 +15,7 @@
 #endif
 
 namespace engine {
+static_assert(kArgb8888 == SDL_PIXELFORMAT_ARGB8888);
 namespace {
 
 // Each edge of an atlas frame rounds to a whole stored pixel, so a frame
@@ -66,7 +67,7 @@ SDL_Texture* CopyCache::get(SDL_Renderer* r, const std::shared_ptr<Picture>& pic
     entries_.erase(oldest);
   }
   const int bw = quarter % 2 ? h : w, bh = quarter % 2 ? w : h;
-  SDL_Texture* t = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, bw, bh);
+  SDL_Texture* t = SDL_CreateTexture(r, format_, SDL_TEXTUREACCESS_TARGET, bw, bh);
   if (!t) return nullptr;
   // Drawing into the texture moves the clip: it comes back afterwards.
   SDL_Rect clip{};
@@ -101,6 +102,17 @@ void CopyCache::clear() {
 }
 
 namespace {
+
+// A software renderer's pictures in its target's channel order (either way
+// round; anything else converts to the usual order).
+void setTargetFormat(RendererToken& token, Uint32 target) {
+  int bpp = 0;
+  Uint32 r = 0, g = 0, b = 0, a = 0;
+  const bool reversed = SDL_PixelFormatEnumToMasks(target, &bpp, &r, &g, &b, &a) && bpp == 32 && r == 0x000000ffu &&
+                        b == 0x00ff0000u;
+  token.opaqueFormat = reversed ? SDL_PIXELFORMAT_BGR888 : SDL_PIXELFORMAT_RGB888;
+  token.alphaFormat = reversed ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
+}
 
 // Draws a picture region (in the picture's own pixels; null: all of it) into
 // the transformed box; straight copy when neither rotated nor faded nor tinted.
@@ -201,11 +213,17 @@ Renderer::Renderer(SDL_Renderer* renderer, bool owns)
   SDL_RendererInfo info{};
   if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   if (renderer_) SDL_GetRendererOutputSize(renderer_, &width_, &height_);
+  if (software_) {
+    SDL_Window* window = SDL_RenderGetWindow(renderer_);
+    SDL_Surface* surface = window ? SDL_GetWindowSurface(window) : nullptr;
+    setTargetFormat(*token_, surface ? surface->format->format : Uint32{SDL_PIXELFORMAT_ARGB8888});
+    copies_.setFormat(token_->alphaFormat);
+  }
   if (renderer_) SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
-std::unique_ptr<Renderer> Renderer::createOffscreen(int width, int height) {
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+std::unique_ptr<Renderer> Renderer::createOffscreen(int width, int height, std::uint32_t format) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, format);
   if (!surface) {
     log(std::string("Renderer: no off-screen surface: ") + SDL_GetError());
     return nullptr;
@@ -219,10 +237,21 @@ std::unique_ptr<Renderer> Renderer::createOffscreen(int width, int height) {
   auto out = std::make_unique<Renderer>(r, true);
   out->target_ = surface;
   out->software_ = true;
+  setTargetFormat(*out->token_, format);
+  out->copies_.setFormat(out->token_->alphaFormat);
   out->width_ = width;
   out->height_ = height;
   return out;
 }
+
+#ifdef __EMSCRIPTEN__
+std::unique_ptr<Renderer> Renderer::createForPage(int width, int height) {
+  // Bytes R, G, B, A in memory, as the canvas's image data has them.
+  auto out = createOffscreen(width, height, SDL_PIXELFORMAT_ABGR8888);
+  if (out) out->page_ = true;
+  return out;
+}
+#endif
 
 Renderer::~Renderer() {
   copies_.clear();  // its textures go before their renderer
@@ -634,21 +663,31 @@ void Renderer::render(Stage& stage) {
 
 void Renderer::present() {
   if (stats_.drewNothing) return;
-  SDL_Window* window = SDL_RenderGetWindow(renderer_);
 #ifdef __EMSCRIPTEN__
-  // SDL hands the whole window to the canvas at every present; only what
-  // changed is handed over here.
-  if (window && software_) {
+  // Only what changed goes to the page.
+  if (page_ && target_) {
     SDL_RenderFlush(renderer_);
-    if (SDL_Surface* surface = SDL_GetWindowSurface(window)) {
-      std::vector<int> boxes;
-      if (damage_.empty()) boxes = {0, 0, surface->w, surface->h};
-      for (const PixelRect& r : damage_) boxes.insert(boxes.end(), {r.x, r.y, r.w, r.h});
-      web::showPixels(surface->pixels, surface->w, surface->h, surface->pitch, boxes.data(), boxes.size() / 4);
-      return;
+    std::vector<PixelRect> boxes = damage_;
+    if (boxes.empty()) boxes.push_back({0, 0, target_->w, target_->h});
+    // Opaque, as a window's pixels are, whatever alpha the drawing left: the
+    // canvas would let the page show through.
+    for (PixelRect& r : boxes) {
+      r.w = std::min(r.x + r.w, target_->w) - std::max(r.x, 0);
+      r.h = std::min(r.y + r.h, target_->h) - std::max(r.y, 0);
+      r.x = std::max(r.x, 0), r.y = std::max(r.y, 0);
+      for (int y = r.y; y < r.y + r.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + y * target_->pitch) + r.x;
+        for (int x = 0; x < r.w; ++x) row[x] |= 0xff000000u;
+      }
     }
+    std::vector<int> flat;
+    for (const PixelRect& r : boxes)
+      if (r.w > 0 && r.h > 0) flat.insert(flat.end(), {r.x, r.y, r.w, r.h});
+    web::showPixels(target_->pixels, target_->w, target_->h, target_->pitch, flat.data(), flat.size() / 4);
+    return;
   }
 #endif
+  SDL_Window* window = SDL_RenderGetWindow(renderer_);
   if (!window || damage_.empty()) {
     SDL_RenderPresent(renderer_);
     return;

@@ -29,6 +29,9 @@ struct PixelRect {
 
 namespace engine {
 
+// SDL_PIXELFORMAT_ARGB8888, for headers that do not include SDL (checked in Renderer.cpp).
+inline constexpr std::uint32_t kArgb8888 = 0x16362004u;
+
 class DisplayObject;
 class Stage;
 struct RendererToken;
@@ -59,6 +62,8 @@ class CopyCache {
   SDL_Texture* get(SDL_Renderer* r, const std::shared_ptr<Picture>& picture, SDL_Texture* source, const SDL_Rect& src,
                    int w, int h, int quarter);
   void clear();
+  // The pixel format of the kept copies (the target's order makes them cheapest to copy).
+  void setFormat(std::uint32_t format) { format_ = format; }
   // Whether a drawing of this size is kept (small ones only).
   static bool keeps(int w, int h) { return w > 0 && h > 0 && static_cast<long>(w) * h <= kMaxPixels; }
 
@@ -78,14 +83,22 @@ class CopyCache {
   };
   std::map<Key, Entry> entries_;
   long clock_ = 0;
+  std::uint32_t format_ = kArgb8888;
 };
 
 class Renderer {
  public:
   // Draws through a renderer someone else made; owns it when `owns`.
   Renderer(SDL_Renderer* renderer, bool owns);
-  // An off-screen software renderer of this size.
-  static std::unique_ptr<Renderer> createOffscreen(int width, int height);
+  // An off-screen software renderer of this size, drawing in this SDL pixel
+  // format (ARGB8888 unless told).
+  static std::unique_ptr<Renderer> createOffscreen(int width, int height, std::uint32_t format = kArgb8888);
+#ifdef __EMSCRIPTEN__
+  // The browser's software path: drawn into a surface of its own in the
+  // canvas's byte order, and shown by handing the page the rectangles that
+  // changed, straight from that surface.
+  static std::unique_ptr<Renderer> createForPage(int width, int height);
+#endif
   ~Renderer();
   Renderer(const Renderer&) = delete;
   Renderer& operator=(const Renderer&) = delete;
@@ -163,6 +176,7 @@ class Renderer {
   PixelRect shown_{};  // where the frame is on the output
   bool owns_ = false;
   bool software_ = false;
+  bool page_ = false;  // shown on the browser's page (createForPage)
   int width_ = 0;
   int height_ = 0;
   Color clear_{0, 0, 0, 1};

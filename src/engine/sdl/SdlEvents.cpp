@@ -149,7 +149,9 @@ Point SdlEventPump::fingerToContent(std::uint32_t windowId, float x, float y) co
   Renderer* renderer = engine_.renderer();
   SDL_Window* window = SDL_GetWindowFromID(windowId);
   if (!window && renderer) window = SDL_RenderGetWindow(renderer->sdl());
-  if (!renderer || !window) return {x * W, y * H};
+  // A renderer of its own surface (the browser's page) has no mapping of the
+  // window: the content fills the window 1:1.
+  if (!renderer || !window || !SDL_RenderGetWindow(renderer->sdl())) return {x * W, y * H};
   int ww = 0, wh = 0;
   SDL_GetWindowSize(window, &ww, &wh);
   float lx = 0, ly = 0;

@@ -4,31 +4,47 @@
 
 #include <cstdlib>
 
-// The canvas's picture is kept whole in one image; each rectangle is copied
-// into it and handed over alone.
+// The rectangles go to the canvas straight from the program's memory: the
+// image data is a view of the picture there, made again when the memory has
+// grown (which replaces its buffer) or the picture moved. Where the browser
+// can, the canvas is handed to an offscreen canvas first: its frames then go
+// to the screen without the page's own frame work each time.
 EM_JS(void, tintara_show_pixels, (const void* pixels, int width, int height, int pitch, const int* boxes, int count), {
   var canvas = Module["canvas"];
   var state = Module["tintaraShown"];
-  if (!state || state.canvas !== canvas || state.width !== width || state.height !== height) {
-    var ctx = canvas.getContext("2d", {alpha: false});
+  if (!state || state.canvas !== canvas) {
+    var target = canvas;
+    if (typeof canvas.transferControlToOffscreen === "function" && !Module["tintaraPlainCanvas"]) {
+      try {
+        target = canvas.transferControlToOffscreen();
+      } catch (e) {
+        target = canvas;
+      }
+    }
+    var ctx = target.getContext("2d", {alpha: false});
     if (!ctx) return;
-    var image = ctx.createImageData(width, height);
-    state = Module["tintaraShown"] = {canvas: canvas, ctx: ctx, width: width, height: height, image: image,
-                                      words: new Uint32Array(image.data.buffer)};
+    state = Module["tintaraShown"] = {canvas: canvas, target: target, ctx: ctx, image: null, pixels: 0, words: null};
   }
-  var words = state.words;
+  var whole = pitch === width * 4;
+  if (!state.image || state.pixels !== pixels || state.image.width !== width || state.image.height !== height ||
+      (whole && state.image.data.buffer !== HEAPU8.buffer)) {
+    state.image = whole ? new ImageData(new Uint8ClampedArray(HEAPU8.buffer, pixels, width * height * 4), width, height)
+                        : state.ctx.createImageData(width, height);
+    state.pixels = pixels;
+  }
+  var words = whole ? null : new Uint32Array(state.image.data.buffer);
   var stride = pitch >> 2;
   boxes >>= 2;
   for (var i = 0; i < count; ++i) {
     var x = HEAP32[boxes + 4 * i], y = HEAP32[boxes + 4 * i + 1];
     var w = Math.min(HEAP32[boxes + 4 * i + 2], width - x), h = Math.min(HEAP32[boxes + 4 * i + 3], height - y);
     if (w <= 0 || h <= 0) continue;
-    var from = (pixels >> 2) + y * stride + x;
-    for (var row = 0; row < h; ++row) {
-      var start = from + row * stride, to = (y + row) * width + x;
-      words.set(HEAPU32.subarray(start, start + w), to);
-      // Opaque, as a window's pixels are, whatever alpha the drawing left.
-      for (var k = to, end = to + w; k < end; ++k) words[k] |= 0xff000000;
+    if (words) {
+      // Rows with padding: copied into an image of their own first.
+      for (var row = 0; row < h; ++row) {
+        var start = (pixels >> 2) + (y + row) * stride + x;
+        words.set(HEAPU32.subarray(start, start + w), (y + row) * width + x);
+      }
     }
     state.ctx.putImageData(state.image, 0, 0, x, y, w, h);
   }

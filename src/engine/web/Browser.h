@@ -49,7 +49,8 @@ bool prefersReducedMotion();
 std::string documentsProblem();
 
 // Puts rectangles of a picture onto the page's canvas (2D): `boxes` holds
-// x, y, w, h for each of `count`; the pixels are 32-bit RGBA in memory order.
+// x, y, w, h for each of `count`; the pixels are 32-bit RGBA in memory order
+// (bytes R, G, B, A), opaque. The canvas reads them where they are.
 void showPixels(const void* pixels, int width, int height, int pitch, const int* boxes, std::size_t count);
 
 // Waits `ms` at most before the next frame: the page calls it back sooner when

@@ -19,18 +19,29 @@
 namespace engine {
 namespace {
 
+// What calls the loop's next pass: the browser's animation frame, a timer a
+// frame away, or a timer at once (after a sleep, whose own timer ends on time).
+enum class Pace { Animation, Timer, Now };
+
 struct BrowserLoop {
   Engine& engine;
   SdlEventPump pump;
   bool ended = false;
   bool sleeping = false;
-  bool animating = true;  // frames come with the browser's animation frames
+  Pace pace = Pace::Animation;
   long frames = 0;
   double next = 0;  // the next frame with work, on the frame grid
   double last = 0;  // the last frame stepped
 };
 
 BrowserLoop* theLoop = nullptr;
+
+void setPace(BrowserLoop& loop, Pace pace, double frameMs) {
+  if (loop.pace == pace) return;
+  loop.pace = pace;
+  if (pace == Pace::Animation) emscripten_set_main_loop_timing(EM_TIMING_RAF, 1);
+  else emscripten_set_main_loop_timing(EM_TIMING_SETTIMEOUT, pace == Pace::Now ? 0 : static_cast<int>(frameMs));
+}
 
 void endLoop(BrowserLoop& loop, int status) {
   loop.ended = true;
@@ -120,10 +131,7 @@ int Engine::runInBrowser() {
                 // An animation frame asks the browser to compose the page, which
                 // costs more than a frame that draws nothing (a sound's check):
                 // after such a frame the next one comes by a plain timer.
-                if (drawn != l.animating) {
-                  l.animating = drawn;
-                  emscripten_set_main_loop_timing(drawn ? EM_TIMING_RAF : EM_TIMING_SETTIMEOUT, drawn ? 1 : static_cast<int>(frameMs));
-                }
+                setPace(l, drawn ? Pace::Animation : Pace::Timer, frameMs);
                 const FrameStats& st = e.stats_;
                 web::tellFrameStats(st.steps, st.draws, st.wholeDraws, st.pixels, st.logicMs, st.drawMs, st.presentMs);
               }
@@ -132,11 +140,15 @@ int Engine::runInBrowser() {
               l.next = onDemand ? e.nextFrameMs(l.last) : l.last + frameMs;
               // Past the next animation frame: the loop sleeps until then (a still
               // screen wakes once a second at most) or until the page wakes it.
+              // The frame then comes straight from the timer: frames that come
+              // this sparsely (the menu's streaks) need no animation frame, which
+              // would have the browser do its own frame work for the page as well.
               const double wait = std::min(l.next - now, 1000.0);
               if (wait > 1.5 * frameMs) {
                 l.sleeping = true;
+                setPace(l, Pace::Now, frameMs);
                 emscripten_pause_main_loop();
-                web::sleepFor(wait - frameMs / 2);
+                web::sleepFor(wait);
               }
             }
           }
