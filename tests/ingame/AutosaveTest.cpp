@@ -8,6 +8,7 @@
 
 #include "SceneFixture.h"
 #include "ingame/PopupResult.h"
+#include "persistence/ScoreManager.h"
 
 namespace tintara {
 namespace {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Services.h"
 #include "persistence/GameDataManager.h"
 #include "persistence/PersistenceFixture.h"
 #include "persistence/ScoreManager.h"
@@ -68,16 +69,10 @@ class SaveFailureTest : public test::DocumentsTest {
  protected:
   void SetUp() override {
     DocumentsTest::SetUp();
-    ScoreManager::instance().reset();
-    GameDataManager::instance().removeData("classic");
-    SettingManager::instance() = SettingManager();
     utils::setPlayerNotice([this](const std::string& m) { told.push_back(m); });
   }
   void TearDown() override {
     utils::setDiskCalls({});
-    ScoreManager::instance().reset();
-    GameDataManager::instance().removeData("classic");
-    SettingManager::instance() = SettingManager();
     DocumentsTest::TearDown();
   }
 
@@ -112,12 +107,13 @@ TEST_F(SaveFailureTest, EachWriteFailingEachWayIsToldKeptAndRetriedToSuccess) {
   for (const Fault& fault : kFaults) {
     for (const Kind& kind : kinds()) {
       SCOPED_TRACE(std::string(kind.what) + ", " + fault.what);
-      utils::resetSaveState();
+      // Each case starts from fresh services: no kept write, no notice given.
+      Services fresh;
+      utils::setDocumentsDirectory(dir);
       utils::setPlayerNotice([this](const std::string& m) { told.push_back(m); });
       told.clear();
       failing = false;
       for (const auto& name : files()) std::filesystem::remove(path(name));
-      ScoreManager::instance().reset();
       install(fault);
       kind.save(1);
       ASSERT_EQ(onDisk(kind), kind.expected(1));
@@ -225,7 +221,8 @@ TEST_F(SaveFailureTest, AFileThatCannotBeUsedIsKeptAsideOnceToldAndAtMostThreeAr
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    utils::resetSaveState();
+    Services fresh;
+    utils::setDocumentsDirectory(dir);
     told.clear();
     utils::setPlayerNotice([this](const std::string& m) { told.push_back(m); });
     std::filesystem::remove_all(dir);
@@ -246,7 +243,11 @@ TEST_F(SaveFailureTest, AFileThatCannotBeUsedIsKeptAsideOnceToldAndAtMostThreeAr
     EXPECT_EQ(files().size(), 2u) << "a sound file is replaced, not kept";
     EXPECT_EQ(told.size(), 1u);
   }
-  // Kept aside again and again (a folder that comes back): only the newest three stay.
+  // Kept aside again and again (a folder that comes back) in one run: only the newest three stay.
+  Services run;
+  utils::setDocumentsDirectory(dir);
+  told.clear();
+  utils::setPlayerNotice([this](const std::string& m) { told.push_back(m); });
   for (int i = 0; i < 5; ++i) {
     std::filesystem::remove(path("classic.save"));
     std::filesystem::create_directory(path("classic.save"));

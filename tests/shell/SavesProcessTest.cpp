@@ -28,6 +28,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/Services.h"
 #include "persistence/utils.h"
 
 namespace tintara {
@@ -129,12 +130,11 @@ class ProcessTest : public ::testing::Test {
     return json::parse(text, nullptr, false);
   }
 
+  // Read through services of its own, so the test's own save state stays as it was.
   utils::LoadResult saved(const std::string& file) const {
+    Services reading;
     utils::setDocumentsDirectory(dir / "data");
-    auto result = utils::loadData(file, true);
-    utils::setDocumentsDirectory({});
-    utils::resetSaveState();
-    return result;
+    return utils::loadData(file, true);
   }
 
   fs::path dir;
