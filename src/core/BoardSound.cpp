@@ -1,14 +1,15 @@
 #include "core/BoardSound.h"
 
+#include "base/Services.h"
 #include "ui/SoundManager.h"
 
 namespace tintara {
 
 namespace {
-std::function<void(const std::string&)>& observer() {
-  static std::function<void(const std::string&)> fn;
-  return fn;
-}
+struct BoardSoundState {
+  std::function<void(const std::string&)> observer;
+};
+std::function<void(const std::string&)>& observer() { return services().get<BoardSoundState>().observer; }
 }  // namespace
 
 void playBoardSound(const std::string& name) { playBoardSound(name, name); }

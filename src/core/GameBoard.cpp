@@ -10,6 +10,7 @@
 #include "model/RowSearch.h"
 #include "model/Colors.h"
 #include "core/SharedRandom.h"
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/anim/Owned.h"
@@ -22,15 +23,15 @@ namespace tintara {
 
 namespace {
 
-std::optional<std::string>& cursorSlot() {
-  static std::optional<std::string> cursor;
-  return cursor;
-}
+// What outlives one board: the next-colour cursor and when a match sound last played.
+struct BoardState {
+  std::optional<std::string> cursor;
+  std::optional<double> lastMatch;
+};
 
-std::optional<double>& lastMatchSlot() {
-  static std::optional<double> last;
-  return last;
-}
+BoardState& boardState() { return services().get<BoardState>(); }
+std::optional<std::string>& cursorSlot() { return boardState().cursor; }
+std::optional<double>& lastMatchSlot() { return boardState().lastMatch; }
 
 const std::string& paletteAt(int index1) { return colors[static_cast<std::size_t>(index1 - 1)]; }
 
@@ -61,10 +62,7 @@ const std::string& GameBoard::nextColorCursor() {
 
 std::optional<double> GameBoard::lastMatchSoundTime() { return lastMatchSlot(); }
 
-void GameBoard::resetModuleState(std::optional<std::string> cursor) {
-  cursorSlot() = std::move(cursor);
-  lastMatchSlot().reset();
-}
+void GameBoard::setNextColorCursor(std::string cursor) { cursorSlot() = std::move(cursor); }
 
 std::shared_ptr<GameBoard> GameBoard::create(const BoardArea& params) {
   auto board = std::make_shared<GameBoard>(params);

@@ -134,11 +134,10 @@ class GameBoard : public engine::Group {
   // Set by gameOver: the board takes no shot or tap any more.
   bool isOver = false;
 
-  // Module-wide values that outlive one board.
+  // Values that outlive one board (entries of the services object).
   static const std::string& nextColorCursor();
+  static void setNextColorCursor(std::string cursor);
   static std::optional<double> lastMatchSoundTime();
-  // Forgets them (tests start from a known state).
-  static void resetModuleState(std::optional<std::string> cursor = std::nullopt);
 
  protected:
   // Removal stops the combo timer; continuations and ice steps are owned by

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Services.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "gameNetwork/Analytics.h"
@@ -71,15 +72,14 @@ constexpr double kClockBackDelayMs = 1000;
 IngameScene::IngameScene() = default;
 IngameScene::~IngameScene() = default;
 
-Queue& IngameScene::bonusHelpQueue() {
-  static Queue queue;
-  return queue;
-}
+namespace {
+// The bonus help waits its turn across scenes: one queue per run.
+struct BonusHelpState {
+  std::unique_ptr<Queue> queue = std::make_unique<Queue>();
+};
+}  // namespace
 
-void IngameScene::resetModuleState() {
-  auto& queue = bonusHelpQueue();
-  while (!queue.empty()) queue.removeTask(queue.queuedTasks().front());
-}
+Queue& IngameScene::bonusHelpQueue() { return *services().get<BonusHelpState>().queue; }
 
 std::function<void()> IngameScene::guarded(std::function<void()> fn) {
   return [w = weak(), fn = std::move(fn)] {

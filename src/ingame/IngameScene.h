@@ -128,9 +128,8 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   // The visit is over: nothing that was pending may act on the scene any more.
   bool isLeft = false;
 
-  // The bonus-help queue, module-wide: one help popup at a time.
+  // The bonus-help queue, one a run (an entry of the services object): one help popup at a time.
   static class Queue& bonusHelpQueue();
-  static void resetModuleState();
 
  private:
   std::weak_ptr<IngameScene> weak() { return weak_from_this(); }

@@ -72,7 +72,6 @@ class BoardFixture : public CoreEngine {
   void newBoard(const BoardSetup& s) {
     if (board) board->removeSelf();
     seedRandom(s.seed);
-    GameBoard::resetModuleState();
     const double cell = rules::kCellSize * device().deviceScale;
     BoardArea area;
     area.left = kLeft;

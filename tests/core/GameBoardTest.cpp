@@ -227,7 +227,7 @@ TEST(GameBoardColors, FiveForcedShotsAnnounceFourToZero) {
 
 TEST(GameBoardColors, NextColourTapsStepTheCursorNotTheDisplay) {
   BoardFixture f;
-  GameBoard::resetModuleState("o");
+  GameBoard::setNextColorCursor("o");
   auto& b = *f.board;
   b.nextColor = "g";
   b.selectNextColor();
@@ -240,7 +240,7 @@ TEST(GameBoardColors, NextColourTapsStepTheCursorNotTheDisplay) {
   EXPECT_EQ(next[1]["count"], 0);
   // The cursor outlives the board.
   f.newBoard(BoardSetup{});
-  GameBoard::resetModuleState("b");
+  GameBoard::setNextColorCursor("b");
   f.board->selectNextColor();
   EXPECT_EQ(f.board->nextColor, "o");
   // Forced colours block the selection.

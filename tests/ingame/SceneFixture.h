@@ -48,9 +48,6 @@ class MenuStandIn : public engine::Scene {
 class SceneEngine {
  public:
   explicit SceneEngine(int width = 720, int height = 1280) : documents_(freshFolder()), h(width, height, options()) {
-    // The board's and the scene's own module state (theirs to move into the services).
-    GameBoard::resetModuleState();
-    IngameScene::resetModuleState();
     bindApp(h.engine());
     installColorConvention(h.engine());
     installDialogStyle(h.engine());
@@ -96,7 +93,6 @@ class SceneEngine {
     h->composer().removeAll();
     keys_.reset();
     system_.reset();
-    IngameScene::resetModuleState();
     // What the engine takes down with it finds no engine to call.
     unbindApp();
     std::error_code ignored;

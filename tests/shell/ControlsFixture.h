@@ -23,18 +23,14 @@ class ControlsGame {
  public:
   explicit ControlsGame(const std::string& settingText = "", int width = 720, int height = 1280)
       : g(width, height, settingText) {
-    // The board's and the scene's own module state (theirs to move into the services).
-    IngameScene::resetModuleState();
     g.h->composer().registerScene(IngameScene::kName, IngameScene::make);
     for (const char* s : {"bonus_appear", "bonus_tap", "clink", "gameover", "level_up", "match_1", "match_2", "newrow",
                           "prisea", "shot", "stampdown"})
       SoundManager::addSound(s);
     seedRandom(7);
-    GameBoard::resetModuleState();
   }
   ~ControlsGame() {
     g.h->composer().removeAll();
-    IngameScene::resetModuleState();
   }
   ControlsGame(const ControlsGame&) = delete;
   ControlsGame& operator=(const ControlsGame&) = delete;
