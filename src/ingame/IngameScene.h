@@ -2,7 +2,9 @@
 // The screen on which a game is played: the board in its frame, the row timer
 // bar, the next-colour cell, the level and slow-time clock displays, the score
 // display with its flying pops, the pause menu, the bonus help popups and the
-// result popup. Entered with the parameter `mode` ("classic", "super",
+// result popup. The scene owns the game of the rules, advances it by each
+// frame's time while nothing holds it, applies the board's inputs to it, and
+// shows its outcomes on the board and around it. Entered with the parameter `mode` ("classic", "super",
 // "frozen"; "super" when absent); resumes the mode's saved game, saves it when
 // the player leaves through the pause menu (and when the system suspends or
 // closes the application), deletes it at game over. Built afresh on each
@@ -15,11 +17,12 @@
 #include <vector>
 
 #include "core/GameBoard.h"
-#include "core/MyTimer.h"
 #include "core/TimerBar.h"
 #include "engine/anim/Timer.h"
 #include "engine/anim/Transition.h"
+#include "engine/Subscription.h"
 #include "engine/scene/Scene.h"
+#include "model/Game.h"
 #include "persistence/GameDataManager.h"
 #include "ui/LayoutGroup.h"
 
@@ -54,6 +57,8 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   void createGameboard();
   void loadGame();
   void startGame(const std::optional<SavedGame>& record = std::nullopt);
+  // The game of the rules now played (null between games).
+  const model::Game* game() const { return game_ ? &*game_ : nullptr; }
   void onPause(std::optional<std::string> reason = std::nullopt);
   void onResume();
   void saveGame();
@@ -65,7 +70,8 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   static constexpr double kAutosaveRestMs = 100;  // how often a moving board is looked at again
   void gameOver(int finalScore);
   void endGame();
-  void resetGame();
+  // A new game in place of the one played: a fresh one, or the saved one given.
+  void resetGame(const std::optional<SavedGame>& record = std::nullopt);
   void onQuit();
   void goBackMain();
   void getBonus(const std::string& color);
@@ -78,18 +84,15 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   void addScore(long long points);
   // The score as displayed; it lags behind the board's while pops fly.
   long long score() const;
-  void showComboEffect(const engine::Json& fields);
   void playSpark(double y);
 
   // Levels, the clock and slow time.
-  void checkLevel(long long total);
   void setLevel(int value);
   void showLevel(int value);
   void updateClock(const std::string& text);
   void showClock();
   void hideClock();
   void resetLevelView();
-  void onSlow(int seconds = 15);
 
   // A delayed call and a tween the scene records, so that leaving cancels them.
   engine::TimerHandle delay(double ms, std::function<void()> fn);
@@ -108,7 +111,6 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   std::shared_ptr<ActionButton> btnPause;
   int level = 1;
   int slowTime = 0;
-  std::unique_ptr<MyTimer> slowTimer;
   std::shared_ptr<engine::Group> levelView;
   std::shared_ptr<engine::Group> clockView;
   std::shared_ptr<ScoreView> scoreView;
@@ -142,18 +144,26 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   void buildTimerBar();
   void buildResultPopup();
   void wireBoard();
-  void startSlowTimer(int seconds);
-  void dropSlowTimer();
+  // Each frame: the game's clock moves on by the frame's time, in whole milliseconds.
+  void onFrame(double timeMs);
+  // What the game did, on the board and around it.
+  void showOutcomes(const model::Outcomes& outcomes);
+  void showTimer();
+  void startSlowTime(int seconds);
   void endSlowTime();
-  void popsFor(const engine::Json& fields);
+  void popsFor(const model::Scored& scored);
+  void showChainStep(const model::ChainStep& step);
+  void showBonusEffect(const model::BonusTriggered& bonus);
   void newEffects();
   void endEffects();
   void openResult(long long finalScore, long long best);
   void onShare();
   void cancelPending();
   void prune();
-  // The pause is the board's (its bonus collection), ended by its "getBonus".
-  bool boardPaused_ = false;
+  std::optional<model::Game> game_;
+  engine::Subscription frame_;
+  std::optional<double> lastFrameMs_;
+  double carryMs_ = 0;  // the fraction of a millisecond the game has not had yet
   // The running bonus-help task, ended when the scene goes.
   std::function<void()> helpTaskDone_;
   // Counts the games of the visit; a banner's late callback for an old game does nothing.
