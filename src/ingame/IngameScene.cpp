@@ -1,7 +1,9 @@
 #include "ingame/IngameScene.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include "base/Services.h"
 #include "core/SharedRandom.h"
@@ -23,7 +25,11 @@
 #include "ingame/ScoreFonts.h"
 #include "ingame/ScoreText.h"
 #include "ingame/ScoreView.h"
+#include "base/Envelope.h"
+#include "model/Replay.h"
+#include "persistence/GameConfig.h"
 #include "persistence/Queue.h"
+#include "persistence/ReplayStore.h"
 #include "persistence/ScoreManager.h"
 #include "persistence/SettingManager.h"
 #include "ui/ActionButton.h"
@@ -377,7 +383,13 @@ void IngameScene::startGame(const std::optional<SavedGame>& record) {
   config.rows = gameBoard->numRows();
   config.dropFall = gameBoard->dropFall();
   std::optional<model::Record> saved;
+  resumedFrom_ = nullptr;
+  shots_ = 0;
+  tally_ = GameTally{};
   if (record) {
+    SavedGame stored = *record;
+    stored.mode = gameMode;
+    resumedFrom_ = makeSavedGameRecord(stored);
     model::Record r;
     r.level = record->level;
     r.score = record->score;
@@ -430,6 +442,8 @@ void IngameScene::showOutcomes(const model::Outcomes& outcomes) {
   if (!game_ || !gameBoard) return;
   auto keep = shared_from_this();
   gameBoard->play(outcomes);
+  shots_ += model::countShots(outcomes);
+  tally_.add(outcomes);
   bool changed = false;
   for (const auto& outcome : outcomes) {
     if (isLeft || !game_) return;
@@ -553,7 +567,37 @@ void IngameScene::autosave(bool now) {
   });
 }
 
+namespace {
+// UTC now, ISO 8601 to the second.
+std::string isoNow() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+}  // namespace
+
+void IngameScene::recordGame() {
+  if (!game_) return;
+  const model::Replay replay = model::recordReplay(*game_, resumedFrom_, shots_, isoNow());
+  replays::save(replay);
+  Statistics statistics = Statistics::load();
+  statistics.addGame(game_->config().mode, game_->score(), game_->now(), tally_);
+  statistics.save();
+  // A new record of this game sends this game's replay.
+  const GameConfig& config = gameConfig();
+  std::string text = envelope::wrap(model::writeReplay(replay), {config.checkSaltLead, config.checkSaltTrail});
+  GameNetworkFunction::setReplayProvider(
+      [text = std::move(text), mode = gameMode, score = replay.score](const std::string& m, int s) -> std::optional<std::string> {
+        if (m != mode || s != score) return std::nullopt;
+        return text;
+      });
+}
+
 void IngameScene::gameOver(int finalScore) {
+  recordGame();
   timerBar->stop();
   playing = false;
   if (slowTime > 0) {

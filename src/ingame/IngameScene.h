@@ -24,6 +24,7 @@
 #include "engine/scene/Scene.h"
 #include "model/Game.h"
 #include "persistence/GameDataManager.h"
+#include "persistence/Statistics.h"
 #include "ui/LayoutGroup.h"
 
 namespace tintara {
@@ -160,7 +161,14 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   void onShare();
   void cancelPending();
   void prune();
+  // Keeps the finished game: its replay, the statistics and the replay a new record sends.
+  void recordGame();
   std::optional<model::Game> game_;
+  // The saved-game record the game resumed from (null for a new game), its shots so far
+  // and its share of the statistics.
+  nlohmann::json resumedFrom_ = nullptr;
+  int shots_ = 0;
+  GameTally tally_;
   engine::Subscription frame_;
   std::optional<double> lastFrameMs_;
   double carryMs_ = 0;  // the fraction of a millisecond the game has not had yet
