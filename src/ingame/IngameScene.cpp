@@ -36,6 +36,7 @@
 #include "ui/Device.h"
 #include "ui/Globals.h"
 #include "ui/PlayerSettings.h"
+#include "ui/PopupStyle.h"
 #include "ui/SoundManager.h"
 #include "ui/TextureManager.h"
 #include "ui/Toast.h"
@@ -142,6 +143,8 @@ void IngameScene::onCreate(const engine::SceneEvent& event) {
     engine::log("IngameScene: unknown mode " + gameMode + ", playing super");
     gameMode = "super";
   }
+  driver_ = event.params.is_object() ? driverFor(event.params) : std::nullopt;
+  if (driver_) gameMode = std::string(model::modeName(driver_->config.mode));
   buildLayout();
   buildLevelAndScore();
   buildPauseMenu();
@@ -150,6 +153,11 @@ void IngameScene::onCreate(const engine::SceneEvent& event) {
   createGameboard();
   buildResultPopup();
   ModeLabel::make(view(), *gui, gameMode, boardParams.top);
+  keys_ = app().runtime().addKeyListener([w = weak()](const engine::KeyEvent& e) {
+    auto self = w.lock();
+    return self && !self->isLeft && self->onDrivenKey(e);
+  });
+  showLabel();
 }
 
 void IngameScene::buildLayout() {
@@ -236,6 +244,7 @@ void IngameScene::buildNextColor() {
   nextColor->addEventListener("onChangeColor", [w = weak()](const engine::Event&) {
     auto self = w.lock();
     if (!self || self->isLeft || !self->game_ || !self->playing || self->pauseReason) return;
+    if (self->driver_) return self->playerInterrupts();
     self->showOutcomes(self->game_->tapNextColor());
   });
 }
@@ -274,11 +283,13 @@ void IngameScene::wireBoard() {
   inputs.shoot = [w = weak()](int column) {
     auto self = w.lock();
     if (!self || self->isLeft || !self->game_ || !self->playing || self->pauseReason) return;
+    if (self->driver_) return self->playerInterrupts();
     self->showOutcomes(self->game_->shoot(column));
   };
   inputs.tapCell = [w = weak()](int row, int column) {
     auto self = w.lock();
     if (!self || self->isLeft || !self->game_ || !self->playing || self->pauseReason) return;
+    if (self->driver_) return self->playerInterrupts();
     self->showOutcomes(self->game_->tapCell(row, column));
   };
   gameBoard->setInputs(std::move(inputs));
@@ -326,6 +337,7 @@ void IngameScene::onHide(const engine::SceneEvent& event) {
   cancelPending();
   endEffects();
   frame_.reset();
+  keys_.reset();
   if (timerBar) timerBar->pause();
   app().composer().removeScene(kName);
   SettingManager::instance().save();
@@ -357,6 +369,11 @@ void IngameScene::onQuit() { goBackMain(); }
 // --- the game ------------------------------------------------------------------------
 
 void IngameScene::loadGame() {
+  // A driven game plays from its own start, never from the player's saved game.
+  if (driver_) {
+    startGame();
+    return;
+  }
   const GameDataManager::Result result = GameDataManager::instance().getData(gameMode);
   if (result.modified) {
     NotificationOptions notice;
@@ -383,10 +400,14 @@ void IngameScene::startGame(const std::optional<SavedGame>& record) {
   config.rows = gameBoard->numRows();
   config.dropFall = gameBoard->dropFall();
   std::optional<model::Record> saved;
+  if (driver_) {
+    config = driver_->config;
+    saved = driver_->resumed;
+  }
   resumedFrom_ = nullptr;
   shots_ = 0;
   tally_ = GameTally{};
-  if (record) {
+  if (record && !driver_) {
     SavedGame stored = *record;
     stored.mode = gameMode;
     resumedFrom_ = makeSavedGameRecord(stored);
@@ -401,6 +422,7 @@ void IngameScene::startGame(const std::optional<SavedGame>& record) {
   }
   gameBoard->showGame(nullptr);
   game_.emplace(config, saved);
+  gameBoard->setAnimationSpeed(speed());
   gameBoard->showGame(&*game_);
   level = game_->level();
   clockView->setVisible(false);
@@ -423,11 +445,14 @@ void IngameScene::onFrame(double timeMs) {
   }
   const double dt = lastFrameMs_ ? std::max(0.0, timeMs - *lastFrameMs_) : 0;
   lastFrameMs_ = timeMs;
-  carryMs_ += dt;
+  carryMs_ += dt * speed();
   const double whole = std::floor(carryMs_);
   carryMs_ -= whole;
   auto keep = shared_from_this();
-  if (whole > 0) showOutcomes(game_->advance(static_cast<model::Ms>(whole)));
+  if (whole > 0) {
+    const auto ms = static_cast<model::Ms>(whole);
+    showOutcomes(driver_ && driver_->frame ? driver_->frame(*game_, ms) : game_->advance(ms));
+  }
   showTimer();
 }
 
@@ -534,8 +559,8 @@ std::optional<bool> IngameScene::onSystemEvent(const engine::SystemEvent& event)
 }
 
 void IngameScene::saveGame() {
-  // A game that is over (or gone) has nothing to resume.
-  if (!game_ || game_->isOver() || showResult) return;
+  // A game that is over (or gone) has nothing to resume; a driven one is not the player's.
+  if (!game_ || game_->isOver() || showResult || driver_) return;
   const model::Record r = game_->snapshot();
   SavedGame game;
   game.mode = gameMode;
@@ -549,7 +574,7 @@ void IngameScene::saveGame() {
 }
 
 void IngameScene::autosave(bool now) {
-  if (isLeft || !playing || showResult || !game_ || game_->isOver()) return;
+  if (isLeft || !playing || showResult || !game_ || game_->isOver() || driver_) return;
   if (now) {
     saveGame();
     lastAutosaveMs_ = app().runtime().timeMs();
@@ -597,7 +622,6 @@ void IngameScene::recordGame() {
 }
 
 void IngameScene::gameOver(int finalScore) {
-  recordGame();
   timerBar->stop();
   playing = false;
   if (slowTime > 0) {
@@ -605,6 +629,20 @@ void IngameScene::gameOver(int finalScore) {
     hideClock();
   }
   timerBar->setSpeedScale(1);
+  if (driver_) {
+    // A driven game writes nothing: it goes on with the next one, or shows its result.
+    if (driver_->next) {
+      auto next = driverFor(*driver_->next);
+      if (!next) return goBackMain();
+      delay(0, [this, next = std::move(*next)]() mutable { playDriven(std::move(next)); });
+      return;
+    }
+    showResult = true;
+    SoundManager::playSound("gameover");
+    openResult(finalScore, ScoreManager::instance().getHighScore(gameMode));
+    return;
+  }
+  recordGame();
   const long long best = ScoreManager::instance().checkNewHighScore(gameMode, finalScore).previousBest;
   showResult = true;
   GameDataManager::instance().removeData(gameMode);
@@ -616,6 +654,66 @@ void IngameScene::gameOver(int finalScore) {
   } else {
     openResult(finalScore, best);
   }
+}
+
+void IngameScene::playDriven(GameDriver driver) {
+  driver_ = std::move(driver);
+  gameMode = std::string(model::modeName(driver_->config.mode));
+  showResult = false;
+  if (popupResult && popupResult->isVisible()) popupResult->hide();
+  resetGame();
+  showLabel();
+}
+
+void IngameScene::setSpeed(int value) {
+  if (!driver_) return;
+  driver_->speed = value >= 4 ? 4 : value >= 2 ? 2 : 1;
+  if (gameBoard) gameBoard->setAnimationSpeed(driver_->speed);
+}
+
+bool IngameScene::onDrivenKey(const engine::KeyEvent& e) {
+  if (!driver_) return false;
+  const std::string& k = e.keyName;
+  const bool speedKey = k == "1" || k == "2" || k == "4" || k == kSpeedDownKey || k == kSpeedUpKey;
+  if (e.phase != engine::KeyPhase::Down) return speedKey;
+  if (k == "1" || k == "2" || k == "4") {
+    setSpeed(k[0] - '0');
+    return true;
+  }
+  if (k == kSpeedDownKey || k == kSpeedUpKey) {
+    const int now = speed();
+    setSpeed(k == kSpeedUpKey ? now * 2 : std::max(1, now / 2));
+    return true;
+  }
+  // The pause key pauses as usual; any other key of the player ends a demo.
+  if (k == "back" || k == "p" || k == "pad_start") return false;
+  if (driver_->endsOnPlayerInput && playing) {
+    playerInterrupts();
+    return true;
+  }
+  return false;
+}
+
+void IngameScene::playerInterrupts() {
+  if (driver_ && driver_->endsOnPlayerInput) goBackMain();
+}
+
+void IngameScene::showLabel() {
+  if (label_) label_->removeSelf();
+  label_.reset();
+  if (!driver_ || driver_->label.empty() || !gui) return;
+  engine::TextOptions options;
+  options.text = driver_->label;
+  options.font = popupstyle::kFont;
+  options.fontSize = ModeLabel::kFontSize * ds();
+  options.align = engine::TextAlign::Center;
+  options.bold = true;
+  label_ = app().display().newText(&view(), options);
+  label_->setName(kDrivenLabel);
+  label_->setTextColor(popupstyle::kTitleGold[0], popupstyle::kTitleGold[1], popupstyle::kTitleGold[2], 255);
+  // At the top of the screen, in the band between the heads-up and the board.
+  const engine::Bounds plate = gui->get("next_bg")->contentBounds();
+  label_->setPosition(app().display().contentWidth() / 2, (plate.yMax + boardParams.top) / 2);
 }
 
 void IngameScene::openResult(long long finalScore, long long best) {

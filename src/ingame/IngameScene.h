@@ -4,7 +4,12 @@
 // display with its flying pops, the pause menu, the bonus help popups and the
 // result popup. The scene owns the game of the rules, advances it by each
 // frame's time while nothing holds it, applies the board's inputs to it, and
-// shows its outcomes on the board and around it. Entered with the parameter `mode` ("classic", "super",
+// shows its outcomes on the board and around it.
+//
+// A game may be driven instead (a replay watched, the bot's demo; see
+// GameDrivers.h): the driver moves the game on each frame, the player's
+// touches are no inputs, the keys 1, 2 and 4 (and the shoulder buttons) set
+// the speed, a label says what plays, and nothing is written. Entered with the parameter `mode` ("classic", "super",
 // "frozen"; "super" when absent); resumes the mode's saved game, saves it when
 // the player leaves through the pause menu (and when the system suspends or
 // closes the application), deletes it at game over. Built afresh on each
@@ -17,9 +22,11 @@
 #include <vector>
 
 #include "core/GameBoard.h"
+#include "ingame/GameDrivers.h"
 #include "core/TimerBar.h"
 #include "engine/anim/Timer.h"
 #include "engine/anim/Transition.h"
+#include "engine/display/Text.h"
 #include "engine/Subscription.h"
 #include "engine/scene/Scene.h"
 #include "model/Game.h"
@@ -60,6 +67,16 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   void startGame(const std::optional<SavedGame>& record = std::nullopt);
   // The game of the rules now played (null between games).
   const model::Game* game() const { return game_ ? &*game_ : nullptr; }
+  // A driven game in place of the one on screen.
+  void playDriven(GameDriver driver);
+  bool isDriven() const { return driver_.has_value(); }
+  // Game time per frame time of a driven game: 1, 2 or 4.
+  int speed() const { return driver_ ? driver_->speed : 1; }
+  void setSpeed(int speed);
+  // The key names that step the speed down and up.
+  static inline const char* const kSpeedDownKey = "pad_leftshoulder";
+  static inline const char* const kSpeedUpKey = "pad_rightshoulder";
+  static inline const char* const kDrivenLabel = "drivenLabel";
   void onPause(std::optional<std::string> reason = std::nullopt);
   void onResume();
   void saveGame();
@@ -164,6 +181,13 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   // Keeps the finished game: its replay, the statistics and the replay a new record sends.
   void recordGame();
   std::optional<model::Game> game_;
+  std::optional<GameDriver> driver_;
+  engine::Subscription keys_;
+  std::shared_ptr<engine::Text> label_;
+  bool onDrivenKey(const engine::KeyEvent& e);
+  // A touch or key of the player during a demo ends it.
+  void playerInterrupts();
+  void showLabel();
   // The saved-game record the game resumed from (null for a new game), its shots so far
   // and its share of the statistics.
   nlohmann::json resumedFrom_ = nullptr;

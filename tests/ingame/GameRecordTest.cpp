@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "SceneFixture.h"
+#include "ingame/GameDrivers.h"
 #include "ingame/PopupResult.h"
 #include "model/Replay.h"
 #include "persistence/ReplayStore.h"
@@ -114,6 +115,105 @@ TEST(ScenePlay, AScriptedGameEndsInTheSameDumpTwiceWithOrWithoutAnimations) {
   EXPECT_EQ(finalDump(false, 1000.0 / 60), first) << "the same game twice";
   EXPECT_EQ(finalDump(true, 1000.0 / 60), first) << "reduced motion changes nothing in the game";
   EXPECT_GT(first["inputs"].get<int>(), 0);
+}
+
+// A driver that plays recorded inputs at their times, as a replay is watched.
+GameDriver replayDriver(const model::Config& config, std::vector<model::Input> inputs) {
+  GameDriver driver;
+  driver.config = config;
+  driver.label = "REPLAY";
+  auto next = std::make_shared<std::size_t>(0);
+  driver.frame = [inputs = std::move(inputs), next](model::Game& game, model::Ms ms) {
+    model::Outcomes out;
+    auto add = [&](model::Outcomes more) { out.insert(out.end(), more.begin(), more.end()); };
+    const model::Ms target = game.now() + ms;
+    while (*next < inputs.size() && inputs[*next].at <= target) {
+      add(game.advance(inputs[*next].at - game.now()));
+      add(game.apply(inputs[*next]));
+      ++*next;
+    }
+    add(game.advance(target - game.now()));
+    return out;
+  };
+  return driver;
+}
+
+// What a finished game shows, for comparing two.
+engine::Json endOf(IngameScene& s) {
+  engine::Json board = s.dumpState()["board"];
+  return {{"grid", board["grid"]}, {"score", s.game()->score()}, {"over", s.game()->isOver()}};
+}
+
+TEST(DrivenGame, ARecordedGameDrivenAgainEndsAsItDidAtAnySpeedAndWritesNothing) {
+  for (const int speed : {1, 4}) {
+    SCOPED_TRACE(speed);
+    SceneEngine e(kWidth, kHeight);
+    auto s = e.enter("super");
+    ASSERT_TRUE(e.settle());
+    for (int column : {3, 3, 5, 1, 7, 2, 6}) {
+      e.shoot(column);
+      e.h.advance(300);
+    }
+    ASSERT_TRUE(playToTheEnd(e, 4));
+    const engine::Json recorded = endOf(*s);
+    const model::Config config = s->game()->config();
+    const auto inputs = s->game()->inputs();
+    const model::Ms length = s->game()->now();
+    e.h.advance(600);
+    const auto replaysBefore = replays::list().size();
+    const auto gamesBefore = Statistics::load().of(model::Mode::Super).games;
+    std::filesystem::remove(e.documents() / GameDataManager::fileName("super"));
+
+    GameDriver driver = replayDriver(config, inputs);
+    driver.speed = speed;
+    s->playDriven(std::move(driver));
+    ASSERT_TRUE(s->isDriven());
+    EXPECT_EQ(s->speed(), speed);
+    EXPECT_DOUBLE_EQ(s->gameBoard->animationSpeed(), speed);
+    double frames = 0;
+    while (!s->game()->isOver() && frames < 20000) {
+      e.h.frames(1);
+      // The player's touches are no inputs of a replay.
+      if (static_cast<int>(++frames) % 50 == 0) e.shoot(1);
+    }
+    ASSERT_TRUE(s->game()->isOver());
+    EXPECT_EQ(endOf(*s), recorded);
+    EXPECT_EQ(s->game()->inputs(), inputs) << "the recorded inputs and nothing else";
+    EXPECT_NEAR(frames, static_cast<double>(length) / speed / (1000.0 / 60), 30) << "speed times faster";
+    e.h.advance(5000);
+    EXPECT_TRUE(s->showResult) << "the result of a driven game without a next one";
+    EXPECT_EQ(replays::list().size(), replaysBefore) << "no replay";
+    EXPECT_EQ(Statistics::load().of(model::Mode::Super).games, gamesBefore) << "no statistics";
+    EXPECT_FALSE(e.hasSaveFile("super")) << "no saved game";
+  }
+}
+
+TEST(DrivenGame, SpeedKeysAndTheLabelAndADemoEndsAtThePlayersTouch) {
+  SceneEngine e(kWidth, kHeight);
+  auto s = e.enter("classic");
+  GameDriver demo = replayDriver({model::Mode::Classic, 9, s->gameBoard->numColumns(), s->gameBoard->numRows()}, {});
+  demo.endsOnPlayerInput = true;
+  demo.label = "DEMO";
+  s->playDriven(std::move(demo));
+  std::shared_ptr<engine::DisplayObject> label;
+  for (const auto& child : s->view().children())
+    if (child->name() == IngameScene::kDrivenLabel) label = child;
+  ASSERT_TRUE(label);
+  EXPECT_LT(label->y(), s->gameBoard->y()) << "above the board";
+  struct Step {
+    const char* key;
+    int speed;
+  } steps[] = {{"4", 4}, {"1", 1}, {"2", 2}, {IngameScene::kSpeedUpKey, 4}, {IngameScene::kSpeedUpKey, 4},
+               {IngameScene::kSpeedDownKey, 2}, {IngameScene::kSpeedDownKey, 1}, {IngameScene::kSpeedDownKey, 1}};
+  for (const Step& step : steps) {
+    e.h.press(step.key);
+    EXPECT_EQ(s->speed(), step.speed) << step.key;
+  }
+  EXPECT_FALSE(e.inMenu());
+  ASSERT_TRUE(e.settle());
+  e.shoot(2);
+  e.h.advance(600);
+  EXPECT_TRUE(e.inMenu()) << "the player's touch ends the demo";
 }
 
 }  // namespace
