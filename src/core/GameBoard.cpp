@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 
-#include "base/Services.h"
 #include "core/BoardSound.h"
 #include "core/ColorCell.h"
 #include "engine/Engine.h"
@@ -17,12 +16,6 @@
 namespace tintara {
 
 namespace {
-
-// What outlives one board: when a match sound last played.
-struct BoardState {
-  std::optional<double> lastMatch;
-};
-std::optional<double>& lastMatchSlot() { return services().get<BoardState>().lastMatch; }
 
 // Size on screen, scale included.
 double spriteWidth(const engine::DisplayObject& s) { return s.width() * s.xScale(); }
@@ -54,8 +47,6 @@ const ColorBoard& emptyGrid() {
 }
 
 }  // namespace
-
-std::optional<double> GameBoard::lastMatchSoundTime() { return lastMatchSlot(); }
 
 std::shared_ptr<GameBoard> GameBoard::create(const BoardArea& params) {
   auto board = std::make_shared<GameBoard>(params);
@@ -375,8 +366,6 @@ void GameBoard::show(const model::Outcome& outcome) {
             removeIce(*record);
           }
         } else if constexpr (std::is_same_v<E, model::RemovalStarted>) {
-          const double now = app().runtime().timeMs();
-          lastMatchSlot() = now;
           playBoardSound("match_" + std::to_string(e.matchSound), SoundCues::nameOf(SoundCue::Match, std::max(1, chain_)));
           for (const auto& group : e.groups) {
             CellPtr bonus = group.bonusAt ? at(*group.bonusAt) : nullptr;

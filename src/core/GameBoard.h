@@ -102,10 +102,6 @@ class GameBoard : public engine::Group {
   };
   TextPosition findPositionForTransitionText(const std::vector<model::Place>& places) const;
 
-  // When a match sound last played (an entry of the services object): two
-  // matches within a second may voice the second one.
-  static std::optional<double> lastMatchSoundTime();
-
  private:
   void snapRowSeams();
   void build();

@@ -182,7 +182,7 @@ void IngameScene::buildLayout() {
   boardParams.right = right->contentBounds().xMin;
   btnPause = gui->get<ActionButton>("btnPause");
   btnPause->addEventListener("performAction", [w = weak()](const engine::Event&) {
-    if (auto self = w.lock(); self && !self->isLeft) self->showPauseMenu("user");
+    if (auto self = w.lock(); self && !self->isLeft) self->showPauseMenu(PauseReason::User);
   });
 }
 
@@ -513,12 +513,14 @@ void IngameScene::showOutcomes(const model::Outcomes& outcomes) {
   if (changed && &outcomes != &game_->opening()) autosave();
 }
 
-void IngameScene::onPause(std::optional<std::string> reason) {
+const char* pauseReasonText(PauseReason reason) { return reason == PauseReason::User ? "user" : "unknow"; }
+
+void IngameScene::onPause(PauseReason reason) {
   if (pauseReason) return;
   // The game holds where it is: a shot in flight lands after the resume.
   if (game_) game_->pause();
   lastFrameMs_.reset();
-  pauseReason = reason.value_or("unknow");
+  pauseReason = reason;
   showTimer();
   autosave(true);
 }
@@ -531,9 +533,9 @@ void IngameScene::onResume() {
   showTimer();
 }
 
-void IngameScene::showPauseMenu(std::optional<std::string> reason) {
+void IngameScene::showPauseMenu(PauseReason reason) {
   if (showResult || !playing || menuIngame->locked() || menuIngame->isVisible()) return;
-  onPause(std::move(reason));
+  onPause(reason);
   menuIngame->show();
 }
 
@@ -976,7 +978,7 @@ engine::Json IngameScene::dumpState() const {
   engine::Json out = engine::Json::object();
   out["mode"] = gameMode;
   out["playing"] = playing;
-  out["pauseReason"] = pauseReason ? engine::Json(*pauseReason) : engine::Json(nullptr);
+  out["pauseReason"] = pauseReason ? engine::Json(pauseReasonText(*pauseReason)) : engine::Json(nullptr);
   out["level"] = level;
   out["slowTime"] = slowTime;
   out["score"] = {{"board", game_ ? game_->score() : 0}, {"displayed", score()}};

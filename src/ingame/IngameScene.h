@@ -46,6 +46,11 @@ class ScoreText;
 class ScoreView;
 struct TaskArgs;
 
+// Why the game is held: the player's pause button, or anything else (the back
+// key, the system, a help popup); shown in dumps as "user" and "unknow".
+enum class PauseReason { User, Other };
+const char* pauseReasonText(PauseReason reason);
+
 class IngameScene : public engine::Scene, public std::enable_shared_from_this<IngameScene> {
  public:
   static constexpr const char* kName = "IngameScene";
@@ -77,7 +82,7 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   static inline const char* const kSpeedDownKey = "pad_leftshoulder";
   static inline const char* const kSpeedUpKey = "pad_rightshoulder";
   static inline const char* const kDrivenLabel = "drivenLabel";
-  void onPause(std::optional<std::string> reason = std::nullopt);
+  void onPause(PauseReason reason = PauseReason::Other);
   void onResume();
   void saveGame();
   // Saves the running game through the save queue after a change: at once when `now`
@@ -95,7 +100,7 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   void getBonus(const std::string& color);
   void showBonusHelp(const std::string& color, TaskArgs& task);
   // The pause button and the back key: pause and show the pause menu.
-  void showPauseMenu(std::optional<std::string> reason = std::nullopt);
+  void showPauseMenu(PauseReason reason = PauseReason::Other);
 
   // The score display and its pops.
   void setScore(long long value);
@@ -140,7 +145,7 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   double pLevel = 0;  // x of the anchor: the right edge of next_bg
   bool playing = false;
   bool showResult = false;
-  std::optional<std::string> pauseReason;
+  std::optional<PauseReason> pauseReason;
   double enterTime = 0;
   double playTime = 0;
   std::vector<engine::TimerHandle> timers;

@@ -201,7 +201,7 @@ TEST_F(IngameSceneTest, QuittingThroughThePauseMenuDuringSlowTimeResumesEverythi
   const std::string color = s->game()->currentColor();
 
   e.tapOn(*s->btnPause);
-  EXPECT_EQ(s->pauseReason.value_or(""), "user");
+  EXPECT_EQ((s->pauseReason ? std::string(pauseReasonText(*s->pauseReason)) : std::string()), "user");
   e.h.advance(400);
   const double progress = s->timerBar->getProgress();
   e.tapOn(*s->menuIngame->btnMainmenu());
@@ -242,8 +242,8 @@ TEST_F(IngameSceneTest, PausingStopsTheRowTimerAndTheClockAndPausesDoNotNest) {
   e.h.advance(2100);
   const int slowLeft = s->slowTime;
   s->onPause();
-  s->onPause(std::string("user"));
-  EXPECT_EQ(s->pauseReason.value_or(""), "unknow") << "a second pause is ignored";
+  s->onPause(PauseReason::User);
+  EXPECT_EQ((s->pauseReason ? std::string(pauseReasonText(*s->pauseReason)) : std::string()), "unknow") << "a second pause is ignored";
   const double progress = s->timerBar->getProgress();
   e.h.advance(5000);
   EXPECT_DOUBLE_EQ(s->timerBar->getProgress(), progress);
@@ -265,7 +265,7 @@ TEST_F(IngameSceneTest, AShotInFlightWhenThePauseMenuOpensResolvesNothingUntilRe
   const model::Ms before = s->game()->now();
   e.shoot(3);
   e.h.advance(50);
-  s->showPauseMenu("user");
+  s->showPauseMenu(PauseReason::User);
   e.h.advance(3000);
   EXPECT_EQ(s->game()->now(), before + 50) << "the game's clock stood still";
   EXPECT_EQ(s->game()->score(), 0);
@@ -283,7 +283,7 @@ TEST_F(IngameSceneTest, AShotInFlightWhenThePauseMenuOpensResolvesNothingUntilRe
 TEST_F(IngameSceneTest, TheBackKeyPausesWithTheMenuAndIsIgnoredWhileTheMenuFlies) {
   auto s = e.enter("classic");
   e.h.pressBack();
-  EXPECT_EQ(s->pauseReason.value_or(""), "unknow");
+  EXPECT_EQ((s->pauseReason ? std::string(pauseReasonText(*s->pauseReason)) : std::string()), "unknow");
   EXPECT_TRUE(s->menuIngame->locked()) << "the menu is flying in";
   e.h.pressBack();
   e.h.advance(400);
@@ -510,7 +510,7 @@ TEST_F(IngameSceneTest, DumpShowsWhereToAimAndWhatCanBeTapped) {
     return out;
   };
   EXPECT_EQ(names(), (std::vector<std::string>{"btnPause", "NextColorCell"}));
-  s->showPauseMenu("user");
+  s->showPauseMenu(PauseReason::User);
   e.h.advance(400);
   EXPECT_EQ(names(), (std::vector<std::string>{"btnResume", "btnMainmenu"})) << "the menu covers the screen";
   EXPECT_EQ(popupsOnScreen(e.h->stage()), engine::Json::array({"MenuIngame"}));

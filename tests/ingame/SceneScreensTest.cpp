@@ -124,7 +124,7 @@ TEST(SceneScreens, EachMomentAtBothSizes) {
     EXPECT_TRUE(onScreen(s->nextColor->badge()->contentBounds(), size.w, size.h));
     s->nextColor->setCount(0);
 
-    s->showPauseMenu("user");
+    s->showPauseMenu(PauseReason::User);
     e.h.advance(400);
     EXPECT_TRUE(onScreen(s->menuIngame->content()->contentBounds(), size.w, size.h));
     shot("pause");
