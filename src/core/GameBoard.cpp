@@ -48,20 +48,21 @@ const ColorBoard& emptyGrid() {
 
 }  // namespace
 
-std::shared_ptr<GameBoard> GameBoard::create(const BoardArea& params) {
-  auto board = std::make_shared<GameBoard>(params);
+std::shared_ptr<GameBoard> GameBoard::create(const BoardArea& params, std::optional<Size> size) {
+  auto board = std::make_shared<GameBoard>(params, size);
   board->build();
   return board;
 }
 
-GameBoard::GameBoard(const BoardArea& area)
+GameBoard::GameBoard(const BoardArea& area, std::optional<Size> size)
     : engine::Group(app().display().context()),
       params_(area),
       cellSize_(rules::kCellSize * device().deviceScale),
       boardMargin_(rules::kBoardMargin * device().deviceScale),
       areaWidth_(area.right - area.left),
       areaHeight_(area.bottom - area.top),
-      cells_(rules::columnsForWidth(areaWidth_, cellSize_), rules::rowsForHeight(areaHeight_, cellSize_)) {
+      cells_(size ? std::max(1, size->columns) : rules::columnsForWidth(areaWidth_, cellSize_),
+             size ? std::max(1, size->rows) : rules::rowsForHeight(areaHeight_, cellSize_)) {
   numColumns_ = cells_.width();
   numRows_ = cells_.height();
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,14 @@ struct BoardArea {
 
 class GameBoard : public engine::Group {
  public:
-  static std::shared_ptr<GameBoard> create(const BoardArea& params);
-  explicit GameBoard(const BoardArea& params);  // use create()
+  // A board of the size the area holds, or of the size given (a game played
+  // on another grid, such as a replay's), laid out from the area's top left.
+  struct Size {
+    int columns = 0;
+    int rows = 0;
+  };
+  static std::shared_ptr<GameBoard> create(const BoardArea& params, std::optional<Size> size = std::nullopt);
+  GameBoard(const BoardArea& params, std::optional<Size> size);  // use create()
   ~GameBoard() override;
 
   // Geometry.

@@ -144,6 +144,7 @@ void IngameScene::onCreate(const engine::SceneEvent& event) {
     gameMode = "super";
   }
   driver_ = event.params.is_object() ? driverFor(event.params) : std::nullopt;
+  if (driver_) drivenParams_ = event.params;
   if (driver_) gameMode = std::string(model::modeName(driver_->config.mode));
   buildLayout();
   buildLevelAndScore();
@@ -259,7 +260,10 @@ void IngameScene::buildTimerBar() {
 }
 
 void IngameScene::createGameboard() {
-  gameBoard = GameBoard::create(boardParams);
+  // A driven game is shown on its own grid, whatever this screen would hold.
+  std::optional<GameBoard::Size> size;
+  if (driver_) size = GameBoard::Size{driver_->config.columns, driver_->config.rows};
+  gameBoard = GameBoard::create(boardParams, size);
   levelView->setVisible(true);
   view().insert(gameBoard);
   if (auto rect = gui->rect("pBoard")) {
@@ -301,6 +305,12 @@ void IngameScene::buildResultPopup() {
     auto self = w.lock();
     if (!self || self->isLeft) return;
     self->showResult = false;
+    if (self->driver_) {
+      // A driven game plays again from its start: a fresh driver from the same parameters.
+      auto again = self->drivenParams_ ? driverFor(*self->drivenParams_) : std::nullopt;
+      if (!again) return self->goBackMain();
+      self->driver_ = std::move(again);
+    }
     self->resetGame();
     SoundManager::playBackgroundMusic("bgmingame");
   });
@@ -636,7 +646,10 @@ void IngameScene::gameOver(int finalScore) {
     if (driver_->next) {
       auto next = driverFor(*driver_->next);
       if (!next) return goBackMain();
-      delay(0, [this, next = std::move(*next)]() mutable { playDriven(std::move(next)); });
+      delay(0, [this, params = *driver_->next, next = std::move(*next)]() mutable {
+        playDriven(std::move(next));
+        drivenParams_ = std::move(params);
+      });
       return;
     }
     showResult = true;
@@ -660,6 +673,7 @@ void IngameScene::gameOver(int finalScore) {
 
 void IngameScene::playDriven(GameDriver driver) {
   driver_ = std::move(driver);
+  drivenParams_.reset();
   gameMode = std::string(model::modeName(driver_->config.mode));
   showResult = false;
   if (popupResult && popupResult->isVisible()) popupResult->hide();

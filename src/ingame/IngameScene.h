@@ -187,6 +187,8 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   void recordGame();
   std::optional<model::Game> game_;
   std::optional<GameDriver> driver_;
+  // The parameters the driver came from, to play it again on retry.
+  std::optional<nlohmann::json> drivenParams_;
   engine::Subscription keys_;
   std::shared_ptr<engine::Text> label_;
   bool onDrivenKey(const engine::KeyEvent& e);

@@ -189,12 +189,15 @@ TEST(DrivenGame, ARecordedGameDrivenAgainEndsAsItDidAtAnySpeedAndWritesNothing) 
 }
 
 TEST(DrivenGame, SpeedKeysAndTheLabelAndADemoEndsAtThePlayersTouch) {
-  SceneEngine e(kWidth, kHeight);
+  SceneEngine e;  // a screen whose board would hold 11 rows
   auto s = e.enter("classic");
-  GameDriver demo = replayDriver({model::Mode::Classic, 9, s->gameBoard->numColumns(), s->gameBoard->numRows()}, {});
+  ASSERT_EQ(s->gameBoard->numRows(), 11);
+  GameDriver demo = replayDriver({model::Mode::Classic, 9, model::kColumns, model::kRows}, {});
   demo.endsOnPlayerInput = true;
   demo.label = "DEMO";
   s->playDriven(std::move(demo));
+  EXPECT_EQ(s->gameBoard->numRows(), model::kRows) << "the board is the driven game's grid";
+  EXPECT_EQ(s->dumpState()["board"]["grid"].size(), static_cast<std::size_t>(model::kRows));
   std::shared_ptr<engine::DisplayObject> label;
   for (const auto& child : s->view().children())
     if (child->name() == IngameScene::kDrivenLabel) label = child;
