@@ -33,6 +33,9 @@ class Array2D {
   int indexOf(int row, int column) const { return (row - 1) * width_ + column; }
 
  protected:
+  // Every place, row-major; a place's slot is slot(row, column).
+  const std::vector<T>& places() const { return places_; }
+
   std::size_t slot(int row, int column) const {
     if (row < 1 || row > height_) throw std::out_of_range("Row out of bound");
     if (column < 1 || column > width_) throw std::out_of_range("Column out of bound");

@@ -33,7 +33,7 @@ Bot::Aim Bot::aim(const Game& game) {
   auto matches = [&](int r, int c) {
     if (r < 1 || c < 1 || r > h || c > w) return false;
     const CellPtr& cell = grid.get(r, c);
-    return cell && !cell->locked && !cell->bonus && cell->color == color;
+    return cell && !cell->locked && !cell->bonus && sameColor(cell->color, color);
   };
   Aim best;
   int bestWorth = -1;

@@ -60,6 +60,25 @@ class ColorBoard : public Array2D<CellPtr> {
   // An empty or locked start leaves the group unchanged.
   void findCellsWithColor(int row, int column, std::string_view color, CellGroup& group) const;
 
+  // The size of the group findCellsWithColor gives from the place into an empty group.
+  std::size_t groupSize(int row, int column, std::string_view color) const;
+
+  // What a check finds: the flood fill of its own colour from each unlocked, non-bonus
+  // record in row-major order that no earlier fill reached, kept when it holds `minSize`
+  // or more. The groups come in the order of their first record, each in fill order.
+  std::vector<CellGroup> findGroups(std::size_t minSize) const;
+
+  // True when no place holds a record.
+  bool empty() const;
+
+  // Calls the visitor for each record in row-major order, without a copy of the place:
+  // the visitor may change the records but never the grid.
+  template <typename Visitor>
+  void forEachCell(Visitor&& visitor) const {
+    for (const CellPtr& cell : places())
+      if (cell) visitor(cell);
+  }
+
   // Empties the records' places and packs every column that lost a cell;
   // returns those columns in ascending order.
   std::vector<int> removeCells(const std::vector<CellPtr>& cells);
