@@ -47,7 +47,7 @@ bool joins(const CellPtr& cell) { return cell && !cell->bonus && !cell->locked; 
 struct FillScratch {
   std::vector<int> open;
   std::vector<std::size_t> order;
-  std::vector<std::string_view> colors;  // the colour of each number, 1 first
+  std::vector<std::string_view> colors;  // the longer codes, numbered 257 up
 };
 
 FillScratch& fillScratch() {
@@ -156,8 +156,8 @@ std::size_t ColorBoard::groupSize(int row, int column, std::string_view color) c
 }
 
 std::vector<CellGroup> ColorBoard::findGroups(std::size_t minSize) const {
-  // Each place that may join a group gets the number of its colour (1 up), in the
-  // order the colours first come.
+  // Each place that may join a group gets the number of its colour: a one-letter
+  // code its letter's, a longer one 257 up, in the order they first come.
   FillScratch& f = fillScratch();
   const std::size_t size = places().size(), w = static_cast<std::size_t>(width()), h = static_cast<std::size_t>(height());
   f.open.resize(size);
@@ -168,10 +168,15 @@ std::vector<CellGroup> ColorBoard::findGroups(std::size_t minSize) const {
       f.open[i] = 0;
       continue;
     }
+    const std::string& color = cell->color;
+    if (color.size() == 1) {
+      f.open[i] = static_cast<unsigned char>(color[0]) + 1;
+      continue;
+    }
     std::size_t n = 0;
-    while (n < f.colors.size() && !sameColor(f.colors[n], cell->color)) ++n;
-    if (n == f.colors.size()) f.colors.push_back(cell->color);
-    f.open[i] = static_cast<int>(n) + 1;
+    while (n < f.colors.size() && f.colors[n] != color) ++n;
+    if (n == f.colors.size()) f.colors.push_back(color);
+    f.open[i] = static_cast<int>(n) + 257;
   }
   // A place one fill took is in no other: its group is the same from any member.
   std::vector<CellGroup> groups;
@@ -239,21 +244,29 @@ bool ColorBoard::visitCells(const std::function<void(const CellPtr&)>& visitor) 
   return empty;
 }
 
+const std::vector<int>& ColorBoard::heights() const {
+  if (heightsAt_ == changes()) return heights_;
+  // Each column's rows above its first empty place.
+  const auto w = static_cast<std::size_t>(width()), size = places().size();
+  heights_.assign(w, 0);
+  for (std::size_t c = 0; c < w; ++c) {
+    std::size_t at = c;
+    while (at < size && places()[at]) at += w;
+    heights_[c] = static_cast<int>(at / w);
+  }
+  heightsAt_ = changes();
+  return heights_;
+}
+
 int ColorBoard::getColumnHeight(int column) const {
-  // The rows above the first empty place, walking the column's slots.
   if (height() == 0) return 0;
-  const std::size_t w = static_cast<std::size_t>(width());
-  const std::size_t first = slot(1, column), end = first + w * static_cast<std::size_t>(height());
-  std::size_t at = first;
-  while (at < end && places()[at]) at += w;
-  return static_cast<int>((at - first) / w);
+  (void)slot(1, column);  // the same bound checks as a plain place
+  return heights()[static_cast<std::size_t>(column - 1)];
 }
 
 int ColorBoard::getBoardHeight() const {
-  int tallest = 0;
-  for (int column = 1; column <= width() && tallest < height(); ++column)
-    tallest = std::max(tallest, getColumnHeight(column));
-  return tallest;
+  const std::vector<int>& h = heights();
+  return h.empty() ? 0 : *std::max_element(h.begin(), h.end());
 }
 
 nlohmann::json ColorBoard::getData() const {

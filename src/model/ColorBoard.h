@@ -1,6 +1,7 @@
 #pragma once
 // The board grid: the pure data side of the game board, free of any screen.
 // Every column stays packed upwards: a column of height k holds cells in rows 1..k.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -108,6 +109,12 @@ class ColorBoard : public Array2D<CellPtr> {
  private:
   // Writes the column's records back from row 1 in their top-to-bottom order.
   void packColumn(int column);
+
+  // The column heights, worked out again after any change of a place: the game
+  // asks for them many times between two changes. A board is read by one thread at a time.
+  const std::vector<int>& heights() const;
+  mutable std::vector<int> heights_;
+  mutable std::optional<std::uint64_t> heightsAt_;  // changes() when heights_ was worked out
 };
 
 }  // namespace tintara

@@ -351,7 +351,10 @@ int Game::rowRate() const { return (4 + level_) * (slow_.running ? 1 : 4); }
 // --- the clock --------------------------------------------------------------------------
 
 void Game::emit(Event event) {
-  if (out_) out_->push_back({now_, std::move(event)});
+  if (!out_) return;
+  // Most calls give a few outcomes: room for them at once rather than growing one by one.
+  if (out_->capacity() == 0) out_->reserve(8);
+  out_->push_back({now_, std::move(event)});
 }
 
 void Game::schedule(Ms due, Act act, int pass, int index, CellPtr cell) {
