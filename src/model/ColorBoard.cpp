@@ -123,36 +123,32 @@ void ColorBoard::setBonus(int row, int column, std::string_view /*color*/, int b
   if (const auto& cell = get(row, column)) cell->bonus = bonus;
 }
 
-void ColorBoard::findCellsWithColor(int row, int column, std::string_view color, CellGroup& group) const {
+const std::vector<std::size_t>* ColorBoard::fillOf(int row, int column, std::string_view color, const CellGroup* taken) const {
   const std::size_t at = slot(row, column);
   const CellPtr& start = places()[at];
-  if (!start || start->locked) return;
+  if (!start || start->locked) return nullptr;
   FillScratch& f = fillScratch();
   f.open.resize(places().size());
   for (std::size_t i = 0; i < places().size(); ++i) {
     const CellPtr& cell = places()[i];
-    f.open[i] = joins(cell) && sameColor(cell->color, color) && !group.contains(cell);
+    f.open[i] = joins(cell) && sameColor(cell->color, color) && !(taken && taken->contains(cell));
   }
   f.order.clear();
   fill(at, 1, static_cast<std::size_t>(width()), static_cast<std::size_t>(height()), f);
-  group.add(start);
-  for (std::size_t i : f.order) group.add(places()[i]);
+  return &f.order;
+}
+
+void ColorBoard::findCellsWithColor(int row, int column, std::string_view color, CellGroup& group) const {
+  const std::vector<std::size_t>* taken = fillOf(row, column, color, &group);
+  if (!taken) return;
+  group.add(get(row, column));
+  for (std::size_t i : *taken) group.add(places()[i]);
   if (group.size() >= 5) group.getBonus = static_cast<int>(group.size());
 }
 
 std::size_t ColorBoard::groupSize(int row, int column, std::string_view color) const {
-  const std::size_t at = slot(row, column);
-  const CellPtr& start = places()[at];
-  if (!start || start->locked) return 0;
-  FillScratch& f = fillScratch();
-  f.open.resize(places().size());
-  for (std::size_t i = 0; i < places().size(); ++i) {
-    const CellPtr& cell = places()[i];
-    f.open[i] = joins(cell) && sameColor(cell->color, color);
-  }
-  f.order.clear();
-  fill(at, 1, static_cast<std::size_t>(width()), static_cast<std::size_t>(height()), f);
-  return f.order.size();
+  const std::vector<std::size_t>* taken = fillOf(row, column, color, nullptr);
+  return taken ? taken->size() : 0;
 }
 
 std::vector<CellGroup> ColorBoard::findGroups(std::size_t minSize) const {

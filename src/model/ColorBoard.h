@@ -109,6 +109,9 @@ class ColorBoard : public Array2D<CellPtr> {
  private:
   // Writes the column's records back from row 1 in their top-to-bottom order.
   void packColumn(int column);
+  // The fill findCellsWithColor runs from the place, `taken` (if any) left out:
+  // the slots it took, in order; null for an empty or locked start.
+  const std::vector<std::size_t>* fillOf(int row, int column, std::string_view color, const CellGroup* taken) const;
 
   // The column heights, worked out again after any change of a place: the game
   // asks for them many times between two changes. A board is read by one thread at a time.
