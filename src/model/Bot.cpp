@@ -26,7 +26,7 @@ Bot::Aim Bot::aim(const Game& game) {
   const ColorBoard& grid = game.grid();
   const std::string& color = game.currentColor();
   const int w = grid.width(), h = grid.height();
-  // A fill of its own: the grid's keeps sets and is the cost of every check.
+  // A fill of its own: it starts from the empty place a shot would land in.
   std::vector<int> seen(static_cast<std::size_t>(w * h), 0);
   std::vector<int> stack;
   stack.reserve(static_cast<std::size_t>(w * h));

@@ -123,7 +123,8 @@ void ColorBoard::setBonus(int row, int column, std::string_view /*color*/, int b
   if (const auto& cell = get(row, column)) cell->bonus = bonus;
 }
 
-const std::vector<std::size_t>* ColorBoard::fillOf(int row, int column, std::string_view color, const CellGroup* taken) const {
+const std::vector<std::size_t>* ColorBoard::fillOf(int row, int column, std::string_view color,
+                                                   const CellGroup* taken) const {
   const std::size_t at = slot(row, column);
   const CellPtr& start = places()[at];
   if (!start || start->locked) return nullptr;
@@ -155,7 +156,8 @@ std::vector<CellGroup> ColorBoard::findGroups(std::size_t minSize) const {
   // Each place that may join a group gets the number of its colour: a one-letter
   // code its letter's, a longer one 257 up, in the order they first come.
   FillScratch& f = fillScratch();
-  const std::size_t size = places().size(), w = static_cast<std::size_t>(width()), h = static_cast<std::size_t>(height());
+  const std::size_t size = places().size();
+  const auto w = static_cast<std::size_t>(width()), h = static_cast<std::size_t>(height());
   f.open.resize(size);
   f.colors.clear();
   for (std::size_t i = 0; i < size; ++i) {

@@ -32,7 +32,8 @@ void check(ColorBoard& scratch, int column, bool& done, RandomEngine& engine) {
     if (done) return;
     const int pick = randomInt(engine, 1, static_cast<int>(left));
     cell->color = *candidates[static_cast<std::size_t>(pick - 1)];
-    std::copy(candidates.begin() + pick, candidates.begin() + static_cast<std::ptrdiff_t>(left), candidates.begin() + (pick - 1));
+    std::copy(candidates.begin() + pick, candidates.begin() + static_cast<std::ptrdiff_t>(left),
+              candidates.begin() + (pick - 1));
     --left;
     scratch.set(1, column, cell);
     for (int c = column + 1; c <= scratch.width(); ++c) scratch.set(1, c, nullptr);
