@@ -124,6 +124,12 @@
         removeRunDependency("tintara-documents");
       });
     });
+    // A page served by the scores server sends its records to its own origin,
+    // and to no other: the mark says only whether, never where.
+    var scores = document.querySelector('meta[name="tintara-scores"]');
+    if (scores && scores.content === "same-origin" && /^https?:$/.test(location.protocol)) {
+      ENV["TINTARA_SCORES_ORIGIN"] = location.origin;
+    }
     // A script for the run, handed over by the page (tests drive the game so).
     if (typeof Module["scriptText"] === "string") {
       FS.writeFile("/tmp/tintara.script", Module["scriptText"]);
