@@ -18,6 +18,8 @@ namespace {
 constexpr double kWidth = 600, kHeight = 960;
 constexpr double kRowStep = 44;
 constexpr double kTopY = -262, kAroundY = 238, kNameY = 410;
+// From the name line's start to a little before the name's button.
+constexpr double kNameRoom = 286;
 const char* const kFont = "King Of The Hill 2_0";
 const char* const kModeTitles[3] = {"Classic", "Super", "Frozen"};
 
@@ -191,6 +193,9 @@ void PopupLeaderboards::paintName() {
     const std::string name = client && !client->name().empty() ? client->name() : shownName_;
     nameLine_->setText(name.empty() ? "" : "Name: " + name);
   }
+  // A long name is drawn narrower rather than under the button beside it.
+  const double room = kNameRoom * ds(), width = nameLine_->width();
+  nameLine_->setXScale(width > room ? room / width : 1);
   offerField();
 }
 

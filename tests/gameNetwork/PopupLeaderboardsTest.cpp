@@ -67,6 +67,19 @@ class PopupLeaderboardsTest : public test::ScoresServerTest, public testing::Wit
     settle();
   }
 
+  // Where the popup's name line ends on the screen.
+  double nameLineRight() {
+    double right = 0;
+    std::function<void(engine::DisplayObject&)> walk = [&](engine::DisplayObject& o) {
+      if (auto* t = dynamic_cast<engine::Text*>(&o); t && t->text().rfind("Name: ", 0) == 0)
+        right = t->contentBounds().xMax;
+      if (auto* g = dynamic_cast<engine::Group*>(&o))
+        for (const auto& c : g->children()) walk(*c);
+    };
+    walk(*PopupLeaderboards::current());
+    return right;
+  }
+
   std::string shotPath(const std::string& name) {
     const auto folder = test::shippedResources().parent_path() / "screens";
     std::filesystem::create_directories(folder);
@@ -174,6 +187,10 @@ TEST_P(PopupLeaderboardsTest, ThePhonesKeyboardTypesTheNameIntoTheOfferedField) 
   input.typed("Zo\xc3\xab  O'Neil-Smith_Jr.");
   EXPECT_EQ(popup->dumpState()["name"], "Name: Zo  ONeil-Smith__");
   EXPECT_EQ(input.field()->text, "Zo  ONeil-Smith_");
+  // The longest name stays clear of the button beside it.
+  input.typed("WWWWWWWWWWWWWWWW");
+  ASSERT_EQ(input.field()->text.size(), 16u);
+  EXPECT_LT(nameLineRight(), offered.x) << "the name line runs under the name's button";
   // A rubbed-out name comes as the shorter text.
   input.typed("Ad");
   input.typed("Ada");
