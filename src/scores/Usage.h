@@ -1,17 +1,13 @@
 #pragma once
 // The options of tintara-scores as its operator reads them: --help prints this
 // table and the manual page (tintara-scores.1) is made from it at build time,
-// so the two cannot disagree. Header only, with no includes: the page's
-// generator builds from it alone.
+// so the two cannot disagree. Header only: the page's generator builds from
+// it alone.
+#include "base/UsageTable.h"
 
 namespace scores::usage {
 
-struct Option {
-  const char* name;   // "--listen"
-  const char* alias;  // "-h", or nullptr
-  const char* value;  // "HOST:PORT", or nullptr for a flag
-  const char* text;   // one sentence, no final full stop
-};
+using Option = tintara::UsageOption;
 
 inline constexpr Option kOptions[] = {
     {"--listen", nullptr, "HOST:PORT", "where to listen (default 127.0.0.1:8090; port 0 takes any free port)"},

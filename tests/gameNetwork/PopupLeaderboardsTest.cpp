@@ -67,6 +67,16 @@ class PopupLeaderboardsTest : public test::ScoresServerTest, public testing::Wit
     settle();
   }
 
+  // The popup opened, signed in and at rest, with a record of the player's on the classic board.
+  std::shared_ptr<PopupLeaderboards> openWithRecord(int score) {
+    ScoreManager::instance().checkNewHighScore("classic", score);
+    GameNetworkFunction::showAllLeaderboard();
+    settle();
+    ui->h.advance(400);
+    settle();
+    return PopupLeaderboards::current();
+  }
+
   // Where the popup's name line ends on the screen.
   double nameLineRight() {
     double right = 0;
@@ -136,13 +146,8 @@ TEST_P(PopupLeaderboardsTest, ShowsTheTopAndThePlayersOwnPagePerMode) {
 }
 
 TEST_P(PopupLeaderboardsTest, TheNameIsTypedInAndSentOnEnter) {
-  ScoreManager::instance().checkNewHighScore("classic", 40);
-  GameNetworkFunction::showAllLeaderboard();
-  settle();
-  ui->h.advance(400);
-  auto popup = PopupLeaderboards::current();
+  auto popup = openWithRecord(40);
   ASSERT_TRUE(popup);
-  settle();
   tapButton("btnName");
   ASSERT_TRUE(popup->isEditingName());
   for (const char* key : {"z", "o", "e", "y", "space", "q", "!", "f2"}) ui->h.press(key);
@@ -164,13 +169,8 @@ TEST_P(PopupLeaderboardsTest, TheNameIsTypedInAndSentOnEnter) {
 // while the name can be changed; the page sends the input's whole text and Enter.
 TEST_P(PopupLeaderboardsTest, ThePhonesKeyboardTypesTheNameIntoTheOfferedField) {
   auto& input = ui->h.engine().textInput();
-  ScoreManager::instance().checkNewHighScore("classic", 40);
-  GameNetworkFunction::showAllLeaderboard();
-  settle();
-  ui->h.advance(400);
-  auto popup = PopupLeaderboards::current();
+  auto popup = openWithRecord(40);
   ASSERT_TRUE(popup);
-  settle();
   ASSERT_TRUE(input.field()) << "offered once signed in and at rest";
   const engine::TextField offered = *input.field();
   EXPECT_FALSE(offered.editing);
