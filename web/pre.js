@@ -291,6 +291,8 @@
     if (waiting) clearTimeout(waiting);
     waiting = 0;
     if (focused()) input.blur();
+    // A browser may have scrolled the page to keep the input above its keyboard.
+    if (window.scrollX || window.scrollY) window.scrollTo(0, 0);
   }
 
   // The game's word on its field: null when there is none.
