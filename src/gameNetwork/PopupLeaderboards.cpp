@@ -1,6 +1,7 @@
 #include "gameNetwork/PopupLeaderboards.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "engine/Engine.h"
 #include "engine/anim/Owned.h"
