@@ -338,8 +338,8 @@ void IngameScene::onShow(const engine::SceneEvent& event) {
 
 void IngameScene::onHide(const engine::SceneEvent& event) {
   if (event.phase == engine::ScenePhase::Will) {
-    playTime_ = (app().runtime().timeMs() - enterTime_) / 1000.0;
-    Analytics::logEvent("PlayIngame", "End", gameMode_, playTime_);
+    const double playTime = (app().runtime().timeMs() - enterTime_) / 1000.0;
+    Analytics::logEvent("PlayIngame", "End", gameMode_, playTime);
     return;
   }
   // Left: nothing that was pending acts any more, and the next visit builds afresh.

@@ -203,7 +203,6 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   bool showResult_ = false;
   std::optional<PauseReason> pauseReason_;
   double enterTime_ = 0;
-  double playTime_ = 0;
   std::vector<engine::TimerHandle> timers_;
   std::vector<engine::TweenHandle> transitions_;
   bool isLeft_ = false;
