@@ -74,7 +74,7 @@ class FullBoardScene {
     h->composer().registerScene(IngameScene::kName, IngameScene::make);
     h->composer().gotoScene(IngameScene::kName, {"", 0, {{"mode", "super"}}});
     scene = std::dynamic_pointer_cast<IngameScene>(h->composer().currentScene());
-    GameBoard& board = *scene->gameBoard;
+    GameBoard& board = *scene->gameBoard();
     engine::Json snapshot = engine::Json::object();
     for (int r = 1; r < board.numRows(); ++r) {
       for (int c = 1; c <= board.numColumns(); ++c) {
@@ -106,9 +106,9 @@ class FullBoardScene {
   // Pops for the three parts and a combo banner, started again as the last ones land.
   void keepEffectsFlying(int frame) {
     if (frame % 45 != 0) return;
-    const engine::Point at = scene->gameBoard->localToContent(300, 900);
-    scene->effects->onScore(90, 40, 30, at.x, at.y, popAreaOf(*scene->gameBoard));
-    scene->effects->showComboEffect("3", "combo", 500 + scene->gameBoard->y(), scene->gameBoard);
+    const engine::Point at = scene->gameBoard()->localToContent(300, 900);
+    scene->effects()->onScore(90, 40, 30, at.x, at.y, popAreaOf(*scene->gameBoard()));
+    scene->effects()->showComboEffect("3", "combo", 500 + scene->gameBoard()->y(), scene->gameBoard());
   }
 
   SavedGame full;
@@ -141,7 +141,7 @@ void frames(benchmark::State& state, bool drawn) {
   // What was moving in an average frame, so that a frame that does nothing shows.
   state.counters["tweens"] = frame ? flying / frame : 0;
   int cells = 0;
-  f.scene->gameBoard->grid().visitCells([&](const CellPtr&) { ++cells; });
+  f.scene->gameBoard()->grid().visitCells([&](const CellPtr&) { ++cells; });
   state.counters["cells"] = cells;
   if (f.scene->game()->isOver()) state.SkipWithError("the board ended the game");
 }

@@ -56,52 +56,16 @@ void TimerBar::setPulse(bool on) {
   activeBar_->setAlpha(1);
 }
 
-void TimerBar::listen() {
-  frame_ = app().runtime().addEnterFrame([this](const engine::FrameEvent& e) { onFrame(e.timeMs); });
-}
-
 void TimerBar::follow(double progress, bool running) {
-  frame_.reset();
-  time_.reset();
   state_ = running ? TimerState::Running : TimerState::Stopped;
   setProgress(progress);
 }
 
-// Unlike resume, a start while running counts the time afresh from now.
-void TimerBar::start() {
-  time_ = app().runtime().timeMs();
-  resume();
-}
-
-void TimerBar::resume() {
-  if (state_ == TimerState::Running) return;
-  time_ = app().runtime().timeMs();
-  state_ = TimerState::Running;
-  listen();
-}
-
-void TimerBar::pause() {
-  state_ = TimerState::Stopped;
-  frame_.reset();
-}
+void TimerBar::pause() { state_ = TimerState::Stopped; }
 
 void TimerBar::stop() {
   pause();
   setProgress(0);
-}
-
-void TimerBar::onFrame(double timeMs) {
-  const double dt = time_ ? timeMs - *time_ : 0;
-  time_ = timeMs;
-  progress_ -= dt * speed_ * speedScale_ / kRunTime;
-  if (progress_ < 0) {
-    progress_ = 1;
-    std::weak_ptr<engine::DisplayObject> weak = weak_from_this();
-    dispatchEvent(engine::Event{"onTick"});
-    auto self = weak.lock();
-    if (!self || self->isDestroyed()) return;
-  }
-  ProgressBar::setProgress(progress_);
 }
 
 }  // namespace tintara

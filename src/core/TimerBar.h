@@ -1,8 +1,8 @@
 #pragma once
 // The row timer at the top of the in-game screen: a bar in the colour of the
-// next shot. It either follows a countdown kept elsewhere, or runs one of its
-// own that empties in 16000 ms at speed 1 and dispatches "onTick" each time it
-// runs out, then starts full again. Slow time scales it by 0.25.
+// next shot. It shows the game's row timer, which it follows (its fill and
+// whether it runs); it keeps no clock of its own. The speed and its scale
+// (0.25 in slow time) are the game's, kept for what the bar shows of them.
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,8 +16,6 @@ namespace tintara {
 
 class TimerBar : public ProgressBar {
  public:
-  static constexpr double kRunTime = 16000;
-
   static std::shared_ptr<TimerBar> create();
   TimerBar(std::shared_ptr<Widget> activeBar, std::shared_ptr<engine::DisplayObject> background);
 
@@ -30,17 +28,12 @@ class TimerBar : public ProgressBar {
 
   void setProgress(double fraction) override;
   double getProgress() const { return progress_; }
-  void reset() { setProgress(1); }
 
-  // Shows a countdown kept elsewhere (the game's row timer): its fill and
-  // whether it runs. The bar's own clock stays off.
+  // Shows the game's row timer: its fill and whether it runs.
   void follow(double progress, bool running);
-
-  void start();
-  void resume();
-  // Keeps the fill.
+  // Shown stopped; keeps the fill.
   void pause();
-  // Shows the bar empty.
+  // Shown stopped and empty.
   void stop();
 
   // The danger pulse: the coloured bar breathes while on (not under reduced
@@ -52,16 +45,11 @@ class TimerBar : public ProgressBar {
   const std::shared_ptr<Widget>& activeBar() const { return activeBar_; }
 
  private:
-  void listen();
-  void onFrame(double timeMs);
-
   std::shared_ptr<Widget> activeBar_;
   double speed_ = 1;
   double speedScale_ = 1;
   double progress_ = 1;
   TimerState state_ = TimerState::Stopped;
-  std::optional<double> time_;
-  engine::Subscription frame_;
   std::optional<double> pulseStart_;
   engine::Subscription pulseFrame_;
 };

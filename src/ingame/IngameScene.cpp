@@ -92,7 +92,7 @@ Queue& IngameScene::bonusHelpQueue() { return *services().get<BonusHelpState>().
 std::function<void()> IngameScene::guarded(std::function<void()> fn) {
   return [w = weak(), fn = std::move(fn)] {
     auto self = w.lock();
-    if (self && !self->isLeft && fn) fn();
+    if (self && !self->isLeft_ && fn) fn();
   };
 }
 
@@ -100,7 +100,7 @@ engine::TimerHandle IngameScene::delay(double ms, std::function<void()> fn) {
   prune();
   // Owned by the view: the call goes with it, whatever the records say.
   auto handle = app().timer().performWithDelay(std::shared_ptr<engine::DisplayObject>(viewPtr()), ms, guarded(std::move(fn)));
-  timers.push_back(handle);
+  timers_.push_back(handle);
   return handle;
 }
 
@@ -109,43 +109,43 @@ engine::TweenHandle IngameScene::tween(engine::DisplayObject& target, engine::Tw
   if (params.onComplete) {
     params.onComplete = [w = weak(), fn = std::move(params.onComplete)](engine::DisplayObject& target) {
       auto self = w.lock();
-      if (self && !self->isLeft) fn(target);
+      if (self && !self->isLeft_) fn(target);
     };
   }
   auto handle = app().transition().to(target, std::move(params));
-  transitions.push_back(handle);
+  transitions_.push_back(handle);
   return handle;
 }
 
 // Finished calls and tweens leave the records, so that a long game does not grow them.
 void IngameScene::prune() {
-  if (timers.size() > 64) std::erase_if(timers, [](const engine::TimerHandle& h) { return !h.active(); });
-  if (transitions.size() > 64) std::erase_if(transitions, [](const engine::TweenHandle& h) { return !h.active(); });
+  if (timers_.size() > 64) std::erase_if(timers_, [](const engine::TimerHandle& h) { return !h.active(); });
+  if (transitions_.size() > 64) std::erase_if(transitions_, [](const engine::TweenHandle& h) { return !h.active(); });
 }
 
 void IngameScene::cancelPending() {
-  for (auto& t : timers) t.cancel();
-  for (auto& t : transitions) t.cancel();
-  timers.clear();
-  transitions.clear();
+  for (auto& t : timers_) t.cancel();
+  for (auto& t : transitions_) t.cancel();
+  timers_.clear();
+  transitions_.clear();
 }
 
 // --- creation -------------------------------------------------------------------
 
 void IngameScene::onCreate(const engine::SceneEvent& event) {
-  timers.clear();
-  transitions.clear();
-  gameMode = "super";
+  timers_.clear();
+  transitions_.clear();
+  gameMode_ = "super";
   if (event.params.is_object()) {
-    if (auto it = event.params.find("mode"); it != event.params.end() && it->is_string()) gameMode = it->get<std::string>();
+    if (auto it = event.params.find("mode"); it != event.params.end() && it->is_string()) gameMode_ = it->get<std::string>();
   }
-  if (!isGameMode(gameMode)) {
-    engine::log("IngameScene: unknown mode " + gameMode + ", playing super");
-    gameMode = "super";
+  if (!isGameMode(gameMode_)) {
+    engine::log("IngameScene: unknown mode " + gameMode_ + ", playing super");
+    gameMode_ = "super";
   }
   driver_ = event.params.is_object() ? driverFor(event.params) : std::nullopt;
   if (driver_) drivenParams_ = event.params;
-  if (driver_) gameMode = std::string(model::modeName(driver_->config.mode));
+  if (driver_) gameMode_ = std::string(model::modeName(driver_->config.mode));
   buildLayout();
   buildLevelAndScore();
   buildPauseMenu();
@@ -153,45 +153,45 @@ void IngameScene::onCreate(const engine::SceneEvent& event) {
   buildTimerBar();
   createGameboard();
   buildResultPopup();
-  ModeLabel::make(view(), *gui, gameMode, boardParams.top);
+  ModeLabel::make(view(), *gui_, gameMode_, boardParams_.top);
   keys_ = app().runtime().addKeyListener([w = weak()](const engine::KeyEvent& e) {
     auto self = w.lock();
-    return self && !self->isLeft && self->onDrivenKey(e);
+    return self && !self->isLeft_ && self->onDrivenKey(e);
   });
   showLabel();
 }
 
 void IngameScene::buildLayout() {
-  gui = ZephraUI::loadGUI({"IngameScene", {"IngameScene_hd", "IngameScene_sd"}});
-  view().insert(gui);
+  gui_ = ZephraUI::loadGUI({"IngameScene", {"IngameScene_hd", "IngameScene_sd"}});
+  view().insert(gui_);
   const double s = ds();
-  auto top = gui->get("bg_top");
-  auto bottom = gui->get("bg_bottom");
-  auto left = gui->get("bg_left");
-  auto right = gui->get("bg_right");
-  boardParams.top = top->contentBounds().yMax - 11 * s;
-  boardParams.bottom = bottom->contentBounds().yMin + 11 * s;
+  auto top = gui_->get("bg_top");
+  auto bottom = gui_->get("bg_bottom");
+  auto left = gui_->get("bg_left");
+  auto right = gui_->get("bg_right");
+  boardParams_.top = top->contentBounds().yMax - 11 * s;
+  boardParams_.bottom = bottom->contentBounds().yMin + 11 * s;
   const double sideHeight = left->contentBounds().height();
   if (sideHeight > 0) {
-    const double factor = (boardParams.bottom - boardParams.top + 10 * s) / sideHeight;
+    const double factor = (boardParams_.bottom - boardParams_.top + 10 * s) / sideHeight;
     for (auto& side : {left, right}) {
       side->setYScale(side->yScale() * factor);
-      Widget::align(*side, Edges::topLeft(boardParams.top - 5 * s, side->contentBounds().xMin));
+      Widget::align(*side, Edges::topLeft(boardParams_.top - 5 * s, side->contentBounds().xMin));
     }
   }
-  boardParams.left = left->contentBounds().xMax;
-  boardParams.right = right->contentBounds().xMin;
-  btnPause = gui->get<ActionButton>("btnPause");
-  btnPause->addEventListener("performAction", [w = weak()](const engine::Event&) {
-    if (auto self = w.lock(); self && !self->isLeft) self->showPauseMenu(PauseReason::User);
+  boardParams_.left = left->contentBounds().xMax;
+  boardParams_.right = right->contentBounds().xMin;
+  btnPause_ = gui_->get<ActionButton>("btnPause");
+  btnPause_->addEventListener("performAction", [w = weak()](const engine::Event&) {
+    if (auto self = w.lock(); self && !self->isLeft_) self->showPauseMenu(PauseReason::User);
   });
 }
 
 void IngameScene::buildLevelAndScore() {
   const double s = ds();
-  pLevel = gui->get("next_bg")->contentBounds().xMax;
-  levelY_ = pointOf(*gui, "pLevel").y;
-  pLevelX_ = pointOf(*gui, "pLevel").x;
+  pLevel_ = gui_->get("next_bg")->contentBounds().xMax;
+  levelY_ = pointOf(*gui_, "pLevel").y;
+  pLevelX_ = pointOf(*gui_, "pLevel").x;
   auto makeDisplay = [&](const std::string& sprite, std::shared_ptr<ScoreText>& number, double gap) {
     auto group = app().display().newGroup(&view());
     auto label = TextureManager::getSprite(sprite);
@@ -203,32 +203,32 @@ void IngameScene::buildLevelAndScore() {
     placeCentreY(*number, label->y());
     return group;
   };
-  levelView = makeDisplay("level.png", levelNumber, 20);
-  levelView->setName("levelView");
-  clockView = makeDisplay("slowtime.png", clockNumber, 10);
-  clockView->setName("clockView");
-  level = 1;
-  slowTime = 0;
+  levelView_ = makeDisplay("level.png", levelNumber_, 20);
+  levelView_->setName("levelView");
+  clockView_ = makeDisplay("slowtime.png", clockNumber_, 10);
+  clockView_->setName("clockView");
+  level_ = 1;
+  slowTime_ = 0;
   resetLevelView();
 
-  const engine::Point scorePoint = pointOf(*gui, "pScore");
-  scoreView = std::make_shared<ScoreView>(scorePoint.x, scorePoint.y);
-  view().insert(scoreView);
-  scoreView->setName("scoreView");
+  const engine::Point scorePoint = pointOf(*gui_, "pScore");
+  scoreView_ = std::make_shared<ScoreView>(scorePoint.x, scorePoint.y);
+  view().insert(scoreView_);
+  scoreView_->setName("scoreView");
   setScore(0);
 }
 
 void IngameScene::buildPauseMenu() {
-  menuIngame = Popup::create<MenuIngame>();
+  menuIngame_ = Popup::create<MenuIngame>();
   // Named, so that a script finds them.
-  menuIngame->btnResume()->setName("btnResume");
-  menuIngame->btnMainmenu()->setName("btnMainmenu");
-  menuIngame->addEventListener("onResume", [w = weak()](const engine::Event&) {
-    if (auto self = w.lock(); self && !self->isLeft) self->onResume();
+  menuIngame_->btnResume()->setName("btnResume");
+  menuIngame_->btnMainmenu()->setName("btnMainmenu");
+  menuIngame_->addEventListener("onResume", [w = weak()](const engine::Event&) {
+    if (auto self = w.lock(); self && !self->isLeft_) self->onResume();
   });
-  menuIngame->addEventListener("onQuit", [w = weak()](const engine::Event&) {
+  menuIngame_->addEventListener("onQuit", [w = weak()](const engine::Event&) {
     auto self = w.lock();
-    if (!self || self->isLeft) return;
+    if (!self || self->isLeft_) return;
     self->saveGame();
     self->endGame();
     self->onQuit();
@@ -236,49 +236,49 @@ void IngameScene::buildPauseMenu() {
 }
 
 void IngameScene::buildNextColor() {
-  nextColor = std::make_shared<NextColorCell>();
-  view().insert(nextColor);
-  const engine::Point p = pointOf(*gui, "pNext");
-  centreOn(*nextColor, p.x, p.y);
-  nextColor->setColor("r");
-  nextColor->setCount(0);
-  nextColor->addEventListener("onChangeColor", [w = weak()](const engine::Event&) {
+  nextColor_ = std::make_shared<NextColorCell>();
+  view().insert(nextColor_);
+  const engine::Point p = pointOf(*gui_, "pNext");
+  centreOn(*nextColor_, p.x, p.y);
+  nextColor_->setColor("r");
+  nextColor_->setCount(0);
+  nextColor_->addEventListener("onChangeColor", [w = weak()](const engine::Event&) {
     auto self = w.lock();
-    if (!self || self->isLeft || !self->game_ || !self->playing || self->pauseReason) return;
+    if (!self || self->isLeft_ || !self->game_ || !self->playing_ || self->pauseReason_) return;
     if (self->driver_) return self->playerInterrupts();
     self->showOutcomes(self->game_->tapNextColor());
   });
 }
 
 void IngameScene::buildTimerBar() {
-  timerBar = TimerBar::create();
-  view().insert(timerBar);
-  const engine::Point p = pointOf(*gui, "pBar");
-  centreOn(*timerBar, p.x, p.y);
-  timerBar->setColor("r");
-  timerBar->setProgress(0.5);
+  timerBar_ = TimerBar::create();
+  view().insert(timerBar_);
+  const engine::Point p = pointOf(*gui_, "pBar");
+  centreOn(*timerBar_, p.x, p.y);
+  timerBar_->setColor("r");
+  timerBar_->setProgress(0.5);
 }
 
 void IngameScene::createGameboard() {
   // A driven game is shown on its own grid, whatever this screen would hold.
   std::optional<GameBoard::Size> size;
   if (driver_) size = GameBoard::Size{driver_->config.columns, driver_->config.rows};
-  gameBoard = GameBoard::create(boardParams, size);
-  levelView->setVisible(true);
-  view().insert(gameBoard);
-  if (auto rect = gui->rect("pBoard")) {
-    const engine::Point at = gui->localToContent(rect->x, rect->y);
-    Widget::align(*gameBoard, Edges::topLeft(at.y, at.x));
+  gameBoard_ = GameBoard::create(boardParams_, size);
+  levelView_->setVisible(true);
+  view().insert(gameBoard_);
+  if (auto rect = gui_->rect("pBoard")) {
+    const engine::Point at = gui_->localToContent(rect->x, rect->y);
+    Widget::align(*gameBoard_, Edges::topLeft(at.y, at.x));
   } else {
-    Widget::align(*gameBoard, Edges::topLeft(boardParams.top, boardParams.left));
+    Widget::align(*gameBoard_, Edges::topLeft(boardParams_.top, boardParams_.left));
   }
-  gameBoard->updatePosition();
-  gameBoard->toBack();
+  gameBoard_->updatePosition();
+  gameBoard_->toBack();
   wireBoard();
-  gameBoard->danger().setListener([bar = std::weak_ptr<TimerBar>(timerBar)](bool on) {
+  gameBoard_->danger().setListener([bar = std::weak_ptr<TimerBar>(timerBar_)](bool on) {
     if (auto b = bar.lock()) b->setPulse(on);
   });
-  gameBoard->initTouchReceiver();
+  gameBoard_->initTouchReceiver();
 }
 
 void IngameScene::wireBoard() {
@@ -286,25 +286,25 @@ void IngameScene::wireBoard() {
   GameBoard::Inputs inputs;
   inputs.shoot = [w = weak()](int column) {
     auto self = w.lock();
-    if (!self || self->isLeft || !self->game_ || !self->playing || self->pauseReason) return;
+    if (!self || self->isLeft_ || !self->game_ || !self->playing_ || self->pauseReason_) return;
     if (self->driver_) return self->playerInterrupts();
     self->showOutcomes(self->game_->shoot(column));
   };
   inputs.tapCell = [w = weak()](int row, int column) {
     auto self = w.lock();
-    if (!self || self->isLeft || !self->game_ || !self->playing || self->pauseReason) return;
+    if (!self || self->isLeft_ || !self->game_ || !self->playing_ || self->pauseReason_) return;
     if (self->driver_) return self->playerInterrupts();
     self->showOutcomes(self->game_->tapCell(row, column));
   };
-  gameBoard->setInputs(std::move(inputs));
+  gameBoard_->setInputs(std::move(inputs));
 }
 
 void IngameScene::buildResultPopup() {
-  popupResult = Popup::create<PopupResult>();
-  popupResult->addEventListener("onRetry", [w = weak()](const engine::Event&) {
+  popupResult_ = Popup::create<PopupResult>();
+  popupResult_->addEventListener("onRetry", [w = weak()](const engine::Event&) {
     auto self = w.lock();
-    if (!self || self->isLeft) return;
-    self->showResult = false;
+    if (!self || self->isLeft_) return;
+    self->showResult_ = false;
     if (self->driver_) {
       // A driven game plays again from its start: a fresh driver from the same parameters.
       auto again = self->drivenParams_ ? driverFor(*self->drivenParams_) : std::nullopt;
@@ -314,14 +314,14 @@ void IngameScene::buildResultPopup() {
     self->resetGame();
     SoundManager::playBackgroundMusic("bgmingame");
   });
-  popupResult->addEventListener("onQuit", [w = weak()](const engine::Event&) {
+  popupResult_->addEventListener("onQuit", [w = weak()](const engine::Event&) {
     auto self = w.lock();
-    if (!self || self->isLeft) return;
+    if (!self || self->isLeft_) return;
     self->endGame();
     self->onQuit();
   });
-  popupResult->addEventListener("onShare", [w = weak()](const engine::Event&) {
-    if (auto self = w.lock(); self && !self->isLeft) self->onShare();
+  popupResult_->addEventListener("onShare", [w = weak()](const engine::Event&) {
+    if (auto self = w.lock(); self && !self->isLeft_) self->onShare();
   });
 }
 
@@ -330,44 +330,44 @@ void IngameScene::buildResultPopup() {
 void IngameScene::onShow(const engine::SceneEvent& event) {
   if (event.phase != engine::ScenePhase::Did) return;
   SoundManager::playBackgroundMusic("bgmingame");
-  playing = false;
+  playing_ = false;
   loadGame();
-  enterTime = app().runtime().timeMs();
-  Analytics::logEvent("PlayIngame", "Start", gameMode);
+  enterTime_ = app().runtime().timeMs();
+  Analytics::logEvent("PlayIngame", "Start", gameMode_);
 }
 
 void IngameScene::onHide(const engine::SceneEvent& event) {
   if (event.phase == engine::ScenePhase::Will) {
-    playTime = (app().runtime().timeMs() - enterTime) / 1000.0;
-    Analytics::logEvent("PlayIngame", "End", gameMode, playTime);
+    const double playTime = (app().runtime().timeMs() - enterTime_) / 1000.0;
+    Analytics::logEvent("PlayIngame", "End", gameMode_, playTime);
     return;
   }
   // Left: nothing that was pending acts any more, and the next visit builds afresh.
-  isLeft = true;
+  isLeft_ = true;
   cancelPending();
   endEffects();
   frame_.reset();
   keys_.reset();
-  if (timerBar) timerBar->pause();
+  if (timerBar_) timerBar_->pause();
   app().composer().removeScene(kName);
   SettingManager::instance().save();
 }
 
 void IngameScene::onDestroy(const engine::SceneEvent&) {
-  isLeft = true;
+  isLeft_ = true;
   cancelPending();
   endEffects();
   frame_.reset();
   // The popups live on the stage, outside the view: they go with the scene.
-  if (popupBonus) popupBonus->removeSelf();
-  popupBonus.reset();
+  if (popupBonus_) popupBonus_->removeSelf();
+  popupBonus_.reset();
   if (helpTaskDone_) std::exchange(helpTaskDone_, nullptr)();
   for (engine::DisplayObject* popup :
-       {static_cast<engine::DisplayObject*>(menuIngame.get()), static_cast<engine::DisplayObject*>(popupResult.get())}) {
+       {static_cast<engine::DisplayObject*>(menuIngame_.get()), static_cast<engine::DisplayObject*>(popupResult_.get())}) {
     if (popup) popup->removeSelf();
   }
-  menuIngame.reset();
-  popupResult.reset();
+  menuIngame_.reset();
+  popupResult_.reset();
 }
 
 void IngameScene::goBackMain() {
@@ -384,7 +384,7 @@ void IngameScene::loadGame() {
     startGame();
     return;
   }
-  const GameDataManager::Result result = GameDataManager::instance().getData(gameMode);
+  const GameDataManager::Result result = GameDataManager::instance().getData(gameMode_);
   if (result.modified) {
     NotificationOptions notice;
     notice.tittle = "Warning!";
@@ -399,16 +399,16 @@ void IngameScene::loadGame() {
 
 void IngameScene::startGame(const std::optional<SavedGame>& record) {
   ++gameId_;
-  if (!effects) newEffects();
-  slowTime = 0;
-  pauseReason.reset();
+  if (!effects_) newEffects();
+  slowTime_ = 0;
+  pauseReason_.reset();
   model::Config config;
-  config.mode = model::modeFromName(gameMode).value_or(model::Mode::Super);
+  config.mode = model::modeFromName(gameMode_).value_or(model::Mode::Super);
   // From the shared generator, so that a seeded run plays the same game.
   config.seed = random()();
-  config.columns = gameBoard->numColumns();
-  config.rows = gameBoard->numRows();
-  config.dropFall = gameBoard->dropFall();
+  config.columns = gameBoard_->numColumns();
+  config.rows = gameBoard_->numRows();
+  config.dropFall = gameBoard_->dropFall();
   std::optional<model::Record> saved;
   if (driver_) {
     config = driver_->config;
@@ -419,7 +419,7 @@ void IngameScene::startGame(const std::optional<SavedGame>& record) {
   tally_ = GameTally{};
   if (record && !driver_) {
     SavedGame stored = *record;
-    stored.mode = gameMode;
+    stored.mode = gameMode_;
     resumedFrom_ = makeSavedGameRecord(stored);
     model::Record r;
     r.level = record->level;
@@ -430,16 +430,16 @@ void IngameScene::startGame(const std::optional<SavedGame>& record) {
     r.board = record->boardData;
     saved = std::move(r);
   }
-  gameBoard->showGame(nullptr);
+  gameBoard_->showGame(nullptr);
   game_.emplace(config, saved);
-  gameBoard->setAnimationSpeed(speed());
-  gameBoard->showGame(&*game_);
-  level = game_->level();
-  clockView->setVisible(false);
-  setLevel(level);
-  timerBar->setColor(game_->currentColor());
+  gameBoard_->setAnimationSpeed(speed());
+  gameBoard_->showGame(&*game_);
+  level_ = game_->level();
+  clockView_->setVisible(false);
+  setLevel(level_);
+  timerBar_->setColor(game_->currentColor());
   setScore(game_->score());
-  playing = true;
+  playing_ = true;
   autosaveWaiting_ = false;
   lastAutosaveMs_ = app().runtime().timeMs();
   showOutcomes(game_->opening());
@@ -449,7 +449,7 @@ void IngameScene::startGame(const std::optional<SavedGame>& record) {
 }
 
 void IngameScene::onFrame(double timeMs) {
-  if (isLeft || !game_ || !playing || pauseReason || game_->isOver()) {
+  if (isLeft_ || !game_ || !playing_ || pauseReason_ || game_->isOver()) {
     lastFrameMs_.reset();
     return;
   }
@@ -467,29 +467,29 @@ void IngameScene::onFrame(double timeMs) {
 }
 
 void IngameScene::showTimer() {
-  if (!game_ || !timerBar) return;
-  timerBar->setSpeed(game_->rowSpeed());
-  timerBar->setSpeedScale(game_->rowSpeedScale());
-  if (!game_->isOver()) timerBar->follow(game_->rowProgress(), playing && !game_->isPaused());
+  if (!game_ || !timerBar_) return;
+  timerBar_->setSpeed(game_->rowSpeed());
+  timerBar_->setSpeedScale(game_->rowSpeedScale());
+  if (!game_->isOver()) timerBar_->follow(game_->rowProgress(), playing_ && !game_->isPaused());
 }
 
 void IngameScene::showOutcomes(const model::Outcomes& outcomes) {
-  if (!game_ || !gameBoard) return;
+  if (!game_ || !gameBoard_) return;
   auto keep = shared_from_this();
-  gameBoard->play(outcomes);
+  gameBoard_->play(outcomes);
   shots_ += model::countShots(outcomes);
   tally_.add(outcomes);
   bool changed = false;
   for (const auto& outcome : outcomes) {
-    if (isLeft || !game_) return;
+    if (isLeft_ || !game_) return;
     std::visit(
         [&](const auto& e) {
           using E = std::decay_t<decltype(e)>;
           if constexpr (std::is_same_v<E, model::Colors>) {
-            gameBoard->changeColor(e.current);
-            nextColor->setColor(e.next);
-            nextColor->setCount(e.forced);
-            if (slowTime == 0) timerBar->setColor(e.current);
+            gameBoard_->changeColor(e.current);
+            nextColor_->setColor(e.next);
+            nextColor_->setCount(e.forced);
+            if (slowTime_ == 0) timerBar_->setColor(e.current);
             changed = true;
           } else if constexpr (std::is_same_v<E, model::Scored>) {
             popsFor(e);
@@ -500,19 +500,19 @@ void IngameScene::showOutcomes(const model::Outcomes& outcomes) {
           } else if constexpr (std::is_same_v<E, model::BonusFormed>) {
             getBonus(e.color);
           } else if constexpr (std::is_same_v<E, model::LevelReached>) {
-            level = e.level;
-            showLevel(level);
+            level_ = e.level;
+            showLevel(level_);
           } else if constexpr (std::is_same_v<E, model::SlowTimeStarted>) {
             startSlowTime(e.seconds);
           } else if constexpr (std::is_same_v<E, model::SlowTimeTick>) {
-            slowTime = e.seconds;
-            updateClock(std::to_string(slowTime));
+            slowTime_ = e.seconds;
+            updateClock(std::to_string(slowTime_));
           } else if constexpr (std::is_same_v<E, model::SlowTimeEnded>) {
             endSlowTime();
           } else if constexpr (std::is_same_v<E, model::RowPushed>) {
             changed = true;
           } else if constexpr (std::is_same_v<E, model::GameOver>) {
-            gameBoard->pause();
+            gameBoard_->pause();
             gameOver(e.score);
           }
         },
@@ -526,45 +526,45 @@ void IngameScene::showOutcomes(const model::Outcomes& outcomes) {
 const char* pauseReasonText(PauseReason reason) { return reason == PauseReason::User ? "user" : "unknow"; }
 
 void IngameScene::onPause(PauseReason reason) {
-  if (pauseReason) return;
+  if (pauseReason_) return;
   // The game holds where it is: a shot in flight lands after the resume.
   if (game_) game_->pause();
   lastFrameMs_.reset();
-  pauseReason = reason;
+  pauseReason_ = reason;
   showTimer();
   autosave(true);
 }
 
 void IngameScene::onResume() {
-  if (!pauseReason) return;
+  if (!pauseReason_) return;
   if (game_) game_->resume();
   lastFrameMs_.reset();
-  pauseReason.reset();
+  pauseReason_.reset();
   showTimer();
 }
 
 void IngameScene::showPauseMenu(PauseReason reason) {
-  if (showResult || !playing || menuIngame->locked() || menuIngame->isVisible()) return;
+  if (showResult_ || !playing_ || menuIngame_->locked() || menuIngame_->isVisible()) return;
   onPause(reason);
-  menuIngame->show();
+  menuIngame_->show();
 }
 
 std::optional<bool> IngameScene::onKeyEvent() {
-  if (!isLeft) showPauseMenu();
+  if (!isLeft_) showPauseMenu();
   return true;
 }
 
 std::optional<bool> IngameScene::onSystemEvent(const engine::SystemEvent& event) {
-  if (isLeft) return false;
+  if (isLeft_) return false;
   if (event.type == engine::SystemEventType::Suspend) {
     // The player comes back to a paused game and resumes it on purpose.
-    if (playing && !showResult) {
+    if (playing_ && !showResult_) {
       // An open bonus help already holds the game; the menu would only cover it.
-      if (!popupBonus) showPauseMenu();
+      if (!popupBonus_) showPauseMenu();
       saveGame();
     }
   } else if (event.type == engine::SystemEventType::Exit) {
-    if (playing && !showResult) saveGame();
+    if (playing_ && !showResult_) saveGame();
     SettingManager::instance().save();
   }
   return false;
@@ -572,10 +572,10 @@ std::optional<bool> IngameScene::onSystemEvent(const engine::SystemEvent& event)
 
 void IngameScene::saveGame() {
   // A game that is over (or gone) has nothing to resume; a driven one is not the player's.
-  if (!game_ || game_->isOver() || showResult || driver_) return;
+  if (!game_ || game_->isOver() || showResult_ || driver_) return;
   const model::Record r = game_->snapshot();
   SavedGame game;
-  game.mode = gameMode;
+  game.mode = gameMode_;
   game.level = r.level;
   game.score = r.score;
   game.progress = r.progress;
@@ -586,7 +586,7 @@ void IngameScene::saveGame() {
 }
 
 void IngameScene::autosave(bool now) {
-  if (isLeft || !playing || showResult || !game_ || game_->isOver() || driver_) return;
+  if (isLeft_ || !playing_ || showResult_ || !game_ || game_->isOver() || driver_) return;
   if (now) {
     saveGame();
     lastAutosaveMs_ = app().runtime().timeMs();
@@ -627,20 +627,20 @@ void IngameScene::recordGame() {
   const GameConfig& config = gameConfig();
   std::string text = envelope::wrap(model::writeReplay(replay), {config.checkSaltLead, config.checkSaltTrail});
   GameNetworkFunction::setReplayProvider(
-      [text = std::move(text), mode = gameMode, score = replay.score](const std::string& m, int s) -> std::optional<std::string> {
+      [text = std::move(text), mode = gameMode_, score = replay.score](const std::string& m, int s) -> std::optional<std::string> {
         if (m != mode || s != score) return std::nullopt;
         return text;
       });
 }
 
 void IngameScene::gameOver(int finalScore) {
-  timerBar->stop();
-  playing = false;
-  if (slowTime > 0) {
-    slowTime = 0;
+  timerBar_->stop();
+  playing_ = false;
+  if (slowTime_ > 0) {
+    slowTime_ = 0;
     hideClock();
   }
-  timerBar->setSpeedScale(1);
+  timerBar_->setSpeedScale(1);
   if (driver_) {
     // A driven game writes nothing: it goes on with the next one, or shows its result.
     if (driver_->next) {
@@ -652,15 +652,15 @@ void IngameScene::gameOver(int finalScore) {
       });
       return;
     }
-    showResult = true;
+    showResult_ = true;
     SoundManager::playSound("gameover");
-    openResult(finalScore, ScoreManager::instance().getHighScore(gameMode));
+    openResult(finalScore, ScoreManager::instance().getHighScore(gameMode_));
     return;
   }
   recordGame();
-  const long long best = ScoreManager::instance().checkNewHighScore(gameMode, finalScore).previousBest;
-  showResult = true;
-  GameDataManager::instance().removeData(gameMode);
+  const long long best = ScoreManager::instance().checkNewHighScore(gameMode_, finalScore).previousBest;
+  showResult_ = true;
+  GameDataManager::instance().removeData(gameMode_);
   const bool remind = RateReminder::addPlayCount(1);
   SoundManager::playSound("gameover");
   SoundManager::playBackgroundMusic("bgmgameover");
@@ -674,9 +674,9 @@ void IngameScene::gameOver(int finalScore) {
 void IngameScene::playDriven(GameDriver driver) {
   driver_ = std::move(driver);
   drivenParams_.reset();
-  gameMode = std::string(model::modeName(driver_->config.mode));
-  showResult = false;
-  if (popupResult && popupResult->isVisible()) popupResult->hide();
+  gameMode_ = std::string(model::modeName(driver_->config.mode));
+  showResult_ = false;
+  if (popupResult_ && popupResult_->isVisible()) popupResult_->hide();
   resetGame();
   showLabel();
 }
@@ -684,7 +684,7 @@ void IngameScene::playDriven(GameDriver driver) {
 void IngameScene::setSpeed(int value) {
   if (!driver_) return;
   driver_->speed = value >= 4 ? 4 : value >= 2 ? 2 : 1;
-  if (gameBoard) gameBoard->setAnimationSpeed(driver_->speed);
+  if (gameBoard_) gameBoard_->setAnimationSpeed(driver_->speed);
 }
 
 bool IngameScene::onDrivenKey(const engine::KeyEvent& e) {
@@ -703,7 +703,7 @@ bool IngameScene::onDrivenKey(const engine::KeyEvent& e) {
   }
   // The pause key pauses as usual; any other key of the player ends a demo.
   if (k == "back" || k == "p" || k == "pad_start") return false;
-  if (driver_->endsOnPlayerInput && playing) {
+  if (driver_->endsOnPlayerInput && playing_) {
     playerInterrupts();
     return true;
   }
@@ -717,7 +717,7 @@ void IngameScene::playerInterrupts() {
 void IngameScene::showLabel() {
   if (label_) label_->removeSelf();
   label_.reset();
-  if (!driver_ || driver_->label.empty() || !gui) return;
+  if (!driver_ || driver_->label.empty() || !gui_) return;
   engine::TextOptions options;
   options.text = driver_->label;
   options.font = popupstyle::kFont;
@@ -728,19 +728,19 @@ void IngameScene::showLabel() {
   label_->setName(kDrivenLabel);
   label_->setTextColor(popupstyle::kTitleGold[0], popupstyle::kTitleGold[1], popupstyle::kTitleGold[2], 255);
   // At the top of the screen, in the band between the heads-up and the board.
-  const engine::Bounds plate = gui->get("next_bg")->contentBounds();
-  label_->setPosition(app().display().contentWidth() / 2, (plate.yMax + boardParams.top) / 2);
+  const engine::Bounds plate = gui_->get("next_bg")->contentBounds();
+  label_->setPosition(app().display().contentWidth() / 2, (plate.yMax + boardParams_.top) / 2);
 }
 
 void IngameScene::openResult(long long finalScore, long long best) {
-  popupResult->show({finalScore, best, ScoreManager::instance().isWritten()});
+  popupResult_->show({finalScore, best, ScoreManager::instance().isWritten()});
 }
 
 void IngameScene::onShare() {
   GameNetworkFunction::checkConnection(false, [w = weak()](bool reachable) {
     auto self = w.lock();
-    if (!reachable || !self || self->isLeft || !self->popupResult) return;
-    FacebookManager::shareScore(static_cast<double>(self->popupResult->total_score()), self->gameMode, [](const LoginResult& result) {
+    if (!reachable || !self || self->isLeft_ || !self->popupResult_) return;
+    FacebookManager::shareScore(static_cast<double>(self->popupResult_->total_score()), self->gameMode_, [](const LoginResult& result) {
       if (!result.success && result.message) Toast::show({*result.message, std::vector<double>{255, 10, 10}, {}, {}});
     });
   });
@@ -751,11 +751,11 @@ void IngameScene::endGame() {
   // What the old game left in flight (pops, the level flip, the clock's return) ends with it.
   cancelPending();
   endEffects();
-  if (gameBoard) {
-    gameBoard->pause();
-    gameBoard->showGame(nullptr);
-    gameBoard->removeSelf();
-    gameBoard.reset();
+  if (gameBoard_) {
+    gameBoard_->pause();
+    gameBoard_->showGame(nullptr);
+    gameBoard_->removeSelf();
+    gameBoard_.reset();
   }
   game_.reset();
 }
@@ -772,7 +772,7 @@ void IngameScene::getBonus(const std::string& color) {
   bonusHelpQueue().addTask(
       [w = weak(), color](const std::shared_ptr<TaskArgs>& args) {
         auto self = w.lock();
-        if (!self || self->isLeft) {
+        if (!self || self->isLeft_) {
           args->taskCallback();
           return;
         }
@@ -784,134 +784,134 @@ void IngameScene::getBonus(const std::string& color) {
 void IngameScene::showBonusHelp(const std::string& color, TaskArgs& task) {
   auto done = task.taskCallback;
   // The player may have hidden this colour's help while it was waiting.
-  if (!playing || PopupBonus::isHidden(color)) {
+  if (!playing_ || PopupBonus::isHidden(color)) {
     done();
     return;
   }
-  popupBonus = Popup::create<PopupBonus>(color);
+  popupBonus_ = Popup::create<PopupBonus>(color);
   helpTaskDone_ = done;
-  const bool pauses = !pauseReason;
+  const bool pauses = !pauseReason_;
   onPause();
-  popupBonus->addEventListener("onClose", [w = weak(), pauses](const engine::Event&) {
+  popupBonus_->addEventListener("onClose", [w = weak(), pauses](const engine::Event&) {
     auto self = w.lock();
     if (!self) return;
-    self->popupBonus.reset();
-    if (!self->isLeft && pauses) self->onResume();
+    self->popupBonus_.reset();
+    if (!self->isLeft_ && pauses) self->onResume();
     if (self->helpTaskDone_) std::exchange(self->helpTaskDone_, nullptr)();
   });
-  popupBonus->show();
+  popupBonus_->show();
 }
 
 // --- the score display and its pops ----------------------------------------------
 
-void IngameScene::setScore(long long value) { scoreView->setScore(value); }
+void IngameScene::setScore(long long value) { scoreView_->setScore(value); }
 
-void IngameScene::addScore(long long points) { scoreView->addScore(points); }
+void IngameScene::addScore(long long points) { scoreView_->addScore(points); }
 
-long long IngameScene::score() const { return scoreView ? scoreView->value() : 0; }
+long long IngameScene::score() const { return scoreView_ ? scoreView_->value() : 0; }
 
 void IngameScene::newEffects() {
   endEffects();
-  popLayer = app().display().newGroup(&view());
-  popLayer->setName("pops");
-  effects = std::make_unique<ScoreEffects>(popLayer, scoreView);
-  effects->setChainPlace(ChainDisplay::placeFor(*gui, boardParams.top, boardParams.right));
+  popLayer_ = app().display().newGroup(&view());
+  popLayer_->setName("pops");
+  effects_ = std::make_unique<ScoreEffects>(popLayer_, scoreView_);
+  effects_->setChainPlace(ChainDisplay::placeFor(*gui_, boardParams_.top, boardParams_.right));
 }
 
 // The pops, banners and sparks of a game end with it.
 void IngameScene::endEffects() {
-  if (effects) effects->cancelAll();
-  effects.reset();
-  if (popLayer) popLayer->removeSelf();
-  popLayer.reset();
+  if (effects_) effects_->cancelAll();
+  effects_.reset();
+  if (popLayer_) popLayer_->removeSelf();
+  popLayer_.reset();
 }
 
 void IngameScene::popsFor(const model::Scored& scored) {
-  if (!effects || !gameBoard) return;
+  if (!effects_ || !gameBoard_) return;
   // The board gives its own coordinates; the pops fly on the screen.
-  const GameBoard::TextPosition p = gameBoard->findPositionForTransitionText(scored.cells);
-  const engine::Point at = gameBoard->localToContent(p.x, p.y);
-  effects->onScore(scored.score.normal, scored.score.bonus, scored.score.combo, at.x, at.y, popAreaOf(*gameBoard));
+  const GameBoard::TextPosition p = gameBoard_->findPositionForTransitionText(scored.cells);
+  const engine::Point at = gameBoard_->localToContent(p.x, p.y);
+  effects_->onScore(scored.score.normal, scored.score.bonus, scored.score.combo, at.x, at.y, popAreaOf(*gameBoard_));
 }
 
 void IngameScene::showChainStep(const model::ChainStep& step) {
-  if (!effects || !gameBoard || step.chain <= 1) return;
-  const engine::Point p = gameBoard->boardToScreen(step.at.row, step.at.column);
-  effects->showComboEffect(std::to_string(step.chain), "combo", p.y + gameBoard->y(), gameBoard);
+  if (!effects_ || !gameBoard_ || step.chain <= 1) return;
+  const engine::Point p = gameBoard_->boardToScreen(step.at.row, step.at.column);
+  effects_->showComboEffect(std::to_string(step.chain), "combo", p.y + gameBoard_->y(), gameBoard_);
 }
 
 void IngameScene::showBonusEffect(const model::BonusTriggered& bonus) {
-  if (!effects || !gameBoard) return;
-  const engine::Point p = gameBoard->boardToScreen(bonus.place.row, bonus.place.column);
-  effects->showComboEffect(bonus.color, "bonus", p.y + gameBoard->y(), gameBoard);
-  if (bonus.color == "o") playSpark(gameBoard->boardToScreen(bonus.sparkRow, 1).y - gameBoard->cellSize() / 2);
+  if (!effects_ || !gameBoard_) return;
+  const engine::Point p = gameBoard_->boardToScreen(bonus.place.row, bonus.place.column);
+  effects_->showComboEffect(bonus.color, "bonus", p.y + gameBoard_->y(), gameBoard_);
+  if (bonus.color == "o") playSpark(gameBoard_->boardToScreen(bonus.sparkRow, 1).y - gameBoard_->cellSize() / 2);
 }
 
 void IngameScene::playSpark(double y) {
-  if (effects) effects->playSpark(y + (gameBoard ? gameBoard->y() : 0));
+  if (effects_) effects_->playSpark(y + (gameBoard_ ? gameBoard_->y() : 0));
 }
 
 // --- levels, the clock and slow time -----------------------------------------------
 
 void IngameScene::setLevel(int value) {
-  levelNumber->setText(std::to_string(value));
-  auto label = levelView->child(0);
-  placeLeft(*levelNumber, label->x() + label->localBox().xMax * label->xScale() + 20 * ds());
+  levelNumber_->setText(std::to_string(value));
+  auto label = levelView_->child(0);
+  placeLeft(*levelNumber_, label->x() + label->localBox().xMax * label->xScale() + 20 * ds());
 }
 
 void IngameScene::updateClock(const std::string& text) {
-  clockNumber->setText(text);
-  auto label = clockView->child(0);
-  placeLeft(*clockNumber, label->x() + label->localBox().xMax * label->xScale() + 10 * ds());
-  Widget::align(*clockView, Edges::fromMap({{"left", pLevelX_}}));
+  clockNumber_->setText(text);
+  auto label = clockView_->child(0);
+  placeLeft(*clockNumber_, label->x() + label->localBox().xMax * label->xScale() + 10 * ds());
+  Widget::align(*clockView_, Edges::fromMap({{"left", pLevelX_}}));
 }
 
 void IngameScene::resetLevelView() {
-  levelView->setVisible(true);
-  levelView->setAlpha(1);
-  levelView->setScale(1);
-  clockView->setVisible(false);
+  levelView_->setVisible(true);
+  levelView_->setAlpha(1);
+  levelView_->setScale(1);
+  clockView_->setVisible(false);
   setLevel(1);
-  Widget::align(*levelView, Edges::fromMap({{"left", pLevel}}));
-  placeCentreY(*levelView, levelY_);
-  placeCentreY(*clockView, levelY_);
+  Widget::align(*levelView_, Edges::fromMap({{"left", pLevel_}}));
+  placeCentreY(*levelView_, levelY_);
+  placeCentreY(*clockView_, levelY_);
 }
 
 void IngameScene::showLevel(int value) {
   // While the clock stands in its place the level comes back through the swap below.
-  if (!clockView->isVisible()) levelView->setVisible(true);
+  if (!clockView_->isVisible()) levelView_->setVisible(true);
   SoundManager::playSound("level_up");
-  if (!effects) return;
-  effects->showLevelUp(guarded([this, value, game = gameId_] {
+  if (!effects_) return;
+  effects_->showLevelUp(guarded([this, value, game = gameId_] {
                   if (game != gameId_) return;
                   hideClock();
                   if (PlayerSettings::reducedMotion()) {
                     // Reduced motion: the number changes behind a short fade, not a flip.
-                    tween(*levelView, {.time = kLevelFadeMs,
+                    tween(*levelView_, {.time = kLevelFadeMs,
                                        .alpha = 0.01,
                                        .onComplete = [this, value] {
                                          setLevel(value);
-                                         tween(*levelView, {.time = kLevelFadeMs, .alpha = 1.0, .onComplete = [this] {
-                                                              if (slowTime > 1) delay(kClockBackDelayMs, [this] {
-                                                                  if (slowTime > 1) showClock();
+                                         tween(*levelView_, {.time = kLevelFadeMs, .alpha = 1.0, .onComplete = [this] {
+                                                              if (slowTime_ > 1) delay(kClockBackDelayMs, [this] {
+                                                                  if (slowTime_ > 1) showClock();
                                                                 });
                                                             }});
                                        }});
                     return;
                   }
-                  tween(*levelView, {.time = kLevelFlipMs,
+                  tween(*levelView_, {.time = kLevelFlipMs,
                                      .transition = engine::easing::inOutQuad,
                                      .xScale = 0.01,
                                      .yScale = 2.0,
                                      .onComplete = [this, value] {
                                        setLevel(value);
-                                       tween(*levelView, {.time = kLevelFlipMs,
+                                       tween(*levelView_, {.time = kLevelFlipMs,
                                                           .transition = engine::easing::inOutQuad,
                                                           .xScale = 1.0,
                                                           .yScale = 1.0,
                                                           .onComplete = [this] {
-                                                            if (slowTime > 1) delay(kClockBackDelayMs, [this] {
-                                                                if (slowTime > 1) showClock();
+                                                            if (slowTime_ > 1) delay(kClockBackDelayMs, [this] {
+                                                                if (slowTime_ > 1) showClock();
                                                               });
                                                           }});
                                      }});
@@ -920,85 +920,85 @@ void IngameScene::showLevel(int value) {
 
 void IngameScene::showClock() {
   // The seconds actually left (a resumed game may have fewer than a full slow time).
-  updateClock(std::to_string(slowTime > 0 ? slowTime : levels::kSlowTimeSeconds));
-  Widget::align(*clockView, Edges::fromMap({{"left", pLevel}}));
-  const double home = clockView->x();
-  clockView->setVisible(false);
-  levelView->setVisible(true);
-  levelView->setAlpha(1);
-  Widget::align(*clockView, Edges::fromMap({{"right", pLevel}}));
-  const double width = contentWidthOf(*clockView);
-  tween(*levelView, {.time = kSwapMs,
+  updateClock(std::to_string(slowTime_ > 0 ? slowTime_ : levels::kSlowTimeSeconds));
+  Widget::align(*clockView_, Edges::fromMap({{"left", pLevel_}}));
+  const double home = clockView_->x();
+  clockView_->setVisible(false);
+  levelView_->setVisible(true);
+  levelView_->setAlpha(1);
+  Widget::align(*clockView_, Edges::fromMap({{"right", pLevel_}}));
+  const double width = contentWidthOf(*clockView_);
+  tween(*levelView_, {.time = kSwapMs,
                      .transition = engine::easing::inQuad,
-                     .x = levelView->x() + width,
+                     .x = levelView_->x() + width,
                      .alpha = 0.01,
                      .onComplete = [this, home] {
-                       levelView->setVisible(false);
-                       clockView->setVisible(true);
-                       clockView->setAlpha(0.01);
-                       tween(*clockView, {.time = kSwapMs, .transition = engine::easing::outQuad, .x = home, .alpha = 1.0});
+                       levelView_->setVisible(false);
+                       clockView_->setVisible(true);
+                       clockView_->setAlpha(0.01);
+                       tween(*clockView_, {.time = kSwapMs, .transition = engine::easing::outQuad, .x = home, .alpha = 1.0});
                      }});
 }
 
 void IngameScene::hideClock() {
-  Widget::align(*levelView, Edges::fromMap({{"left", pLevel}}));
-  const double home = levelView->x();
-  levelView->setVisible(false);
-  Widget::align(*levelView, Edges::fromMap({{"right", pLevel}}));
-  if (!clockView->isVisible()) {
+  Widget::align(*levelView_, Edges::fromMap({{"left", pLevel_}}));
+  const double home = levelView_->x();
+  levelView_->setVisible(false);
+  Widget::align(*levelView_, Edges::fromMap({{"right", pLevel_}}));
+  if (!clockView_->isVisible()) {
     // Nothing to swap out: the level simply comes back home.
-    levelView->setX(home);
-    levelView->setVisible(true);
-    levelView->setAlpha(1);
+    levelView_->setX(home);
+    levelView_->setVisible(true);
+    levelView_->setAlpha(1);
     return;
   }
-  clockView->setAlpha(1);
-  const double width = contentWidthOf(*levelView);
-  tween(*clockView, {.time = kSwapMs,
+  clockView_->setAlpha(1);
+  const double width = contentWidthOf(*levelView_);
+  tween(*clockView_, {.time = kSwapMs,
                      .transition = engine::easing::inQuad,
-                     .x = clockView->x() + width,
+                     .x = clockView_->x() + width,
                      .alpha = 0.01,
                      .onComplete = [this, home] {
-                       clockView->setVisible(false);
-                       levelView->setVisible(true);
-                       levelView->setAlpha(0.01);
-                       tween(*levelView, {.time = kSwapMs, .transition = engine::easing::outQuad, .x = home, .alpha = 1.0});
+                       clockView_->setVisible(false);
+                       levelView_->setVisible(true);
+                       levelView_->setAlpha(0.01);
+                       tween(*levelView_, {.time = kSwapMs, .transition = engine::easing::outQuad, .x = home, .alpha = 1.0});
                      }});
 }
 
 void IngameScene::startSlowTime(int seconds) {
   // A second clock while one runs: the new countdown replaces the old one, and
   // the clock already on its way in (or shown) stays.
-  const bool running = slowTime > 0;
-  slowTime = seconds;
+  const bool running = slowTime_ > 0;
+  slowTime_ = seconds;
   if (running) {
-    updateClock(std::to_string(slowTime));
+    updateClock(std::to_string(slowTime_));
   } else {
     showClock();
   }
-  timerBar->setColor("x");
+  timerBar_->setColor("x");
 }
 
 void IngameScene::endSlowTime() {
-  if (slowTime == 0 && !clockView->isVisible()) return;
+  if (slowTime_ == 0 && !clockView_->isVisible()) return;
   hideClock();
-  slowTime = 0;
-  if (game_) timerBar->setColor(game_->currentColor());
+  slowTime_ = 0;
+  if (game_) timerBar_->setColor(game_->currentColor());
 }
 
 // --- the state a script reads ---------------------------------------------------------
 
 engine::Json IngameScene::dumpState() const {
   engine::Json out = engine::Json::object();
-  out["mode"] = gameMode;
-  out["playing"] = playing;
-  out["pauseReason"] = pauseReason ? engine::Json(pauseReasonText(*pauseReason)) : engine::Json(nullptr);
-  out["level"] = level;
-  out["slowTime"] = slowTime;
+  out["mode"] = gameMode_;
+  out["playing"] = playing_;
+  out["pauseReason"] = pauseReason_ ? engine::Json(pauseReasonText(*pauseReason_)) : engine::Json(nullptr);
+  out["level"] = level_;
+  out["slowTime"] = slowTime_;
   out["score"] = {{"board", game_ ? game_->score() : 0}, {"displayed", score()}};
   engine::Json board = nullptr;
-  if (gameBoard) {
-    const GameBoard& b = *gameBoard;
+  if (gameBoard_) {
+    const GameBoard& b = *gameBoard_;
     board = engine::Json::object();
     board["color"] = game_ ? game_->currentColor() : b.currentColor();
     board["next"] = game_ ? engine::Json(game_->nextColor()) : engine::Json("");
@@ -1039,11 +1039,11 @@ engine::Json IngameScene::dumpState() const {
   }
   out["board"] = std::move(board);
   out["texts"] = textsOnScreen(app().stage());
-  out["timerBar"] = {{"progress", std::round(timerBar->getProgress() * 1000) / 1000},
-                     {"speed", timerBar->getSpeed()},
-                     {"speedScale", timerBar->getSpeedScale()},
-                     {"color", timerBar->activeBar()->displayState()},
-                     {"pulse", timerBar->isPulsing()}};
+  out["timerBar"] = {{"progress", std::round(timerBar_->getProgress() * 1000) / 1000},
+                     {"speed", timerBar_->getSpeed()},
+                     {"speedScale", timerBar_->getSpeedScale()},
+                     {"color", timerBar_->activeBar()->displayState()},
+                     {"pulse", timerBar_->isPulsing()}};
   return out;
 }
 

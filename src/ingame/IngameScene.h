@@ -121,37 +121,31 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   engine::TimerHandle delay(double ms, std::function<void()> fn);
   engine::TweenHandle tween(engine::DisplayObject& target, engine::TweenParams params);
 
-  // State (the names of the rules).
-  std::string gameMode = "super";
-  std::shared_ptr<LayoutGroup> gui;
-  BoardArea boardParams;
-  std::shared_ptr<GameBoard> gameBoard;
-  std::shared_ptr<TimerBar> timerBar;
-  std::shared_ptr<NextColorCell> nextColor;
-  std::shared_ptr<MenuIngame> menuIngame;
-  std::shared_ptr<PopupResult> popupResult;
-  std::shared_ptr<PopupBonus> popupBonus;  // the bonus help on screen, if any
-  std::shared_ptr<ActionButton> btnPause;
-  int level = 1;
-  int slowTime = 0;
-  std::shared_ptr<engine::Group> levelView;
-  std::shared_ptr<engine::Group> clockView;
-  std::shared_ptr<ScoreView> scoreView;
-  std::shared_ptr<ScoreText> levelNumber;
-  std::shared_ptr<ScoreText> clockNumber;
-  // The pops, banners and sparks of the current game, and the layer its pops fly in.
-  std::unique_ptr<ScoreEffects> effects;
-  std::shared_ptr<engine::Group> popLayer;
-  double pLevel = 0;  // x of the anchor: the right edge of next_bg
-  bool playing = false;
-  bool showResult = false;
-  std::optional<PauseReason> pauseReason;
-  double enterTime = 0;
-  double playTime = 0;
-  std::vector<engine::TimerHandle> timers;
-  std::vector<engine::TweenHandle> transitions;
+  // What the controls, the dumps and the tests read (the names of the rules).
+  const std::string& gameMode() const { return gameMode_; }
+  const std::shared_ptr<LayoutGroup>& gui() const { return gui_; }
+  const std::shared_ptr<GameBoard>& gameBoard() const { return gameBoard_; }
+  const std::shared_ptr<TimerBar>& timerBar() const { return timerBar_; }
+  const std::shared_ptr<NextColorCell>& nextColor() const { return nextColor_; }
+  const std::shared_ptr<MenuIngame>& menuIngame() const { return menuIngame_; }
+  const std::shared_ptr<PopupResult>& popupResult() const { return popupResult_; }
+  // The bonus help on screen, if any.
+  const std::shared_ptr<PopupBonus>& popupBonus() const { return popupBonus_; }
+  const std::shared_ptr<ActionButton>& btnPause() const { return btnPause_; }
+  int level() const { return level_; }
+  int slowTime() const { return slowTime_; }
+  const std::shared_ptr<engine::Group>& levelView() const { return levelView_; }
+  const std::shared_ptr<engine::Group>& clockView() const { return clockView_; }
+  const std::shared_ptr<ScoreView>& scoreView() const { return scoreView_; }
+  const std::shared_ptr<ScoreText>& levelNumber() const { return levelNumber_; }
+  // The pops, banners and sparks of the current game (null between games), and the layer its pops fly in.
+  ScoreEffects* effects() const { return effects_.get(); }
+  const std::shared_ptr<engine::Group>& popLayer() const { return popLayer_; }
+  bool playing() const { return playing_; }
+  bool showResult() const { return showResult_; }
+  std::optional<PauseReason> pauseReason() const { return pauseReason_; }
   // The visit is over: nothing that was pending may act on the scene any more.
-  bool isLeft = false;
+  bool isLeft() const { return isLeft_; }
 
   // The bonus-help queue, one a run (an entry of the services object): one help popup at a time.
   static class Queue& bonusHelpQueue();
@@ -185,6 +179,33 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   void prune();
   // Keeps the finished game: its replay, the statistics and the replay a new record sends.
   void recordGame();
+  std::string gameMode_ = "super";
+  std::shared_ptr<LayoutGroup> gui_;
+  BoardArea boardParams_;
+  std::shared_ptr<GameBoard> gameBoard_;
+  std::shared_ptr<TimerBar> timerBar_;
+  std::shared_ptr<NextColorCell> nextColor_;
+  std::shared_ptr<MenuIngame> menuIngame_;
+  std::shared_ptr<PopupResult> popupResult_;
+  std::shared_ptr<PopupBonus> popupBonus_;
+  std::shared_ptr<ActionButton> btnPause_;
+  int level_ = 1;
+  int slowTime_ = 0;
+  std::shared_ptr<engine::Group> levelView_;
+  std::shared_ptr<engine::Group> clockView_;
+  std::shared_ptr<ScoreView> scoreView_;
+  std::shared_ptr<ScoreText> levelNumber_;
+  std::shared_ptr<ScoreText> clockNumber_;
+  std::unique_ptr<ScoreEffects> effects_;
+  std::shared_ptr<engine::Group> popLayer_;
+  double pLevel_ = 0;  // x of the anchor: the right edge of next_bg
+  bool playing_ = false;
+  bool showResult_ = false;
+  std::optional<PauseReason> pauseReason_;
+  double enterTime_ = 0;
+  std::vector<engine::TimerHandle> timers_;
+  std::vector<engine::TweenHandle> transitions_;
+  bool isLeft_ = false;
   std::optional<model::Game> game_;
   std::optional<GameDriver> driver_;
   // The parameters the driver came from, to play it again on retry.

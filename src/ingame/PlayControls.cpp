@@ -45,7 +45,7 @@ PlayControls::~PlayControls() {
 }
 
 bool PlayControls::inPlay(const IngameScene& scene) {
-  if (scene.isLeft || !scene.playing || scene.showResult || !scene.gameBoard || !scene.game() || scene.game()->isOver()) return false;
+  if (scene.isLeft() || !scene.playing() || scene.showResult() || !scene.gameBoard() || !scene.game() || scene.game()->isOver()) return false;
   if (isTouchBlocked() || app().alerts().isShowing()) return false;
   return popupsOnScreen(app().stage()).empty();
 }
@@ -63,15 +63,15 @@ bool PlayControls::tapAt(double x, double y) {
 
 void PlayControls::aim(int step) {
   auto scene = scene_.lock();
-  if (!scene || !scene->gameBoard) return;
-  GameBoard& board = *scene->gameBoard;
+  if (!scene || !scene->gameBoard()) return;
+  GameBoard& board = *scene->gameBoard();
   board.showGuideAt(board.guideColumn() + step);
 }
 
 bool PlayControls::shoot() {
   auto scene = scene_.lock();
-  if (!scene || !scene->gameBoard) return false;
-  GameBoard& board = *scene->gameBoard;
+  if (!scene || !scene->gameBoard()) return false;
+  GameBoard& board = *scene->gameBoard();
   // The foot row, where only a travelling shot passes, as a finger lifts there.
   const engine::Point foot = board.boardToScreen(board.numRows(), board.guideColumn());
   const engine::Point at = board.localToContent(foot.x, foot.y);
@@ -80,23 +80,23 @@ bool PlayControls::shoot() {
 
 bool PlayControls::tapNextColor() {
   auto scene = scene_.lock();
-  if (!scene || !scene->nextColor) return false;
-  const engine::Point at = centreOf(*scene->nextColor);
+  if (!scene || !scene->nextColor()) return false;
+  const engine::Point at = centreOf(*scene->nextColor());
   return tapAt(at.x, at.y);
 }
 
 bool PlayControls::pause() {
   auto scene = scene_.lock();
-  if (!scene || !scene->btnPause || !scene->btnPause->isVisible()) return false;
-  const engine::Point at = centreOf(*scene->btnPause);
+  if (!scene || !scene->btnPause() || !scene->btnPause()->isVisible()) return false;
+  const engine::Point at = centreOf(*scene->btnPause());
   return tapAt(at.x, at.y);
 }
 
 CellPtr PlayControls::liveHighlight() {
   auto scene = scene_.lock();
   CellPtr cell = cell_.lock();
-  if (!scene || !scene->gameBoard || !cell) return nullptr;
-  const GameBoard& board = *scene->gameBoard;
+  if (!scene || !scene->gameBoard() || !cell) return nullptr;
+  const GameBoard& board = *scene->gameBoard();
   const bool stands = board.grid().contains(cell->row, cell->column) && board.grid().get(cell->row, cell->column) == cell;
   if (!stands || !isSpecial(*cell) || !ColorCell::of(*cell)) return nullptr;
   return cell;
@@ -104,8 +104,8 @@ CellPtr PlayControls::liveHighlight() {
 
 void PlayControls::cycleHighlight() {
   auto scene = scene_.lock();
-  if (!scene || !scene->gameBoard) return;
-  const auto cells = specialCells(*scene->gameBoard);
+  if (!scene || !scene->gameBoard()) return;
+  const auto cells = specialCells(*scene->gameBoard());
   if (cells.empty()) {
     dropHighlight();
     return;

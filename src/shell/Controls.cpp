@@ -88,7 +88,7 @@ Controls::~Controls() {
 
 PlayControls* Controls::play() {
   auto scene = std::dynamic_pointer_cast<IngameScene>(engine_.composer().currentScene());
-  if (!scene || scene->isLeft) {
+  if (!scene || scene->isLeft()) {
     play_.reset();
     return nullptr;
   }
@@ -146,7 +146,7 @@ void Controls::scrollHelp(double lines, int pages) {
 void Controls::pauseGame() {
   auto scene = std::dynamic_pointer_cast<IngameScene>(engine_.composer().currentScene());
   // As when the system suspends the game: an open bonus help already holds it.
-  if (!scene || scene->isLeft || !scene->playing || scene->showResult || scene->popupBonus) return;
+  if (!scene || scene->isLeft() || !scene->playing() || scene->showResult() || scene->popupBonus()) return;
   scene->showPauseMenu();
 }
 
@@ -280,9 +280,9 @@ bool Controls::onDown(const engine::KeyEvent& e, Action action) {
 void Controls::resumeGame() {
   // P and Start on the pause menu press its resume button, so they toggle the pause.
   auto scene = std::dynamic_pointer_cast<IngameScene>(engine_.composer().currentScene());
-  if (!scene || scene->isLeft || !scene->menuIngame || !scene->menuIngame->isVisible()) return;
+  if (!scene || scene->isLeft() || !scene->menuIngame() || !scene->menuIngame()->isVisible()) return;
   const auto buttons = Focus::focusable(engine_.stage());
-  const auto resume = scene->menuIngame->btnResume();
+  const auto resume = scene->menuIngame()->btnResume();
   if (std::find(buttons.begin(), buttons.end(), resume) == buttons.end()) return;
   Focus::instance().focusOn(resume);
   Focus::instance().pressDown();

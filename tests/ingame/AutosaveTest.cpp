@@ -62,7 +62,7 @@ TEST_F(AutosaveTest, ShotsAreSavedAtRestAtMostOnceEveryTwoSeconds) {
   // What was saved is the game as it stands.
   const auto onDisk = readSavedGame(*utils::loadData("classic.save", true).value);
   ASSERT_TRUE(onDisk);
-  EXPECT_EQ(onDisk->boardData, s->gameBoard->grid().getData());
+  EXPECT_EQ(onDisk->boardData, s->gameBoard()->grid().getData());
   EXPECT_EQ(onDisk->score, s->game()->score());
 }
 
@@ -95,18 +95,18 @@ TEST_F(AutosaveTest, ARecordThatCouldNotBeWrittenGetsTheNoticeNotTheStamp) {
   ASSERT_TRUE(e.settle());
   e.endGameAt(700);
   e.h.advance(6000);
-  ASSERT_TRUE(s->popupResult->isVisible());
-  ASSERT_TRUE(s->popupResult->finished());
-  EXPECT_FALSE(s->popupResult->newRecord()->isVisible()) << "no NEW RECORD for a record not written";
+  ASSERT_TRUE(s->popupResult()->isVisible());
+  ASSERT_TRUE(s->popupResult()->finished());
+  EXPECT_FALSE(s->popupResult()->newRecord()->isVisible()) << "no NEW RECORD for a record not written";
   auto notice = Notification::current();
   ASSERT_TRUE(notice);
   EXPECT_EQ(notice->options().message, "Tintara could not save your best scores: the disk is full.");
   // The notice stands in front of the popup, where the player sees it.
-  auto* stage = s->popupResult->parent();
+  auto* stage = s->popupResult()->parent();
   ASSERT_EQ(notice->parent(), stage);
   std::size_t popupAt = 0, noticeAt = 0;
   for (std::size_t i = 0; i < stage->numChildren(); ++i) {
-    if (stage->child(i).get() == s->popupResult.get()) popupAt = i;
+    if (stage->child(i).get() == s->popupResult().get()) popupAt = i;
     if (stage->child(i).get() == notice.get()) noticeAt = i;
   }
   EXPECT_GT(noticeAt, popupAt);

@@ -54,8 +54,8 @@ TEST_P(GameRecordOnScreens, AGameOverLeavesAReplayThatReachesTheShownScoreAndCou
   const model::Replay& replay = kept.front().replay;
   const model::Mode mode = *model::modeFromName(screen.mode);
   EXPECT_EQ(replay.mode, mode);
-  EXPECT_EQ(replay.rows, s->gameBoard->numRows());
-  EXPECT_EQ(replay.columns, s->gameBoard->numColumns());
+  EXPECT_EQ(replay.rows, s->gameBoard()->numRows());
+  EXPECT_EQ(replay.columns, s->gameBoard()->numColumns());
   EXPECT_EQ(replay.score, score);
   EXPECT_TRUE(replay.resumed.is_null()) << "a new game";
   EXPECT_EQ(replay.played.size(), std::string("2027-01-02T10:00:00Z").size());
@@ -70,8 +70,8 @@ TEST_P(GameRecordOnScreens, AGameOverLeavesAReplayThatReachesTheShownScoreAndCou
 
   // The retried game is kept beside it.
   e.h.advance(4500);
-  ASSERT_TRUE(s->popupResult->finished());
-  e.tapOn(*s->popupResult->btnRetry());
+  ASSERT_TRUE(s->popupResult()->finished());
+  e.tapOn(*s->popupResult()->btnRetry());
   e.h.advance(600);
   ASSERT_TRUE(e.settle());
   ASSERT_TRUE(playToTheEnd(e, 2));
@@ -185,7 +185,7 @@ TEST(DrivenGame, ARecordedGameDrivenAgainEndsAsItDidAtAnySpeedAndWritesNothing) 
     s->playDriven(std::move(driver));
     ASSERT_TRUE(s->isDriven());
     EXPECT_EQ(s->speed(), speed);
-    EXPECT_DOUBLE_EQ(s->gameBoard->animationSpeed(), speed);
+    EXPECT_DOUBLE_EQ(s->gameBoard()->animationSpeed(), speed);
     double frames = 0;
     while (!s->game()->isOver() && frames < 20000) {
       e.h.frames(1);
@@ -197,7 +197,7 @@ TEST(DrivenGame, ARecordedGameDrivenAgainEndsAsItDidAtAnySpeedAndWritesNothing) 
     EXPECT_EQ(s->game()->inputs(), inputs) << "the recorded inputs and nothing else";
     EXPECT_NEAR(frames, static_cast<double>(length) / speed / (1000.0 / 60), 30) << "speed times faster";
     e.h.advance(5000);
-    EXPECT_TRUE(s->showResult) << "the result of a driven game without a next one";
+    EXPECT_TRUE(s->showResult()) << "the result of a driven game without a next one";
     EXPECT_EQ(replays::list().size(), replaysBefore) << "no replay";
     EXPECT_EQ(Statistics::load().of(model::Mode::Super).games, gamesBefore) << "no statistics";
     EXPECT_FALSE(e.hasSaveFile("super")) << "no saved game";
@@ -207,18 +207,18 @@ TEST(DrivenGame, ARecordedGameDrivenAgainEndsAsItDidAtAnySpeedAndWritesNothing) 
 TEST(DrivenGame, SpeedKeysAndTheLabelAndADemoEndsAtThePlayersTouch) {
   SceneEngine e;  // a screen whose board would hold 11 rows
   auto s = e.enter("classic");
-  ASSERT_EQ(s->gameBoard->numRows(), 11);
+  ASSERT_EQ(s->gameBoard()->numRows(), 11);
   GameDriver demo = replayDriver({model::Mode::Classic, 9, model::kColumns, model::kRows}, {});
   demo.endsOnPlayerInput = true;
   demo.label = "DEMO";
   s->playDriven(std::move(demo));
-  EXPECT_EQ(s->gameBoard->numRows(), model::kRows) << "the board is the driven game's grid";
+  EXPECT_EQ(s->gameBoard()->numRows(), model::kRows) << "the board is the driven game's grid";
   EXPECT_EQ(s->dumpState()["board"]["grid"].size(), static_cast<std::size_t>(model::kRows));
   std::shared_ptr<engine::DisplayObject> label;
   for (const auto& child : s->view().children())
     if (child->name() == IngameScene::kDrivenLabel) label = child;
   ASSERT_TRUE(label);
-  EXPECT_LT(label->y(), s->gameBoard->y()) << "above the board";
+  EXPECT_LT(label->y(), s->gameBoard()->y()) << "above the board";
   struct Step {
     const char* key;
     int speed;

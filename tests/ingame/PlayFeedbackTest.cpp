@@ -71,12 +71,12 @@ TEST(PlayFeedback, AChainOfFourCountsUpInOnePlaceWithNoTextOnAnother) {
     e.writeSave(game);
     auto s = e.enter("classic");
     ASSERT_TRUE(e.settle());
-    ASSERT_EQ(s->gameBoard->numColumns(), 7);
+    ASSERT_EQ(s->gameBoard()->numColumns(), 7);
     ASSERT_EQ(s->game()->currentColor(), "r");
     std::vector<std::string> heard;
     setBoardSoundObserver([&](const std::string& name) { heard.push_back(name); });
     e.h->audio().clearRecording();
-    const double boardY = s->gameBoard->y();
+    const double boardY = s->gameBoard()->y();
     double maxDrop = 0;
     e.shoot(5);
 
@@ -89,7 +89,7 @@ TEST(PlayFeedback, AChainOfFourCountsUpInOnePlaceWithNoTextOnAnother) {
       e.h.advance(20);
       const engine::Json dump = s->dumpState();
       maxChain = std::max(maxChain, dump["board"].value("chain", 0));
-      const double drop = s->gameBoard->y() - boardY;
+      const double drop = s->gameBoard()->y() - boardY;
       maxDrop = std::max(maxDrop, drop);
       EXPECT_DOUBLE_EQ(drop, std::round(drop)) << "the bump keeps the board on whole pixels";
       const std::vector<Box> texts = textsOf(dump);
@@ -134,10 +134,10 @@ TEST(PlayFeedback, AChainOfFourCountsUpInOnePlaceWithNoTextOnAnother) {
     // The board is back at rest after its bumps.
     ASSERT_TRUE(e.settle());
     e.h.advance(1500);
-    EXPECT_FALSE(s->effects->chainDisplay()->isShown()) << "the display goes once the chain is over";
+    EXPECT_FALSE(s->effects()->chainDisplay()->isShown()) << "the display goes once the chain is over";
     EXPECT_GT(maxDrop, 0) << "chains of three and four bump the board";
     EXPECT_LE(maxDrop, ChainDisplay::kBumpDepth * size.w / 640.0 + 0.5);
-    EXPECT_DOUBLE_EQ(s->gameBoard->y(), boardY) << "and it comes back to rest";
+    EXPECT_DOUBLE_EQ(s->gameBoard()->y(), boardY) << "and it comes back to rest";
   }
 }
 
@@ -151,23 +151,23 @@ TEST(PlayFeedback, PopsStandInsideTheBoardAndOffItsSpecialCells) {
   e.writeSave(game);
   auto s = e.enter("super");
   ASSERT_TRUE(e.settle());
-  const engine::Bounds area = s->gameBoard->contentBounds();
-  const PopArea avoid = popAreaOf(*s->gameBoard);
+  const engine::Bounds area = s->gameBoard()->contentBounds();
+  const PopArea avoid = popAreaOf(*s->gameBoard());
   ASSERT_EQ(avoid.avoid.size(), 2u) << "the bonus and the clock cell";
   // Scores at the corners of the board and on the two special cells.
   struct Case {
     const char* what;
     double x, y;
   };
-  const engine::Point bonus = s->gameBoard->boardToScreen(1, 1), clock = s->gameBoard->boardToScreen(2, 7);
+  const engine::Point bonus = s->gameBoard()->boardToScreen(1, 1), clock = s->gameBoard()->boardToScreen(2, 7);
   for (const Case c : {Case{"on the bonus cell", bonus.x, bonus.y}, Case{"on the clock cell", clock.x, clock.y},
                        Case{"past the left edge", -40, 300}, Case{"past the right edge", area.width() + 40, 300}}) {
     SCOPED_TRACE(c.what);
-    const engine::Point p = s->gameBoard->localToContent(c.x, c.y);
-    s->effects->onScore(1250, 0, 40, p.x, p.y, popAreaOf(*s->gameBoard));
+    const engine::Point p = s->gameBoard()->localToContent(c.x, c.y);
+    s->effects()->onScore(1250, 0, 40, p.x, p.y, popAreaOf(*s->gameBoard()));
     for (int step = 0; step < 30; ++step) {
       e.h.frames(1);
-      for (const auto& child : s->popLayer->children()) {
+      for (const auto& child : s->popLayer()->children()) {
         if (child->name() != ScoreEffects::kStandingPop || !child->isVisible()) continue;
         const engine::Bounds b = child->contentBounds();
         EXPECT_TRUE(b.xMin >= area.xMin - 0.5 && b.xMax <= area.xMax + 0.5 && b.yMin >= area.yMin - 0.5 &&
@@ -198,8 +198,8 @@ TEST(PlayFeedback, TheGuideLineGoesWhenATapOnASpecialCellEnds) {
     auto s = e.enter("super");
     ASSERT_TRUE(e.settle());
     // The finger goes down on the cell: the board lights the guide line over its column.
-    const engine::Point at = s->gameBoard->localToContent(s->gameBoard->boardToScreen(1, 4).x,
-                                                          s->gameBoard->boardToScreen(1, 4).y);
+    const engine::Point at = s->gameBoard()->localToContent(s->gameBoard()->boardToScreen(1, 4).x,
+                                                          s->gameBoard()->boardToScreen(1, 4).y);
     e.h.touch(engine::TouchPhase::Began, at.x, at.y);
     EXPECT_TRUE(s->dumpState()["board"]["guideShown"].get<bool>());
     e.h.touch(engine::TouchPhase::Ended, at.x, at.y);
@@ -207,7 +207,7 @@ TEST(PlayFeedback, TheGuideLineGoesWhenATapOnASpecialCellEnds) {
     ASSERT_TRUE(e.settle());
     e.h.advance(15000);
     EXPECT_FALSE(s->dumpState()["board"]["guideShown"].get<bool>()) << "and still hidden long after";
-    EXPECT_EQ(s->gameBoard->grid().get(1, 4), nullptr) << "the tap set the cell off";
+    EXPECT_EQ(s->gameBoard()->grid().get(1, 4), nullptr) << "the tap set the cell off";
   }
 }
 
@@ -217,7 +217,7 @@ TEST(PlayFeedback, ANearlyFullBoardWarnsAndStopsWhenItFallsBack) {
     SceneEngine e;
     PlayerSettings::setReducedMotion(reduced);
     auto probe = e.enter("classic");
-    const int rows = probe->gameBoard->numRows();
+    const int rows = probe->gameBoard()->numRows();
     e.h->composer().gotoScene("MainmenuScene");
     e.h.advance(50);
     // Column 1 four rows short of full, its two lowest cells blue.
@@ -239,7 +239,7 @@ TEST(PlayFeedback, ANearlyFullBoardWarnsAndStopsWhenItFallsBack) {
     // The shot is purple (the saved colour, then the next colour tapped round to purple).
     auto shootPurple = [&] {
       ASSERT_EQ(s->game()->currentColor(), "p");
-      for (int i = 0; i < 5 && s->game()->nextColor() != "p"; ++i) e.tapOn(*s->nextColor);
+      for (int i = 0; i < 5 && s->game()->nextColor() != "p"; ++i) e.tapOn(*s->nextColor());
       e.shoot(1);
       ASSERT_TRUE(e.settle());
     };
@@ -247,23 +247,23 @@ TEST(PlayFeedback, ANearlyFullBoardWarnsAndStopsWhenItFallsBack) {
     shootPurple();
     const engine::Json on = s->dumpState();
     EXPECT_TRUE(on["board"]["danger"].get<bool>()) << "three rows free";
-    EXPECT_EQ(s->gameBoard->danger().tintedRows(), 3);
+    EXPECT_EQ(s->gameBoard()->danger().tintedRows(), 3);
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "danger"), 1);
     EXPECT_EQ(on["timerBar"]["pulse"].get<bool>(), !reduced) << "the bar pulses unless motion is reduced";
     e.h.advance(350);
-    if (reduced) EXPECT_DOUBLE_EQ(s->timerBar->activeBar()->alpha(), 1);
-    else EXPECT_LT(s->timerBar->activeBar()->alpha(), 0.9);
+    if (reduced) EXPECT_DOUBLE_EQ(s->timerBar()->activeBar()->alpha(), 1);
+    else EXPECT_LT(s->timerBar()->activeBar()->alpha(), 0.9);
 
     shootPurple();
-    EXPECT_EQ(s->gameBoard->danger().tintedRows(), 2) << "the tint follows the free rows";
+    EXPECT_EQ(s->gameBoard()->danger().tintedRows(), 2) << "the tint follows the free rows";
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "danger"), 1) << "one warning while it lasts";
 
     shootPurple();  // three purple: the column falls back to four rows free
     setBoardSoundObserver({});
     EXPECT_FALSE(s->dumpState()["board"]["danger"].get<bool>());
-    EXPECT_FALSE(s->timerBar->isPulsing());
-    EXPECT_DOUBLE_EQ(s->timerBar->activeBar()->alpha(), 1);
-    EXPECT_EQ(s->gameBoard->danger().tintedRows(), 0);
+    EXPECT_FALSE(s->timerBar()->isPulsing());
+    EXPECT_DOUBLE_EQ(s->timerBar()->activeBar()->alpha(), 1);
+    EXPECT_EQ(s->gameBoard()->danger().tintedRows(), 0);
     PlayerSettings::setReducedMotion(false);
   }
 }

@@ -117,8 +117,8 @@ class SceneEngine {
   // Lifts a finger over the column at the foot of the board, as a player shoots.
   void shoot(int column) {
     auto s = scene();
-    const engine::Point p = s->gameBoard->boardToScreen(s->gameBoard->numRows(), column);
-    const engine::Point at = s->gameBoard->localToContent(p.x, p.y);
+    const engine::Point p = s->gameBoard()->boardToScreen(s->gameBoard()->numRows(), column);
+    const engine::Point at = s->gameBoard()->localToContent(p.x, p.y);
     h.tap(at.x, at.y);
   }
   // Until the board takes shots again (or the game is over); false if it never does.
@@ -126,11 +126,11 @@ class SceneEngine {
     for (double t = 0; t < maxMs; t += 1000.0 / 60) {
       h.frames(1);
       auto s = scene();
-      if (!s || !s->gameBoard) return true;
+      if (!s || !s->gameBoard()) return true;
       const model::Game* game = s->game();
       if (!game || game->isOver() || (game->atRest() && !game->isPaused())) {
         bool moving = false;
-        s->gameBoard->grid().visitCells([&](const CellPtr& c) {
+        s->gameBoard()->grid().visitCells([&](const CellPtr& c) {
           if (auto o = ColorCell::of(*c); o && o->isAnimating()) moving = true;
         });
         if (!moving) return true;
@@ -142,14 +142,14 @@ class SceneEngine {
   // settled; a drawn board is given one string per row from the top.
   void resume(SavedGame game) {
     auto s = scene();
-    game.mode = s->gameMode;
+    game.mode = s->gameMode();
     s->resetGame(game);
     settle();
   }
   SavedGame saved(const std::vector<std::string>& rows, int score = 0) {
     SavedGame game;
     game.score = score;
-    game.boardData = drawnBoard(rows, scene()->gameBoard->numColumns());
+    game.boardData = drawnBoard(rows, scene()->gameBoard()->numColumns());
     return game;
   }
   // Ends the game on screen at the score as a last shot would: the game is
@@ -157,9 +157,9 @@ class SceneEngine {
   void endGameAt(int score = 0) {
     auto s = scene();
     std::vector<std::string> rows;
-    for (int r = 0; r < s->gameBoard->numRows(); ++r) rows.push_back(std::string(1, "rgbo"[r % 4]));
+    for (int r = 0; r < s->gameBoard()->numRows(); ++r) rows.push_back(std::string(1, "rgbo"[r % 4]));
     SavedGame game = saved(rows, score);
-    game.mode = s->gameMode;
+    game.mode = s->gameMode();
     s->resetGame(game);
     h.advance(200);
   }

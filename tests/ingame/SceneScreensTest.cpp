@@ -89,13 +89,13 @@ TEST(SceneScreens, EachMomentAtBothSizes) {
     };
     auto s = e.enter("super");
     ASSERT_TRUE(e.settle());
-    const engine::Bounds board = s->gameBoard->contentBounds();
-    EXPECT_EQ(s->gameBoard->numColumns(), 7);
+    const engine::Bounds board = s->gameBoard()->contentBounds();
+    EXPECT_EQ(s->gameBoard()->numColumns(), 7);
     EXPECT_EQ(darkLines(Frame(e.h.engine()), board), std::vector<int>{}) << "rows meet without a gap";
-    EXPECT_NEAR(board.xMin, s->gui->get("bg_left")->contentBounds().xMax, 1.0);
-    EXPECT_NEAR(board.xMax, s->gui->get("bg_right")->contentBounds().xMin, 1.0) << "seven columns fill the frame";
-    for (const engine::Bounds& part : std::vector<engine::Bounds>{s->scoreView->contentBounds(), s->levelView->contentBounds(), s->timerBar->contentBounds(),
-                             s->nextColor->contentBounds()}) {
+    EXPECT_NEAR(board.xMin, s->gui()->get("bg_left")->contentBounds().xMax, 1.0);
+    EXPECT_NEAR(board.xMax, s->gui()->get("bg_right")->contentBounds().xMin, 1.0) << "seven columns fill the frame";
+    for (const engine::Bounds& part : std::vector<engine::Bounds>{s->scoreView()->contentBounds(), s->levelView()->contentBounds(), s->timerBar()->contentBounds(),
+                             s->nextColor()->contentBounds()}) {
       EXPECT_TRUE(onScreen(part, size.w, size.h));
     }
 
@@ -109,34 +109,34 @@ TEST(SceneScreens, EachMomentAtBothSizes) {
       const engine::Bounds b = name->contentBounds();
       EXPECT_TRUE(onScreen(b, size.w, size.h));
       EXPECT_LE(b.yMax, board.yMin + 2) << "above the board";
-      for (const engine::Bounds& other : {s->levelView->contentBounds(), s->nextColor->contentBounds(),
-                                          s->btnPause->contentBounds()})
+      for (const engine::Bounds& other : {s->levelView()->contentBounds(), s->nextColor()->contentBounds(),
+                                          s->btnPause()->contentBounds()})
         EXPECT_TRUE(b.xMax <= other.xMin || b.xMin >= other.xMax || b.yMax <= other.yMin + 1 || b.yMin >= other.yMax - 1)
             << "clear of the heads-up";
     }
 
-    const engine::Point at = s->gameBoard->localToContent(board.width() * 0.8, 300);
-    s->effects->onScore(150, 60, 20, at.x, at.y, popAreaOf(*s->gameBoard));
+    const engine::Point at = s->gameBoard()->localToContent(board.width() * 0.8, 300);
+    s->effects()->onScore(150, 60, 20, at.x, at.y, popAreaOf(*s->gameBoard()));
     // A forced count on the next colour, as a purple bonus leaves it, to be seen on its badge.
-    s->nextColor->setCount(5);
+    s->nextColor()->setCount(5);
     e.h.advance(450);
     shot("pops");
-    EXPECT_TRUE(onScreen(s->nextColor->badge()->contentBounds(), size.w, size.h));
-    s->nextColor->setCount(0);
+    EXPECT_TRUE(onScreen(s->nextColor()->badge()->contentBounds(), size.w, size.h));
+    s->nextColor()->setCount(0);
 
     s->showPauseMenu(PauseReason::User);
     e.h.advance(400);
-    EXPECT_TRUE(onScreen(s->menuIngame->content()->contentBounds(), size.w, size.h));
+    EXPECT_TRUE(onScreen(s->menuIngame()->content()->contentBounds(), size.w, size.h));
     shot("pause");
-    s->menuIngame->resume();
+    s->menuIngame()->resume();
     e.h.advance(600);
 
     s->getBonus("p");
     e.h.advance(500);
-    ASSERT_TRUE(s->popupBonus);
-    EXPECT_TRUE(onScreen(s->popupBonus->content()->contentBounds(), size.w, size.h));
+    ASSERT_TRUE(s->popupBonus());
+    EXPECT_TRUE(onScreen(s->popupBonus()->content()->contentBounds(), size.w, size.h));
     shot("bonushelp");
-    s->popupBonus->close();
+    s->popupBonus()->close();
     e.h.advance(500);
 
     // A toast rises over the board: a rounded panel, so its corner shows the board.
@@ -208,9 +208,9 @@ TEST(SceneScreens, EachMomentAtBothSizes) {
 
     e.endGameAt(4321);
     e.h.advance(5000);
-    ASSERT_TRUE(s->popupResult->finished());
-    EXPECT_TRUE(s->popupResult->newRecord()->isVisible()) << "a first score is a record";
-    EXPECT_TRUE(onScreen(s->popupResult->content()->contentBounds(), size.w, size.h));
+    ASSERT_TRUE(s->popupResult()->finished());
+    EXPECT_TRUE(s->popupResult()->newRecord()->isVisible()) << "a first score is a record";
+    EXPECT_TRUE(onScreen(s->popupResult()->content()->contentBounds(), size.w, size.h));
     shot("result");
   }
 }

@@ -100,9 +100,9 @@ class ControlsGame {
   // Cells on the board (0 without one).
   int cellCount() {
     auto s = scene();
-    if (!s || !s->gameBoard) return 0;
+    if (!s || !s->gameBoard()) return 0;
     int n = 0;
-    s->gameBoard->grid().visitCells([&](const CellPtr&) { ++n; });
+    s->gameBoard()->grid().visitCells([&](const CellPtr&) { ++n; });
     return n;
   }
   // A tap at the centre of what is shown.

@@ -26,7 +26,7 @@ const std::vector<std::string> kBoard = {"rgbopgx", "boPgr.o", "g...b.."};
 
 CellPtr findCell(const IngameScene& s, bool (*pick)(const Cell&)) {
   CellPtr out;
-  s.gameBoard->grid().visitCells([&](const CellPtr& c) {
+  s.gameBoard()->grid().visitCells([&](const CellPtr& c) {
     if (!out && pick(*c)) out = c;
   });
   return out;
@@ -70,12 +70,12 @@ Outcome playGame(bool keys) {
   game.saveGame("super", kBoard);
   auto s = game.play("super");
   Outcome out;
-  if (!s || !s->playing) {
+  if (!s || !s->playing()) {
     ADD_FAILURE() << "the saved game did not start";
     return out;
   }
   auto& h = game.h();
-  out.start = s->gameBoard->grid().getData();
+  out.start = s->gameBoard()->grid().getData();
   int shots = 0;
   for (const Step& step : kGame) {
     switch (step.move) {
@@ -83,17 +83,17 @@ Outcome playGame(bool keys) {
         if (keys) {
           // Both sets of arrows, and every shooting key, take their turn.
           const bool letters = shots % 2 == 1;
-          while (s->gameBoard->guideColumn() < step.column) h.press(letters ? "d" : "right");
-          while (s->gameBoard->guideColumn() > step.column) h.press(letters ? "a" : "left");
+          while (s->gameBoard()->guideColumn() < step.column) h.press(letters ? "d" : "right");
+          while (s->gameBoard()->guideColumn() > step.column) h.press(letters ? "a" : "left");
           h.press(std::vector<std::string>{"space", "enter", "up"}[shots % 3]);
         } else {
-          const engine::Point foot = s->gameBoard->boardToScreen(s->gameBoard->numRows(), step.column);
-          const engine::Point p = s->gameBoard->localToContent(foot.x, foot.y);
+          const engine::Point foot = s->gameBoard()->boardToScreen(s->gameBoard()->numRows(), step.column);
+          const engine::Point p = s->gameBoard()->localToContent(foot.x, foot.y);
           h.tap(p.x, p.y);
         }
         ++shots;
         break;
-      case Move::NextColor: keys ? (void)h.press("tab") : game.tapOn(*s->nextColor); break;
+      case Move::NextColor: keys ? (void)h.press("tab") : game.tapOn(*s->nextColor()); break;
       case Move::Bonus: {
         const CellPtr bonus = findCell(*s, isBonus);
         if (!bonus) {
@@ -109,17 +109,17 @@ Outcome playGame(bool keys) {
         }
         break;
       }
-      case Move::Pause: keys ? (void)h.press("p") : game.tapOn(*s->btnPause); break;
+      case Move::Pause: keys ? (void)h.press("p") : game.tapOn(*s->btnPause()); break;
       case Move::Resume:
         if (keys) {
           EXPECT_EQ(game.focus(), "btnResume") << "the pause menu's focus starts on its first button";
           h.press("enter");
         } else {
-          game.tapOn(*s->menuIngame->btnResume());
+          game.tapOn(*s->menuIngame()->btnResume());
         }
         break;
       case Move::Quit:
-        out.board = s->gameBoard->grid().getData();
+        out.board = s->gameBoard()->grid().getData();
         out.score = s->game()->score();
         out.color = s->game()->currentColor();
         out.next = s->game()->nextColor();
@@ -131,18 +131,18 @@ Outcome playGame(bool keys) {
           EXPECT_EQ(game.focus(), "btnMainmenu");
           h.press("enter");
         } else {
-          game.tapOn(*s->btnPause);
+          game.tapOn(*s->btnPause());
           h.advance(700);
-          game.tapOn(*s->menuIngame->btnMainmenu());
+          game.tapOn(*s->menuIngame()->btnMainmenu());
         }
         break;
     }
     h.advance(step.waitMs);
     if (step.move == Move::Pause) {
-      EXPECT_TRUE(s->menuIngame->isVisible());
+      EXPECT_TRUE(s->menuIngame()->isVisible());
     }
     if (step.move == Move::Resume) {
-      EXPECT_FALSE(s->pauseReason) << "resumed";
+      EXPECT_FALSE(s->pauseReason()) << "resumed";
     }
   }
   out.scene = h->composer().currentSceneName();
@@ -180,7 +180,7 @@ class PlayKeys : public ::testing::Test {
 };
 
 TEST_F(PlayKeys, HighlightCyclesRowByRowAndEscapeDropsItWithoutPausing) {
-  ASSERT_TRUE(s && s->playing);
+  ASSERT_TRUE(s && s->playing());
   EXPECT_EQ(game.dump()["highlight"], nullptr);
   const std::vector<engine::Json> expected = {at(1, 7), at(2, 3), at(1, 7)};
   for (const auto& cell : expected) {
@@ -190,78 +190,78 @@ TEST_F(PlayKeys, HighlightCyclesRowByRowAndEscapeDropsItWithoutPausing) {
   h().frames(1);
   auto ring = named(s->view(), "highlightRing");
   ASSERT_TRUE(ring && ring->isVisible());
-  const engine::Bounds clock = ColorCell::of(*s->gameBoard->grid().get(1, 7))->contentBounds();
+  const engine::Bounds clock = ColorCell::of(*s->gameBoard()->grid().get(1, 7))->contentBounds();
   const engine::Bounds around = ring->contentBounds();
   EXPECT_LT(around.xMin, clock.xMin);
   EXPECT_GT(around.yMax, clock.yMax);
 
   h().pressBack();
   EXPECT_EQ(game.dump()["highlight"], nullptr);
-  EXPECT_FALSE(s->pauseReason) << "Escape dropped the highlight only";
+  EXPECT_FALSE(s->pauseReason()) << "Escape dropped the highlight only";
   EXPECT_FALSE(ring->isVisible());
   h().pressBack();
   h().advance(600);
-  EXPECT_TRUE(s->menuIngame->isVisible()) << "with nothing highlighted Escape is the back key again";
+  EXPECT_TRUE(s->menuIngame()->isVisible()) << "with nothing highlighted Escape is the back key again";
 }
 
 TEST_F(PlayKeys, EnterOnTheHighlightedClockTapsItAndTheHighlightGoes) {
-  ASSERT_TRUE(s && s->playing);
+  ASSERT_TRUE(s && s->playing());
   const int before = game.cellCount();
   h().press("b");
   ASSERT_EQ(game.dump()["highlight"], at(1, 7));
   h().press("enter");
   EXPECT_EQ(game.dump()["highlight"], nullptr);
   h().advance(1500);
-  EXPECT_FALSE(s->gameBoard->grid().get(1, 7) && s->gameBoard->grid().get(1, 7)->color == "x")
+  EXPECT_FALSE(s->gameBoard()->grid().get(1, 7) && s->gameBoard()->grid().get(1, 7)->color == "x")
       << "the clock was taken";
-  EXPECT_GT(s->slowTime, 0) << "and gave slow time";
+  EXPECT_GT(s->slowTime(), 0) << "and gave slow time";
   EXPECT_LE(game.cellCount(), before) << "and no shot went in with the tap";
 }
 
 TEST_F(PlayKeys, AHeldArrowRepeatsOnTheGameClockUntilReleased) {
-  ASSERT_TRUE(s && s->playing);
-  const int start = s->gameBoard->guideColumn();
+  ASSERT_TRUE(s && s->playing());
+  const int start = s->gameBoard()->guideColumn();
   ASSERT_EQ(start, 4);
   h().key("left", engine::KeyPhase::Down);
-  EXPECT_EQ(s->gameBoard->guideColumn(), 3);
-  EXPECT_TRUE(s->gameBoard->guideShown());
+  EXPECT_EQ(s->gameBoard()->guideColumn(), 3);
+  EXPECT_TRUE(s->gameBoard()->guideShown());
   h().advance(Controls::kRepeatDelayMs - 20);
-  EXPECT_EQ(s->gameBoard->guideColumn(), 3) << "no repeat before the delay";
+  EXPECT_EQ(s->gameBoard()->guideColumn(), 3) << "no repeat before the delay";
   h().advance(40);
-  EXPECT_EQ(s->gameBoard->guideColumn(), 2);
+  EXPECT_EQ(s->gameBoard()->guideColumn(), 2);
   h().advance(Controls::kRepeatMs);
-  EXPECT_EQ(s->gameBoard->guideColumn(), 1);
+  EXPECT_EQ(s->gameBoard()->guideColumn(), 1);
   h().advance(10 * Controls::kRepeatMs);
-  EXPECT_EQ(s->gameBoard->guideColumn(), 1) << "the guide stays on the board";
+  EXPECT_EQ(s->gameBoard()->guideColumn(), 1) << "the guide stays on the board";
   h().key("left", engine::KeyPhase::Up);
   h().press("right");
   h().advance(1000);
-  EXPECT_EQ(s->gameBoard->guideColumn(), 2) << "released: one column per press";
+  EXPECT_EQ(s->gameBoard()->guideColumn(), 2) << "released: one column per press";
 }
 
 TEST_F(PlayKeys, KeysDoNothingToTheBoardWhileAPopupIsUp) {
-  ASSERT_TRUE(s && s->playing);
+  ASSERT_TRUE(s && s->playing());
   h().press("p");
   h().advance(700);
-  ASSERT_TRUE(s->menuIngame->isVisible());
+  ASSERT_TRUE(s->menuIngame()->isVisible());
   const int cells = game.cellCount();
   const std::string next = s->game()->nextColor();
   for (const char* key : {"space", "tab", "b", "left", "up"}) h().press(key);
   EXPECT_EQ(game.cellCount(), cells);
   EXPECT_EQ(s->game()->nextColor(), next);
   EXPECT_EQ(game.dump()["highlight"], nullptr);
-  EXPECT_TRUE(s->menuIngame->isVisible());
+  EXPECT_TRUE(s->menuIngame()->isVisible());
 }
 
 TEST_F(PlayKeys, AControllerPlaysAndItsUnpluggingPauses) {
-  ASSERT_TRUE(s && s->playing);
+  ASSERT_TRUE(s && s->playing());
   h().controller(true);  // plugged in mid-game: nothing stops
   h().frames(1);
-  EXPECT_FALSE(s->pauseReason);
+  EXPECT_FALSE(s->pauseReason());
   EXPECT_TRUE(game.dump()["popups"].empty());
 
   h().press("pad_right");
-  EXPECT_EQ(s->gameBoard->guideColumn(), 5);
+  EXPECT_EQ(s->gameBoard()->guideColumn(), 5);
   const int cells = game.cellCount();
   h().press("pad_a");
   h().advance(700);
@@ -276,35 +276,35 @@ TEST_F(PlayKeys, AControllerPlaysAndItsUnpluggingPauses) {
 
   h().press("pad_start");
   h().advance(700);
-  ASSERT_TRUE(s->menuIngame->isVisible()) << "Start pauses";
+  ASSERT_TRUE(s->menuIngame()->isVisible()) << "Start pauses";
   h().press("pad_a");
   h().advance(700);
-  EXPECT_FALSE(s->pauseReason) << "A pressed the focused resume button";
+  EXPECT_FALSE(s->pauseReason()) << "A pressed the focused resume button";
   h().press("pad_start");
   h().advance(700);
-  ASSERT_TRUE(s->menuIngame->isVisible());
+  ASSERT_TRUE(s->menuIngame()->isVisible());
   h().press("down");
   h().press("pad_start");
   h().advance(700);
-  EXPECT_FALSE(s->pauseReason) << "Start again resumes, wherever the focus stood";
+  EXPECT_FALSE(s->pauseReason()) << "Start again resumes, wherever the focus stood";
 
   h().controller(false);  // pulled out mid-game
   h().advance(700);
-  EXPECT_TRUE(s->menuIngame->isVisible());
-  EXPECT_TRUE(s->pauseReason);
+  EXPECT_TRUE(s->menuIngame()->isVisible());
+  EXPECT_TRUE(s->pauseReason());
 }
 
 TEST_F(PlayKeys, LosingTheWindowsFocusPausesWithTheMenuOnlyInPlay) {
-  ASSERT_TRUE(s && s->playing);
+  ASSERT_TRUE(s && s->playing());
   h().key("left", engine::KeyPhase::Down);  // held when the focus goes: never repeats afterwards
   h().system(engine::SystemEventType::FocusLost);
   h().advance(700);
-  EXPECT_TRUE(s->menuIngame->isVisible());
-  EXPECT_TRUE(s->pauseReason);
-  EXPECT_EQ(s->gameBoard->guideColumn(), 3);
+  EXPECT_TRUE(s->menuIngame()->isVisible());
+  EXPECT_TRUE(s->pauseReason());
+  EXPECT_EQ(s->gameBoard()->guideColumn(), 3);
   h().system(engine::SystemEventType::FocusGained);
   h().advance(700);
-  EXPECT_TRUE(s->menuIngame->isVisible()) << "the player resumes on purpose";
+  EXPECT_TRUE(s->menuIngame()->isVisible()) << "the player resumes on purpose";
 
   // On the menu, losing the focus does nothing.
   h().press("down");
@@ -317,17 +317,17 @@ TEST_F(PlayKeys, LosingTheWindowsFocusPausesWithTheMenuOnlyInPlay) {
 }
 
 TEST_F(PlayKeys, AtGameOverTheResultPopupTakesTheKeys) {
-  ASSERT_TRUE(s && s->playing);
+  ASSERT_TRUE(s && s->playing());
   // A full first column without three alike: the first check ends the game.
   SavedGame full;
-  full.mode = s->gameMode;
-  for (int r = 1; r <= s->gameBoard->numRows(); ++r) {
-    full.boardData[std::to_string((r - 1) * s->gameBoard->numColumns() + 1)] = {
+  full.mode = s->gameMode();
+  for (int r = 1; r <= s->gameBoard()->numRows(); ++r) {
+    full.boardData[std::to_string((r - 1) * s->gameBoard()->numColumns() + 1)] = {
         {"color", std::string(1, "rgbo"[r % 4])}, {"row", r}, {"column", 1}};
   }
   s->resetGame(full);
   h().advance(5000);
-  ASSERT_TRUE(s->showResult);
+  ASSERT_TRUE(s->showResult());
   const auto buttons = game.dump()["buttons"];
   ASSERT_FALSE(buttons.empty());
   EXPECT_NE(game.focus(), "") << "a result button has the focus";

@@ -60,12 +60,12 @@ TEST(ControlsScreens, TheRingOnTheMenuTheSettingsAndAHighlightedBonus) {
 
     game.saveGame("super", {"rgbopgx", "boPgr.o", "g...b.."});
     auto s = game.play("super");
-    ASSERT_TRUE(s && s->playing);
+    ASSERT_TRUE(s && s->playing());
     ASSERT_EQ(game.runScript("key b\nkey b\nkey right\nscreenshot " + file("bonus") + "\n"), "");
     EXPECT_EQ(game.dump()["highlight"], engine::Json({{"row", 2}, {"column", 3}}));
     auto highlight = named(s->view(), "highlightRing");
     ASSERT_TRUE(highlight && highlight->isVisible());
-    const auto cell = ColorCell::of(*s->gameBoard->grid().get(2, 3));
+    const auto cell = ColorCell::of(*s->gameBoard()->grid().get(2, 3));
     EXPECT_TRUE(surrounds(highlight->contentBounds(), cell->contentBounds()));
     EXPECT_FALSE(ring->isVisible()) << "in play the menu's ring is gone";
   }

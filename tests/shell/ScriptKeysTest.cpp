@@ -59,7 +59,7 @@ TEST(ScriptKeys, AScriptPlaysWithKeysAndPadAndDumpsTheFocusAndTheHighlight) {
   ControlsGame game;
   game.saveGame("super", {"rgbopgx", "boPgr.o"});
   auto s = game.play("super");
-  ASSERT_TRUE(s && s->playing);
+  ASSERT_TRUE(s && s->playing());
   const auto dir = std::filesystem::temp_directory_path() / ("tintara-keys-" + std::to_string(::getpid()));
   std::filesystem::create_directories(dir);
   const std::string text = "key right\n"

@@ -177,7 +177,7 @@ TEST(SettingsFile, BadValuesReadAsDefaultsOrClampedNeverACrash) {
 TEST(SettingsFile, AGameStartedStraightAwayPlaysAtTheStoredVolumes) {
   ControlsGame game(R"({"music": true, "sound": false, "musicVolume": 30, "soundVolume": 60})");
   auto s = game.play("classic");
-  ASSERT_TRUE(s && s->playing);
+  ASSERT_TRUE(s && s->playing());
   EXPECT_DOUBLE_EQ(game.h()->audio().getVolume(SoundManager::kMusicChannel), 0.3);
   EXPECT_DOUBLE_EQ(game.h()->audio().getVolume(SoundManager::kMusicChannel + 1), 0.0) << "effects are off";
 }
@@ -203,25 +203,25 @@ class ReducedMotionInPlay : public ::testing::Test {
 };
 
 TEST_F(ReducedMotionInPlay, PopsLandAtOnceAndBannersFadeInPlaceLeavingNoTweenRunning) {
-  ASSERT_TRUE(s && s->playing);
-  const engine::Point at = s->gameBoard->localToContent(300, 300);
-  s->effects->onScore(150, 60, 20, at.x, at.y, popAreaOf(*s->gameBoard));
+  ASSERT_TRUE(s && s->playing());
+  const engine::Point at = s->gameBoard()->localToContent(300, 300);
+  s->effects()->onScore(150, 60, 20, at.x, at.y, popAreaOf(*s->gameBoard()));
   EXPECT_EQ(s->score(), 230) << "every part landed at once";
-  EXPECT_EQ(s->effects->flying(), 0u);
-  EXPECT_TRUE(s->effects->timers().empty() ||
-              std::none_of(s->effects->timers().begin(), s->effects->timers().end(),
+  EXPECT_EQ(s->effects()->flying(), 0u);
+  EXPECT_TRUE(s->effects()->timers().empty() ||
+              std::none_of(s->effects()->timers().begin(), s->effects()->timers().end(),
                            [](const engine::TimerHandle& t) { return t.active(); }));
 
-  auto banner = s->effects->showComboEffect("p", "bonus", 400);
+  auto banner = s->effects()->showComboEffect("p", "bonus", 400);
   const double x = banner->x(), y = banner->y(), scale = banner->xScale();
   // A chain of 3 counts without a pop, and the board takes no bump.
-  s->effects->showComboEffect("3", "combo", 400, s->gameBoard);
-  auto chain = s->effects->chainDisplay()->text();
-  const double boardY = s->gameBoard->y();
+  s->effects()->showComboEffect("3", "combo", 400, s->gameBoard());
+  auto chain = s->effects()->chainDisplay()->text();
+  const double boardY = s->gameBoard()->y();
   for (int i = 0; i < 20; ++i) {
     game.h().frames(1);
     ASSERT_DOUBLE_EQ(chain->xScale(), 1) << "the count stands still";
-    ASSERT_DOUBLE_EQ(s->gameBoard->y(), boardY);
+    ASSERT_DOUBLE_EQ(s->gameBoard()->y(), boardY);
     if (banner->isDestroyed()) break;
     ASSERT_DOUBLE_EQ(banner->x(), x) << "the banner stands still";
     ASSERT_DOUBLE_EQ(banner->y(), y);
@@ -230,20 +230,19 @@ TEST_F(ReducedMotionInPlay, PopsLandAtOnceAndBannersFadeInPlaceLeavingNoTweenRun
   EXPECT_EQ(chain->text(), "COMBO x3");
   game.h().advance(800);
   EXPECT_TRUE(banner->isDestroyed()) << "gone after its short fade, its tweens with it";
-  EXPECT_EQ(s->effects->flying(), 0u);
+  EXPECT_EQ(s->effects()->flying(), 0u);
 }
 
 TEST_F(ReducedMotionInPlay, TheLevelChangesBehindAFadeNotAFlip) {
-  ASSERT_TRUE(s && s->playing);
-  const double scale = s->levelView->xScale();
-  s->level = 2;
+  ASSERT_TRUE(s && s->playing());
+  const double scale = s->levelView()->xScale();
   s->showLevel(2);
   for (int i = 0; i < 90; ++i) {
     game.h().frames(1);
-    ASSERT_DOUBLE_EQ(s->levelView->xScale(), scale) << "frame " << i;
+    ASSERT_DOUBLE_EQ(s->levelView()->xScale(), scale) << "frame " << i;
   }
-  EXPECT_DOUBLE_EQ(s->levelView->alpha(), 1.0);
-  EXPECT_EQ(s->levelNumber->getText(), std::to_string(s->level));
+  EXPECT_DOUBLE_EQ(s->levelView()->alpha(), 1.0);
+  EXPECT_EQ(s->levelNumber()->getText(), "2");
 }
 
 TEST_F(SettingsTest, AnalyticsOffRecordsNothingAtOnceAndOnAgainRecords) {
