@@ -147,3 +147,44 @@ TEST(MovingData, ExportThenImportThroughTheCommandLine) {
 
 }  // namespace
 }  // namespace tintara
+
+namespace tintara {
+namespace {
+
+// A replay the game cannot play is said in --verify's words before any window
+// opens or the data folder is made.
+TEST(ReplayOption, ARefusedFileExitsTwoWithOneLine) {
+  const fs::path dir = fs::temp_directory_path() / ("tintara-replay-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  model::Game game(model::Config{model::Mode::Frozen, 4, model::kColumns, model::kRows});
+  const int shots = model::Bot().playToEnd(game);
+  const std::string good = fileText(model::recordReplay(game, nullptr, shots, "2027-01-02T12:00:00Z"));
+  std::string edited = good;
+  edited.replace(edited.find("\\\"seed\\\":") + 9, 1, "8");
+  const fs::path file = dir / "game.replay";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string err;
+  } cases[] = {
+      {"edited", edited, "'" + file.string() + "': refused, edited (its check value does not match) (check)\n"},
+      {"cut short", good.substr(0, 40), "'" + file.string() + "': refused, damaged or cut short (malformed)\n"},
+      {"empty", "", "'" + file.string() + "': refused, damaged or cut short (malformed)\n"},
+  };
+  const fs::path data = dir / "data";
+  for (const auto& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+    const Ran r = run({"--replay", file.string(), "--data-dir", data.string()});
+    EXPECT_EQ(r.status, 2) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_EQ(r.err, "tintara: " + c.err) << c.name;
+    EXPECT_FALSE(fs::exists(data)) << c.name;
+  }
+  const Ran missing = run({"--replay", (dir / "none.replay").string(), "--data-dir", data.string()});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tintara

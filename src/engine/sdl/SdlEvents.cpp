@@ -41,6 +41,8 @@ const char* padButtonName(std::uint8_t button) {
     case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return "pad_right";
     case SDL_CONTROLLER_BUTTON_DPAD_UP: return "pad_up";
     case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return "pad_down";
+    case SDL_CONTROLLER_BUTTON_LEFTSHOULDER: return "pad_leftshoulder";
+    case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER: return "pad_rightshoulder";
     default: return nullptr;
   }
 }
