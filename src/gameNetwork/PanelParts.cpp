@@ -1,0 +1,45 @@
+#include "gameNetwork/PanelParts.h"
+
+#include "engine/Engine.h"
+#include "ui/Globals.h"
+#include "ui/PopupStyle.h"
+#include "ui/Widget.h"
+
+namespace tintara::panel {
+
+void paint(engine::DisplayObject& object, const double (&color)[3]) { object.setFillColor(color[0], color[1], color[2]); }
+
+std::shared_ptr<engine::Text> text(engine::Group& parent, const std::string& words, double x, double y, double size,
+                                   double anchorX, const double (&color)[3]) {
+  engine::TextOptions options;
+  options.text = words;
+  options.font = popupstyle::kFont;
+  options.fontSize = size;
+  auto t = std::make_shared<engine::Text>(app().display().context(), options);
+  t->setAnchorX(anchorX);
+  t->setPosition(x, y);
+  paint(*t, color);
+  parent.insert(t);
+  return t;
+}
+
+std::shared_ptr<ActionButton> plateButton(const std::string& name, double width, double height, double radius,
+                                          const std::function<void(engine::Group& face)>& draw,
+                                          std::shared_ptr<engine::RoundedRect>* plate) {
+  auto& ctx = app().display().context();
+  auto face = [&](bool pressed) {
+    auto group = std::make_shared<engine::Group>(ctx);
+    auto back = std::make_shared<engine::RoundedRect>(ctx, width, height, radius);
+    paint(*back, pressed ? kPlatePressed : kPlate);
+    group->insert(back);
+    if (!pressed && plate) *plate = back;
+    draw(*group);
+    return group;
+  };
+  auto button = std::make_shared<ActionButton>(
+      WidgetParams{{"normal", DisplayObjectPtr(face(false))}, {"active", DisplayObjectPtr(face(true))}});
+  button->setName(name);
+  return button;
+}
+
+}  // namespace tintara::panel

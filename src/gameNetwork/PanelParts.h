@@ -1,0 +1,37 @@
+#pragma once
+// What the records' popups draw in code on their panels: texts in the game's
+// font, and buttons made of a rounded plate (a lighter one while pressed) with
+// texts laid on it, so that a touch, a key or a controller presses them as any
+// button of the art.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "engine/display/Group.h"
+#include "engine/display/RoundedRect.h"
+#include "engine/display/Text.h"
+#include "ui/ActionButton.h"
+
+namespace tintara::panel {
+
+// 0-255 components: the art's secondary blue, its orange, the panel's ink.
+inline constexpr double kPlate[3] = {44, 68, 132};
+inline constexpr double kPlatePressed[3] = {70, 110, 200};
+inline constexpr double kChosen[3] = {236, 150, 40};
+inline constexpr double kInk[3] = {255, 255, 255};
+inline constexpr double kDim[3] = {170, 182, 210};
+inline constexpr double kGold[3] = {255, 194, 58};
+
+void paint(engine::DisplayObject& object, const double (&color)[3]);
+
+// A text of `size` pixels at (x, y) in `parent`, anchored at anchorX (0 left, 1 right) and centred vertically.
+std::shared_ptr<engine::Text> text(engine::Group& parent, const std::string& words, double x, double y, double size,
+                                   double anchorX, const double (&color)[3] = kInk);
+
+// A plate button of that size centred on its origin; `draw` lays the texts on each face.
+// `plate`, when given, receives the normal face's plate (to be painted afresh).
+std::shared_ptr<ActionButton> plateButton(const std::string& name, double width, double height, double radius,
+                                          const std::function<void(engine::Group& face)>& draw,
+                                          std::shared_ptr<engine::RoundedRect>* plate = nullptr);
+
+}  // namespace tintara::panel
