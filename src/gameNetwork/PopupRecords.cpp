@@ -108,6 +108,7 @@ void PopupRecords::buildStatistics() {
         [&](engine::Group& face) { panel::text(face, kTabTitles[i], 0, 0, kTabText * ds, 0.5); }, &tabPlates_[i]);
     tab->setPosition(tabs.x + i * (tabWidth + gap) + tabWidth / 2, tabs.y + tabs.height / 2);
     layout_->insert(tab);
+    layout_->publish(kTabNames[i], tab);
     (void)tab->addEventListener("performAction", [this, mode](const engine::Event&) { selectStatistics(mode); });
   }
 
