@@ -43,3 +43,22 @@ std::shared_ptr<ActionButton> plateButton(const std::string& name, double width,
 }
 
 }  // namespace tintara::panel
+
+namespace tintara {
+
+void PanelPopup::show(Completion done) {
+  if (open_ || locked()) return;
+  open_ = true;
+  toFront();
+  HidablePopup::show(std::move(done));
+}
+
+void PanelPopup::hide(Completion done) {
+  if (!open_ || locked()) return;
+  HidablePopup::hide([this, done = std::move(done)] {
+    open_ = false;
+    if (done) done();
+  });
+}
+
+}  // namespace tintara

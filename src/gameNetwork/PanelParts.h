@@ -11,6 +11,7 @@
 #include "engine/display/RoundedRect.h"
 #include "engine/display/Text.h"
 #include "ui/ActionButton.h"
+#include "ui/Popup.h"
 
 namespace tintara::panel {
 
@@ -35,3 +36,24 @@ std::shared_ptr<ActionButton> plateButton(const std::string& name, double width,
                                           std::shared_ptr<engine::RoundedRect>* plate = nullptr);
 
 }  // namespace tintara::panel
+
+namespace tintara {
+
+// A popup of the player's records: brought to the front when it opens over
+// another, and closed by its button, the back key or a tap beside it. Showing
+// it while it is open, or hiding it while it is closed, does nothing.
+class PanelPopup : public HidablePopup {
+ public:
+  using HidablePopup::HidablePopup;
+  bool isOpen() const { return open_; }
+  void show(Completion done = nullptr) override;
+  void hide(Completion done = nullptr) override;
+
+ protected:
+  void onTapBeside() override { hide(); }
+
+ private:
+  bool open_ = false;
+};
+
+}  // namespace tintara

@@ -19,7 +19,7 @@ namespace {
 // The bests in the digits of every number, a little larger than the heads-up's.
 constexpr double kScoreHeight = 36;  // x deviceScale
 // The statistics' rows and tabs, smaller.
-constexpr double kRowText = 24;      // x deviceScale
+constexpr double kRowText = 22;      // x deviceScale
 constexpr double kTabText = 24;
 const char* const kPlaceholders[3] = {"pClassic", "pSuper", "pFrozen"};
 const char* const kTabNames[3] = {"btnStatsClassic", "btnStatsSuper", "btnStatsFrozen"};
@@ -72,7 +72,7 @@ std::string playedText(long long ms) {
   return std::to_string(minutes / 60) + " H " + (rest < 10 ? "0" : "") + std::to_string(rest) + " MIN";
 }
 
-PopupRecords::PopupRecords() : HidablePopup(PopupParams{}) {
+PopupRecords::PopupRecords() : PanelPopup(PopupParams{}) {
   layout_ = ZephraUI::loadGUI({kLayout, {std::string(kLayout) + "_hd", std::string(kLayout) + "_sd"}});
   auto font = std::make_shared<BitmapFont>(digits::font(kScoreHeight));
   for (int i = 0; i < 3; ++i) {
@@ -139,11 +139,15 @@ void PopupRecords::showRecords() {
     module() = popup;
   }
   popup->refresh();
-  if (clearLine()) popup->keepClearAbove(*clearLine(), kClearMargin * device().deviceScale);
+  keepClear(*popup);
   popup->show();
 }
 
 void PopupRecords::setClearLine(double y) { clearLine() = y; }
+
+void PopupRecords::keepClear(Popup& popup) {
+  if (clearLine()) popup.keepClearAbove(*clearLine(), kClearMargin * device().deviceScale);
+}
 
 std::shared_ptr<PopupRecords> PopupRecords::current() {
   auto popup = module().lock();
@@ -183,21 +187,6 @@ std::shared_ptr<BitmapText> PopupRecords::scoreText(const std::string& mode) con
   for (int i = 0; i < 3; ++i)
     if (gameModes[i] == mode) return scores_[i];
   return nullptr;
-}
-
-void PopupRecords::show(Completion done) {
-  if (open_ || locked()) return;
-  open_ = true;
-  toFront();
-  HidablePopup::show(std::move(done));
-}
-
-void PopupRecords::hide(Completion done) {
-  if (!open_ || locked()) return;
-  HidablePopup::hide([this, done = std::move(done)] {
-    open_ = false;
-    if (done) done();
-  });
 }
 
 }  // namespace tintara

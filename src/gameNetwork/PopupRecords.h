@@ -14,11 +14,11 @@
 #include "ui/ActionButton.h"
 #include "ui/BitmapText.h"
 #include "ui/LayoutGroup.h"
-#include "ui/Popup.h"
+#include "gameNetwork/PanelParts.h"
 
 namespace tintara {
 
-class PopupRecords : public HidablePopup {
+class PopupRecords : public PanelPopup {
  public:
   static inline const char* const kLayout = "PopupRecords";
 
@@ -29,6 +29,8 @@ class PopupRecords : public HidablePopup {
   // Where the opening screen's title ends: the popup comes to rest below it
   // when it fits there (the menu sets it; none by default).
   static void setClearLine(double y);
+  // The popup's own place for the same line: `popup` comes to rest where this one does.
+  static void keepClear(Popup& popup);
   // The popup showRecords made, if it is still on the stage.
   static std::shared_ptr<PopupRecords> current();
 
@@ -42,13 +44,6 @@ class PopupRecords : public HidablePopup {
   // The statistics as shown, row by row: {label, value}.
   std::vector<std::pair<std::string, std::string>> statisticsShown() const;
   const std::shared_ptr<LayoutGroup>& layout() const { return layout_; }
-  bool isOpen() const { return open_; }
-
-  void show(Completion done = nullptr) override;
-  void hide(Completion done = nullptr) override;
-
- protected:
-  void onTapBeside() override { hide(); }
 
  private:
   struct Row {
@@ -65,7 +60,6 @@ class PopupRecords : public HidablePopup {
   std::vector<Row> rows_;
   Statistics statistics_;
   std::string statsMode_ = "classic";
-  bool open_ = false;
 };
 
 // How the statistics show a time played: "45 S", "12 MIN", "3 H 05 MIN".

@@ -37,7 +37,7 @@ std::string playedDate(const std::string& played) {
   return date;
 }
 
-PopupReplays::PopupReplays() : HidablePopup(PopupParams{}) {
+PopupReplays::PopupReplays() : PanelPopup(PopupParams{}) {
   layout_ = ZephraUI::loadGUI({kLayout, {std::string(kLayout) + "_hd", std::string(kLayout) + "_sd"}});
   const double ds = device().deviceScale;
   auto list = layout_->rect("pList");
@@ -67,6 +67,8 @@ void PopupReplays::showReplays() {
     module() = popup;
   }
   popup->refresh();
+  // Over the records, at the same place.
+  PopupRecords::keepClear(*popup);
   popup->show();
 }
 
@@ -102,8 +104,8 @@ void PopupReplays::showPage(int page) {
     const double w = list.width;
     auto row = panel::plateButton("btnReplay" + std::to_string(i + 1), w, height, 14 * ds, [&](engine::Group& face) {
       panel::text(face, mode, -w / 2 + 16 * ds, 0, kModeText * ds, 0, best ? panel::kGold : panel::kInk);
-      panel::text(face, score, -w / 2 + 256 * ds, 0, kRowText * ds, 1);
-      panel::text(face, date, -w / 2 + 272 * ds, 0, kDateText * ds, 0, panel::kDim);
+      panel::text(face, score, -w / 2 + 236 * ds, 0, kRowText * ds, 1);
+      panel::text(face, date, -w / 2 + 250 * ds, 0, kDateText * ds, 0, panel::kDim);
       if (best) panel::text(face, "BEST", w / 2 - 14 * ds, 0, kDateText * ds, 1, panel::kGold);
     });
     row->setPosition(list.x + w / 2, list.y + step * i + step / 2);
@@ -118,11 +120,11 @@ void PopupReplays::showPage(int page) {
   layout_->get("btnPrev")->setVisible(pages);
   layout_->get("btnNext")->setVisible(pages);
   // Keys start on the newest game of the page.
-  if (first && open_ && !locked()) Focus::instance().focusOn(first);
+  if (first && isOpen() && !locked()) Focus::instance().focusOn(first);
 }
 
 void PopupReplays::play(const std::string& file) {
-  if (!open_ || locked()) return;
+  if (!isOpen() || locked()) return;
   if (auto records = PopupRecords::current(); records && records->isOpen()) records->hide();
   hide([file] {
     app().composer().gotoScene("IngameScene", {.effect = "fade", .time = kFadeMs, .params = {{"replay", file}}});
@@ -145,19 +147,8 @@ nlohmann::json PopupReplays::dumpState() const {
 }
 
 void PopupReplays::show(Completion done) {
-  if (open_ || locked()) return;
-  open_ = true;
-  toFront();
-  HidablePopup::show([this, done = std::move(done)] {
+  PanelPopup::show([this, done = std::move(done)] {
     if (rows_->numChildren() > 0) Focus::instance().focusOn(rows_->child(0));
-    if (done) done();
-  });
-}
-
-void PopupReplays::hide(Completion done) {
-  if (!open_ || locked()) return;
-  HidablePopup::hide([this, done = std::move(done)] {
-    open_ = false;
     if (done) done();
   });
 }

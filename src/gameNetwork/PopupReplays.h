@@ -13,14 +13,14 @@
 #include "persistence/ReplayStore.h"
 #include "ui/ActionButton.h"
 #include "ui/LayoutGroup.h"
-#include "ui/Popup.h"
+#include "gameNetwork/PanelParts.h"
 
 namespace tintara {
 
-class PopupReplays : public HidablePopup {
+class PopupReplays : public PanelPopup {
  public:
   static inline const char* const kLayout = "PopupReplays";
-  static constexpr int kRowsPerPage = 8;
+  static constexpr int kRowsPerPage = 7;
 
   PopupReplays();
 
@@ -40,13 +40,9 @@ class PopupReplays : public HidablePopup {
   // rows as {file, mode, score, date, best}; "empty" when nothing is kept.
   nlohmann::json dumpState() const;
   const std::shared_ptr<LayoutGroup>& layout() const { return layout_; }
-  bool isOpen() const { return open_; }
 
+  // Keys start on the newest game.
   void show(Completion done = nullptr) override;
-  void hide(Completion done = nullptr) override;
-
- protected:
-  void onTapBeside() override { hide(); }
 
  private:
   std::shared_ptr<LayoutGroup> layout_;
@@ -54,7 +50,6 @@ class PopupReplays : public HidablePopup {
   std::shared_ptr<engine::Text> pageText_, emptyText_;
   std::vector<replays::Kept> kept_;
   int page_ = 0;
-  bool open_ = false;
 };
 
 // "2027-01-02 12:00" for "2027-01-02T12:00:00Z"; what is not of that form, cut to 16 characters.

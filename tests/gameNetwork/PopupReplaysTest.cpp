@@ -93,15 +93,14 @@ TEST_F(PopupReplaysTest, NewestFirstAPageAtATimeTheBestsMarked) {
   nlohmann::json state = popup->dumpState();
   EXPECT_EQ(state["page"], 1);
   EXPECT_EQ(state["pages"], 2);
-  ASSERT_EQ(state["rows"].size(), 8u);
+  ASSERT_EQ(state["rows"].size(), 7u);
   EXPECT_EQ(state["rows"][0], nlohmann::json({{"file", "replay-12.replay"}, {"mode", "frozen"}, {"score", 7000},
                                               {"date", "2027-01-12 09:30"}, {"best", true}}));
-  for (int i = 0; i < 8; ++i) EXPECT_EQ(state["rows"][i]["file"], "replay-" + std::to_string(12 - i) + ".replay");
+  for (int i = 0; i < 7; ++i) EXPECT_EQ(state["rows"][i]["file"], "replay-" + std::to_string(12 - i) + ".replay");
   EXPECT_EQ(state["rows"][5]["best"], true) << "classic of day 7";
   EXPECT_EQ(state["rows"][1]["best"], false);
   EXPECT_EQ(reachable(), (std::vector<std::string>{"btnClose", "btnNext", "btnPrev", "btnReplay1", "btnReplay2",
-                                                   "btnReplay3", "btnReplay4", "btnReplay5", "btnReplay6", "btnReplay7",
-                                                   "btnReplay8"}));
+                                                   "btnReplay3", "btnReplay4", "btnReplay5", "btnReplay6", "btnReplay7"}));
   const auto dir = test::outputRoot() / "screens";
   std::filesystem::create_directories(dir);
   EXPECT_TRUE(ui->h.screenshot((dir / "replays_popup.png").string()));
@@ -110,8 +109,8 @@ TEST_F(PopupReplaysTest, NewestFirstAPageAtATimeTheBestsMarked) {
   ui->h.advance(100);
   state = popup->dumpState();
   EXPECT_EQ(state["page"], 2);
-  ASSERT_EQ(state["rows"].size(), 4u);
-  EXPECT_EQ(state["rows"][2], nlohmann::json({{"file", "replay-2.replay"}, {"mode", "super"}, {"score", 9000},
+  ASSERT_EQ(state["rows"].size(), 5u);
+  EXPECT_EQ(state["rows"][3], nlohmann::json({{"file", "replay-2.replay"}, {"mode", "super"}, {"score", 9000},
                                               {"date", "2027-01-02 09:30"}, {"best", true}}));
   // The last page goes no further; the first page comes back.
   tapButton("btnNext");
@@ -120,7 +119,7 @@ TEST_F(PopupReplaysTest, NewestFirstAPageAtATimeTheBestsMarked) {
   tapButton("btnPrev");
   ui->h.advance(100);
   EXPECT_EQ(popup->page(), 0);
-  EXPECT_EQ(popup->dumpState()["rows"].size(), 8u);
+  EXPECT_EQ(popup->dumpState()["rows"].size(), 7u);
 }
 
 TEST_F(PopupReplaysTest, AnEmptyListSaysSo) {
