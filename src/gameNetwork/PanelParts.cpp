@@ -46,6 +46,16 @@ std::shared_ptr<ActionButton> plateButton(const std::string& name, double width,
 
 namespace tintara {
 
+void PanelPopup::setLayout(const std::shared_ptr<LayoutGroup>& layout) {
+  auto content = std::make_shared<engine::Group>(app().display().context());
+  content->insert(layout);
+  const auto size = layout->contentBounds();
+  layout->setPosition(-size.width() / 2, -size.height() / 2);
+  setContent(content);
+  // The listener dies with the layout, which this popup owns.
+  (void)layout->get("btnClose")->addEventListener("performAction", [this](const engine::Event&) { hide(); });
+}
+
 void PanelPopup::show(Completion done) {
   if (open_ || locked()) return;
   open_ = true;

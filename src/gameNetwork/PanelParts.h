@@ -11,6 +11,7 @@
 #include "engine/display/RoundedRect.h"
 #include "engine/display/Text.h"
 #include "ui/ActionButton.h"
+#include "ui/LayoutGroup.h"
 #include "ui/Popup.h"
 
 namespace tintara::panel {
@@ -51,6 +52,8 @@ class PanelPopup : public HidablePopup {
 
  protected:
   void onTapBeside() override { hide(); }
+  // The layout as the content, its origin at the visual centre, its "btnClose" closing the popup.
+  void setLayout(const std::shared_ptr<LayoutGroup>& layout);
 
  private:
   bool open_ = false;

@@ -85,14 +85,8 @@ PopupRecords::PopupRecords() : PanelPopup(PopupParams{}) {
     layout_->insert(scores_[i]);
   }
   buildStatistics();
-  // A popup's content has its origin at its visual centre.
-  auto content = std::make_shared<engine::Group>(app().display().context());
-  content->insert(layout_);
-  const auto size = layout_->contentBounds();
-  layout_->setPosition(-size.width() / 2, -size.height() / 2);
-  setContent(content);
+  setLayout(layout_);
   // The listeners die with the layout, which this popup owns.
-  (void)layout_->get("btnClose")->addEventListener("performAction", [this](const engine::Event&) { hide(); });
   (void)layout_->get("btnReplays")->addEventListener("performAction",
                                                      [](const engine::Event&) { PopupReplays::showReplays(); });
 }

@@ -49,13 +49,8 @@ PopupReplays::PopupReplays() : PanelPopup(PopupParams{}) {
   emptyText_ = panel::text(*layout_, "NO REPLAYS YET", list->x + list->width / 2, list->y + list->height / 3,
                            kRowText * ds, 0.5, panel::kDim);
 
-  auto content = std::make_shared<engine::Group>(app().display().context());
-  content->insert(layout_);
-  const auto size = layout_->contentBounds();
-  layout_->setPosition(-size.width() / 2, -size.height() / 2);
-  setContent(content);
+  setLayout(layout_);
   // The listeners die with the layout, which this popup owns.
-  (void)layout_->get("btnClose")->addEventListener("performAction", [this](const engine::Event&) { hide(); });
   (void)layout_->get("btnPrev")->addEventListener("performAction", [this](const engine::Event&) { showPage(page_ - 1); });
   (void)layout_->get("btnNext")->addEventListener("performAction", [this](const engine::Event&) { showPage(page_ + 1); });
 }
