@@ -87,7 +87,6 @@ void PopupReplays::showPage(int page) {
   const double ds = device().deviceScale;
   const auto list = *layout_->rect("pList");
   const double step = list.height / kRowsPerPage, height = step - kRowGap * ds;
-  std::shared_ptr<ActionButton> first;
   for (int i = 0; i < kRowsPerPage; ++i) {
     const std::size_t index = static_cast<std::size_t>(page_ * kRowsPerPage + i);
     if (index >= kept_.size()) break;
@@ -107,15 +106,12 @@ void PopupReplays::showPage(int page) {
     rows_->insert(row);
     const std::string file = k.file;
     (void)row->addEventListener("performAction", [this, file](const engine::Event&) { play(file); });
-    if (!first) first = row;
   }
   emptyText_->setVisible(kept_.empty());
   const bool pages = pageCount() > 1;
   pageText_->setText(pages ? std::to_string(page_ + 1) + " / " + std::to_string(pageCount()) : "");
   layout_->get("btnPrev")->setVisible(pages);
   layout_->get("btnNext")->setVisible(pages);
-  // Keys start on the newest game of the page.
-  if (first && isOpen() && !locked()) Focus::instance().focusOn(first);
 }
 
 void PopupReplays::play(const std::string& file) {

@@ -120,6 +120,15 @@ TEST_F(PopupReplaysTest, NewestFirstAPageAtATimeTheBestsMarked) {
   ui->h.advance(100);
   EXPECT_EQ(popup->page(), 0);
   EXPECT_EQ(popup->dumpState()["rows"].size(), 7u);
+
+  // Pages turned by keys leave the focus on the button, to turn the next.
+  Focus& focus = Focus::instance();
+  focus.focusOn(popup->layout()->get("btnNext"));
+  ASSERT_TRUE(focus.pressDown());
+  ASSERT_TRUE(focus.pressUp());
+  ui->h.advance(100);
+  EXPECT_EQ(popup->page(), 1);
+  EXPECT_EQ(focus.currentName(), "btnNext");
 }
 
 TEST_F(PopupReplaysTest, AnEmptyListSaysSo) {
