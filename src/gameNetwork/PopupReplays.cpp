@@ -10,6 +10,7 @@
 #include "ui/Digits.h"
 #include "ui/Focus.h"
 #include "ui/PopupStyle.h"
+#include "ui/Toast.h"
 #include "ui/ZephraUI.h"
 
 namespace tintara {
@@ -116,6 +117,12 @@ void PopupReplays::showPage(int page) {
 
 void PopupReplays::play(const std::string& file) {
   if (!isOpen() || locked()) return;
+  // Gone or edited since the list was read: said, and the list read again.
+  if (!replays::load(file)) {
+    Toast::failure("This replay can no longer be played.");
+    refresh();
+    return;
+  }
   if (auto records = PopupRecords::current(); records && records->isOpen()) records->hide();
   hide([file] {
     app().composer().gotoScene("IngameScene", {.effect = "fade", .time = kFadeMs, .params = {{"replay", file}}});

@@ -13,6 +13,7 @@
 #include "gameNetwork/PopupRecords.h"
 #include "ui/Focus.h"
 #include "ui/ScreenInventory.h"
+#include "ui/Toast.h"
 
 namespace tintara {
 namespace {
@@ -155,6 +156,23 @@ TEST_F(PopupReplaysTest, AChosenReplayIsWatchedInTheGame) {
   EXPECT_FALSE(PopupReplays::current()->isOpen());
   EXPECT_FALSE(PopupRecords::current()->isOpen()) << "nothing of the menu stays over the game";
   EXPECT_TRUE(hidablePopups().empty());
+}
+
+TEST_F(PopupReplaysTest, AReplayGoneSinceTheListWasReadIsSaidAndLeftOut) {
+  for (int day = 1; day <= 2; ++day) replays::save(replayOf(model::Mode::Frozen, 100 * day, day));
+  PopupReplays::showReplays();
+  ui->h.advance(400);
+  std::string text = *read("replay-2.replay");
+  text.replace(text.find("200"), 3, "999");
+  write("replay-2.replay", text);
+  tapButton("btnReplay1");
+  ui->h.advance(1000);
+  EXPECT_TRUE(entered->empty()) << "no game for a file that no longer holds one";
+  EXPECT_EQ(Toast::lastMessage(), "This replay can no longer be played.");
+  auto popup = PopupReplays::current();
+  EXPECT_TRUE(popup->isOpen());
+  ASSERT_EQ(popup->dumpState()["rows"].size(), 1u);
+  EXPECT_EQ(popup->dumpState()["rows"][0]["file"], "replay-1.replay");
 }
 
 TEST_F(PopupReplaysTest, KeysMoveOverTheRowsAndEnterChoosesOne) {
