@@ -112,6 +112,11 @@ int runGame(int argc, char** argv) {
     std::cout << "tintara " << kVersion << '\n';
     return 0;
   }
+  // Every module-wide service of the run, the commands without a window too (their
+  // files are read under the settings' salts). Made before the engine and let go
+  // after it, so nothing the engine takes down finds its service gone; on the
+  // heap, since a browser's run never returns here.
+  auto services = std::make_unique<Services>();
   if (!options.verifyPath.empty()) return runVerify(options.verifyPath, std::cout, std::cerr);
   if (!options.exportPath.empty() || !options.importPath.empty()) {
     engine::SystemOptions so;
@@ -153,11 +158,6 @@ int runGame(int argc, char** argv) {
   }
   // Before any thread starts, so that every signal reaches the thread that closes the game.
   const SignalWatch signals;
-
-  // Every module-wide service of the run. Made before the engine and let go
-  // after it, so nothing the engine takes down finds its service gone; on the
-  // heap, since a browser's run never returns here.
-  auto services = std::make_unique<Services>();
 
   engine::EngineOptions eo;
   eo.headless = options.headless;

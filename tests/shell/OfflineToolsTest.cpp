@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "base/Envelope.h"
@@ -183,6 +184,40 @@ TEST(ReplayOption, ARefusedFileExitsTwoWithOneLine) {
   const Ran missing = run({"--replay", (dir / "none.replay").string(), "--data-dir", data.string()});
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
+  fs::remove_all(dir);
+}
+
+// The same commands as a process of their own, with no test's services around them.
+TEST(OfflineBinary, VerifyReplayExportAndImportRunOnTheirOwn) {
+  const fs::path dir = fs::temp_directory_path() / ("tintara-binary-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data");
+  model::Game game(model::Config{model::Mode::Super, 6, model::kColumns, model::kRows});
+  const int shots = model::Bot().playToEnd(game);
+  std::ofstream(dir / "game.replay", std::ios::binary)
+      << fileText(model::recordReplay(game, nullptr, shots, "2027-01-02T12:00:00Z"));
+  std::ofstream(dir / "data" / "replay-1.replay", std::ios::binary) << std::ifstream(dir / "game.replay").rdbuf();
+  std::ofstream(dir / "bad.replay", std::ios::binary) << "{";
+  const std::string tintara = "'" + (fs::path(TINTARA_TEST_BUILD_DIR) / "tintara").string() + "'";
+  auto status = [&](const std::string& args) {
+    const int s = std::system(("cd '" + dir.string() + "' && " + tintara + " " + args + " >> run.log 2>&1").c_str());
+    return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  };
+  EXPECT_EQ(status("--verify game.replay"), 0);
+  EXPECT_EQ(status("--verify bad.replay"), 2);
+  EXPECT_EQ(status("--replay bad.replay --data-dir none"), 2);
+  EXPECT_FALSE(fs::exists(dir / "none"));
+  EXPECT_EQ(status("--export all.json --data-dir data"), 0);
+  EXPECT_EQ(status("--import all.json --data-dir copy"), 0);
+  EXPECT_TRUE(fs::exists(dir / "copy" / "replay-1.replay"));
+  std::ifstream log(dir / "run.log");
+  std::string line;
+  int lines = 0;
+  while (std::getline(log, line)) {
+    ++lines;
+    EXPECT_EQ(line.find("terminate"), std::string::npos) << line;
+  }
+  EXPECT_EQ(lines, 5) << "one line each";
   fs::remove_all(dir);
 }
 
