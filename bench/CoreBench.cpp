@@ -1,5 +1,5 @@
-// The game board's logic on the headless engine (nothing is drawn): one frame
-// of play on a full board, a five-step cascade, and a random player's shots.
+// The game board as the view of a game on the headless engine (nothing is
+// drawn): one frame of play on a full board, and a five-step cascade shown.
 #include <benchmark/benchmark.h>
 
 #include "core/BoardFixture.h"
@@ -13,11 +13,11 @@ using tintara::coretest::BoardSetup;
 
 // Fills every column to one below the top without a group.
 void fillBoard(BoardFixture& f) {
-  const int rows = f.board->numRows - 1;
+  const int rows = f.board->numRows() - 1;
   std::vector<std::string> grid;
   for (int r = 0; r < rows; ++r) {
     std::string line;
-    for (int c = 0; c < f.board->numColumns; ++c) line += "rgbop"[(r + 2 * c) % 5];
+    for (int c = 0; c < f.board->numColumns(); ++c) line += "rgbop"[(r + 2 * c) % 5];
     grid.push_back(line);
   }
   f.setGrid(grid);
@@ -31,14 +31,14 @@ void BM_PlayFrameFullBoard(benchmark::State& state) {
     // Every cell is on the move all the time: each 150 ms move is restarted
     // from a spot off its place as it ends.
     if (frame++ % 9 == 0) {
-      f.board->colorBoard.visitCells([&](const CellPtr& cell) {
+      f.board->grid().visitCells([&](const CellPtr& cell) {
         if (auto object = ColorCell::of(*cell)) object->setY(object->y() + 40);
       });
-      f.board->updateCellsPosition(nullptr);
+      f.board->play({{f.game->now(), tintara::model::MoveStarted{}}});
     }
     f.h.frames(1);
   }
-  state.counters["cells"] = static_cast<double>(f.board->numColumns * (f.board->numRows - 1));
+  state.counters["cells"] = static_cast<double>(f.board->numColumns() * (f.board->numRows() - 1));
 }
 BENCHMARK(BM_PlayFrameFullBoard)->Unit(benchmark::kMicrosecond);
 
@@ -52,49 +52,15 @@ void BM_CheckBoardCascade5(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     f.newBoard(BoardSetup{"classic", 7, 10, 1});
-    f.board->initGameBoard(snap);
+    tintara::model::Record r;
+    r.board = snap;
+    f.start(r);
     f.clearLog();
     state.ResumeTiming();
     f.settle();
-    if (f.countEvents("onScore") != 5) state.SkipWithError("the board did not cascade five times");
+    if (f.all<tintara::model::Scored>().size() != 5) state.SkipWithError("the board did not cascade five times");
   }
 }
 BENCHMARK(BM_CheckBoardCascade5)->Unit(benchmark::kMillisecond);
-
-void BM_SimulatedShots(benchmark::State& state) {
-  BoardFixture f(BoardSetup{"super", 7, 13, 1});
-  tintara::seedRandom(7);
-  f.startGame();
-  f.settle();
-  long shots = 0, games = 1;
-  double sinceRow = 0;
-  for (auto _ : state) {
-    if (f.board->isOver) {
-      shots += f.countSounds("shot");
-      ++games;
-      f.newBoard(BoardSetup{"super", 7, 13, static_cast<std::uint32_t>(games)});
-      f.startGame();
-      f.settle();
-    }
-    // A shot at a random column, sometimes a next-colour tap first; rows come
-    // every two seconds of play.
-    if (tintara::randomInt(1, 4) == 1) f.board->selectNextColor();
-    f.shoot(tintara::randomInt(1, f.board->numColumns));
-    for (int i = 0; i < 600 && !f.atRest(); ++i) {
-      f.h.frames(1);
-      sinceRow += 1000.0 / 60;
-    }
-    f.h.frames(6);
-    sinceRow += 100;
-    if (sinceRow >= 2000 && !f.board->isOver) {
-      sinceRow = 0;
-      f.board->createRandomCells();
-    }
-  }
-  shots += f.countSounds("shot");
-  state.counters["shots"] = benchmark::Counter(static_cast<double>(shots), benchmark::Counter::kIsRate);
-  state.counters["games"] = static_cast<double>(games);
-}
-BENCHMARK(BM_SimulatedShots)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -23,6 +23,8 @@
 #include "engine/HeadlessEngine.h"
 #include "ingame/IngameScene.h"
 #include "ingame/Notification.h"
+#include "ingame/PopPlacement.h"
+#include "ingame/ScoreEffects.h"
 #include "persistence/GameDataManager.h"
 #include "persistence/ScoreManager.h"
 #include "persistence/SettingManager.h"
@@ -74,23 +76,23 @@ class FullBoardScene {
     scene = std::dynamic_pointer_cast<IngameScene>(h->composer().currentScene());
     GameBoard& board = *scene->gameBoard;
     engine::Json snapshot = engine::Json::object();
-    for (int r = 1; r < board.numRows; ++r) {
-      for (int c = 1; c <= board.numColumns; ++c) {
-        snapshot[std::to_string((r - 1) * board.numColumns + c)] = {
+    for (int r = 1; r < board.numRows(); ++r) {
+      for (int c = 1; c <= board.numColumns(); ++c) {
+        snapshot[std::to_string((r - 1) * board.numColumns() + c)] = {
             {"color", std::string(1, "rgbop"[(r + 2 * c) % 5])}, {"row", r}, {"column", c}};
       }
     }
-    // A fresh board in place of the opening rows, resumed full as a saved game is.
-    scene->endGame();
-    scene->createGameboard();
-    SavedGame game;
-    game.mode = "super";
-    game.boardData = snapshot;
-    scene->startGame(game);
+    // A fresh board in place of the opening rows, resumed full as a saved game is, in slow time.
+    full.mode = "super";
+    full.boardData = snapshot;
+    full.slowTime = 15;
+    restart();
+  }
+  // The full board again, before a row would come and end the game.
+  void restart() {
+    scene->resetGame(full);
     h.advance(500);
-    scene->onSlow();
-    // The rows never come: the board stays full, not over.
-    scene->timerBar->setSpeed(1e-9);
+    framesLeft = 600;
   }
   ~FullBoardScene() {
     scene.reset();
@@ -104,15 +106,13 @@ class FullBoardScene {
   // Pops for the three parts and a combo banner, started again as the last ones land.
   void keepEffectsFlying(int frame) {
     if (frame % 45 != 0) return;
-    engine::Event score;
-    score.name = "onScore";
-    score.fields = {{"normal", 90}, {"bonus", 40}, {"combo", 30}, {"total", 100}, {"x", 300}, {"y", 900}};
-    scene->gameBoard->dispatchEvent(score);
-    engine::Event banner;
-    banner.name = "scoreEffect";
-    banner.fields = {{"type", "combo"}, {"id", 3}, {"x", 300}, {"y", 500}};
-    scene->gameBoard->dispatchEvent(banner);
+    const engine::Point at = scene->gameBoard->localToContent(300, 900);
+    scene->effects->onScore(90, 40, 30, at.x, at.y, popAreaOf(*scene->gameBoard));
+    scene->effects->showComboEffect("3", "combo", 500 + scene->gameBoard->y(), scene->gameBoard);
   }
+
+  SavedGame full;
+  int framesLeft = 0;
 
   // A run of its own: made before the engine and dropped after it.
   Services services_;
@@ -127,6 +127,12 @@ void frames(benchmark::State& state, bool drawn) {
   int frame = 0;
   double flying = 0;
   for (auto _ : state) {
+    if (--f.framesLeft <= 0) {
+      state.PauseTiming();
+      f.restart();
+      if (drawn) f.h->render();
+      state.ResumeTiming();
+    }
     f.keepEffectsFlying(frame++);
     f.h.frames(1);
     if (drawn) f.h->render();
@@ -135,9 +141,9 @@ void frames(benchmark::State& state, bool drawn) {
   // What was moving in an average frame, so that a frame that does nothing shows.
   state.counters["tweens"] = frame ? flying / frame : 0;
   int cells = 0;
-  f.scene->gameBoard->colorBoard.visitCells([&](const CellPtr&) { ++cells; });
+  f.scene->gameBoard->grid().visitCells([&](const CellPtr&) { ++cells; });
   state.counters["cells"] = cells;
-  if (f.scene->gameBoard->isOver) state.SkipWithError("the board ended the game");
+  if (f.scene->game()->isOver()) state.SkipWithError("the board ended the game");
 }
 
 void BM_IngameFrameFullBoard(benchmark::State& state) {

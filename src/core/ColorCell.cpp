@@ -171,7 +171,7 @@ void ColorCell::destroy(const Then& then) {
 void ColorCell::moveTo(double x, double y, Then then) {
   beginAnimation(Anim::Move);
   engine::TweenParams p;
-  p.time = 150;
+  p.time = 150 / speed_;
   p.x = x;
   p.y = y;
   p.onComplete = [then = std::move(then)](engine::DisplayObject& object) {
@@ -186,9 +186,9 @@ void ColorCell::moveTo(double x, double y, Then then) {
 void ColorCell::removeCell(Then then) {
   beginAnimation(Anim::Remove);
   setDisplayState("active");
-  playRemovalLook(200);
+  playRemovalLook(200 / speed_);
   engine::TweenParams p;
-  p.time = 200;
+  p.time = 200 / speed_;
   p.alpha = 1;
   p.onComplete = [then = std::move(then)](engine::DisplayObject& object) { target(object).destroy(then); };
   currentTransition_ = app().transition().to(*this, std::move(p));
@@ -197,7 +197,7 @@ void ColorCell::removeCell(Then then) {
 void ColorCell::transitionBonus(double x, double y, Then then) {
   beginAnimation(Anim::Remove);
   engine::TweenParams p;
-  p.time = 300;
+  p.time = 300 / speed_;
   p.alpha = 0;
   p.x = x;
   p.y = y;
@@ -209,9 +209,9 @@ void ColorCell::bonusRemoveTransition(double x, double y, int index, Then then) 
   beginAnimation(Anim::Remove);
   // The wait belongs to this animation: a newer one cancels it, so a stale
   // wait can never cut short the move that replaced it. The cell owns it.
-  pendingWait_ = app().timer().performWithDelay(*this, index * 80.0, [this, x, y, then = std::move(then)] {
+  pendingWait_ = app().timer().performWithDelay(*this, index * 80.0 / speed_, [this, x, y, then = std::move(then)] {
     engine::TweenParams grow;
-    grow.time = 250;
+    grow.time = 250 / speed_;
     grow.alpha = 1;
     grow.xScale = 2;
     grow.yScale = 2;
@@ -220,7 +220,7 @@ void ColorCell::bonusRemoveTransition(double x, double y, int index, Then then) 
     grow.onComplete = [x, y, then](engine::DisplayObject& object) {
       ColorCell& cell = target(object);
       engine::TweenParams shrink;
-      shrink.time = 250;
+      shrink.time = 250 / cell.speed_;
       shrink.x = x;
       shrink.y = y;
       shrink.xScale = 0.1;
@@ -237,7 +237,7 @@ void ColorCell::fallingCell(int index, Then then) {
   beginAnimation(Anim::Remove);
   auto fall = [then = std::move(then)](ColorCell& cell) {
     const double bottom = 0.9 * app().display().contentHeight();
-    const double time = (bottom - cell.y()) * 3;
+    const double time = (bottom - cell.y()) * 3 / cell.speed_;
     if (time <= 0) {
       cell.destroy(then);
       return;
@@ -250,7 +250,7 @@ void ColorCell::fallingCell(int index, Then then) {
     p.onComplete = [then](engine::DisplayObject& object) { target(object).destroy(then); };
     cell.currentTransition_ = app().transition().to(cell, std::move(p));
   };
-  const int wait = std::max(0, index - 10) * 15;
+  const double wait = std::max(0, index - 10) * 15 / speed_;
   if (wait == 0) {
     fall(*this);
     return;
@@ -262,13 +262,13 @@ void ColorCell::removeCombo(Then then) {
   beginAnimation(Anim::None);
   vanishing_ = true;
   engine::TweenParams grow;
-  grow.time = 200;
+  grow.time = 200 / speed_;
   grow.xScale = 2;
   grow.yScale = 2;
   grow.transition = engine::easing::outExpo;
-  grow.onComplete = [then = std::move(then)](engine::DisplayObject& object) {
+  grow.onComplete = [then = std::move(then), speed = speed_](engine::DisplayObject& object) {
     engine::TweenParams shrink;
-    shrink.time = 200;
+    shrink.time = 200 / speed;
     shrink.xScale = 0.01;
     shrink.yScale = 0.01;
     shrink.transition = engine::easing::outExpo;

@@ -72,6 +72,8 @@ class ColorCell : public Widget {
   bool isRemoving() const { return !isDestroyed() && (running_ == Anim::Remove || vanishing_); }
   // Whether the board listens to this cell's touch events already.
   bool boardListens = false;
+  // Animations run this many times faster.
+  void setSpeed(double speed) { speed_ = speed > 0 ? speed : 1; }
 
  private:
   enum class Anim { None, Move, Remove };
@@ -90,6 +92,7 @@ class ColorCell : public Widget {
   engine::TweenHandle faceFade_;  // the removal look's, on the lit face
   Anim running_ = Anim::None;
   bool vanishing_ = false;  // removeCombo runs; no move stops it
+  double speed_ = 1;
   engine::ListenerId touchListener_ = 0;
 };
 

@@ -60,6 +60,13 @@ void TimerBar::listen() {
   frame_ = app().runtime().addEnterFrame([this](const engine::FrameEvent& e) { onFrame(e.timeMs); });
 }
 
+void TimerBar::follow(double progress, bool running) {
+  frame_.reset();
+  time_.reset();
+  state_ = running ? TimerState::Running : TimerState::Stopped;
+  setProgress(progress);
+}
+
 // Unlike resume, a start while running counts the time afresh from now.
 void TimerBar::start() {
   time_ = app().runtime().timeMs();

@@ -1,7 +1,8 @@
 #pragma once
 // The row timer at the top of the in-game screen: a bar in the colour of the
-// next shot that empties in 16000 ms at speed 1 and dispatches "onTick" each
-// time it runs out, then starts full again. Slow time scales it by 0.25.
+// next shot. It either follows a countdown kept elsewhere, or runs one of its
+// own that empties in 16000 ms at speed 1 and dispatches "onTick" each time it
+// runs out, then starts full again. Slow time scales it by 0.25.
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ class TimerBar : public ProgressBar {
   void setProgress(double fraction) override;
   double getProgress() const { return progress_; }
   void reset() { setProgress(1); }
+
+  // Shows a countdown kept elsewhere (the game's row timer): its fill and
+  // whether it runs. The bar's own clock stays off.
+  void follow(double progress, bool running);
 
   void start();
   void resume();

@@ -1,9 +1,12 @@
 #include "ingame/IngameScene.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <ctime>
 
 #include "base/Services.h"
+#include "core/SharedRandom.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "gameNetwork/Analytics.h"
@@ -22,13 +25,18 @@
 #include "ingame/ScoreFonts.h"
 #include "ingame/ScoreText.h"
 #include "ingame/ScoreView.h"
+#include "base/Envelope.h"
+#include "model/Replay.h"
+#include "persistence/GameConfig.h"
 #include "persistence/Queue.h"
+#include "persistence/ReplayStore.h"
 #include "persistence/ScoreManager.h"
 #include "persistence/SettingManager.h"
 #include "ui/ActionButton.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
 #include "ui/PlayerSettings.h"
+#include "ui/PopupStyle.h"
 #include "ui/SoundManager.h"
 #include "ui/TextureManager.h"
 #include "ui/Toast.h"
@@ -135,6 +143,9 @@ void IngameScene::onCreate(const engine::SceneEvent& event) {
     engine::log("IngameScene: unknown mode " + gameMode + ", playing super");
     gameMode = "super";
   }
+  driver_ = event.params.is_object() ? driverFor(event.params) : std::nullopt;
+  if (driver_) drivenParams_ = event.params;
+  if (driver_) gameMode = std::string(model::modeName(driver_->config.mode));
   buildLayout();
   buildLevelAndScore();
   buildPauseMenu();
@@ -143,6 +154,11 @@ void IngameScene::onCreate(const engine::SceneEvent& event) {
   createGameboard();
   buildResultPopup();
   ModeLabel::make(view(), *gui, gameMode, boardParams.top);
+  keys_ = app().runtime().addKeyListener([w = weak()](const engine::KeyEvent& e) {
+    auto self = w.lock();
+    return self && !self->isLeft && self->onDrivenKey(e);
+  });
+  showLabel();
 }
 
 void IngameScene::buildLayout() {
@@ -167,7 +183,7 @@ void IngameScene::buildLayout() {
   boardParams.right = right->contentBounds().xMin;
   btnPause = gui->get<ActionButton>("btnPause");
   btnPause->addEventListener("performAction", [w = weak()](const engine::Event&) {
-    if (auto self = w.lock(); self && !self->isLeft) self->showPauseMenu("user");
+    if (auto self = w.lock(); self && !self->isLeft) self->showPauseMenu(PauseReason::User);
   });
 }
 
@@ -228,7 +244,9 @@ void IngameScene::buildNextColor() {
   nextColor->setCount(0);
   nextColor->addEventListener("onChangeColor", [w = weak()](const engine::Event&) {
     auto self = w.lock();
-    if (self && !self->isLeft && self->gameBoard) self->gameBoard->selectNextColor();
+    if (!self || self->isLeft || !self->game_ || !self->playing || self->pauseReason) return;
+    if (self->driver_) return self->playerInterrupts();
+    self->showOutcomes(self->game_->tapNextColor());
   });
 }
 
@@ -239,19 +257,13 @@ void IngameScene::buildTimerBar() {
   centreOn(*timerBar, p.x, p.y);
   timerBar->setColor("r");
   timerBar->setProgress(0.5);
-  timerBar->addEventListener("onTick", [w = weak()](const engine::Event&) {
-    auto self = w.lock();
-    if (self && !self->isLeft && self->gameBoard && !self->gameBoard->isOver) {
-      self->gameBoard->createRandomCells();
-      self->autosave();
-    }
-  });
 }
 
 void IngameScene::createGameboard() {
-  gameBoard = GameBoard::create(boardParams);
-  gameBoard->setEnableBonus(gameMode == "super");
-  gameBoard->setEnableNoel(gameMode == "frozen");
+  // A driven game is shown on its own grid, whatever this screen would hold.
+  std::optional<GameBoard::Size> size;
+  if (driver_) size = GameBoard::Size{driver_->config.columns, driver_->config.rows};
+  gameBoard = GameBoard::create(boardParams, size);
   levelView->setVisible(true);
   view().insert(gameBoard);
   if (auto rect = gui->rect("pBoard")) {
@@ -263,50 +275,28 @@ void IngameScene::createGameboard() {
   gameBoard->updatePosition();
   gameBoard->toBack();
   wireBoard();
-  gameBoard->danger->setListener([bar = std::weak_ptr<TimerBar>(timerBar)](bool on) {
+  gameBoard->danger().setListener([bar = std::weak_ptr<TimerBar>(timerBar)](bool on) {
     if (auto b = bar.lock()) b->setPulse(on);
   });
   gameBoard->initTouchReceiver();
 }
 
 void IngameScene::wireBoard() {
-  auto on = [this](const char* name, std::function<void(IngameScene&, const engine::Event&)> fn) {
-    gameBoard->addEventListener(name, [w = weak(), fn = std::move(fn)](const engine::Event& e) {
-      auto self = w.lock();
-      if (self && !self->isLeft) fn(*self, e);
-    });
+  // The board's touches become the game's inputs while the game is played.
+  GameBoard::Inputs inputs;
+  inputs.shoot = [w = weak()](int column) {
+    auto self = w.lock();
+    if (!self || self->isLeft || !self->game_ || !self->playing || self->pauseReason) return;
+    if (self->driver_) return self->playerInterrupts();
+    self->showOutcomes(self->game_->shoot(column));
   };
-  on("gameOver", [](IngameScene& s, const engine::Event& e) { s.gameOver(e.fields.value("score", 0)); });
-  on("onScore", [](IngameScene& s, const engine::Event& e) {
-    s.popsFor(e.fields);
-    s.checkLevel(e.fields.value("total", 0LL));
-  });
-  on("nextColor", [](IngameScene& s, const engine::Event& e) {
-    s.nextColor->setColor(e.fields.value("color", std::string("r")));
-    s.nextColor->setCount(e.fields.value("count", 0));
-    if (s.slowTime == 0) s.timerBar->setColor(s.gameBoard->currentColor);
-    // A shot (or a tapped next colour) changed the game.
-    s.autosave();
-  });
-  on("onPause", [](IngameScene& s, const engine::Event&) { s.timerBar->pause(); });
-  on("onResume", [](IngameScene& s, const engine::Event&) {
-    // A bonus removal ends with "onResume"; the bar stays still while the scene is paused.
-    if (!s.pauseReason && s.playing) s.timerBar->resume();
-  });
-  on("onSlow", [](IngameScene& s, const engine::Event&) { s.onSlow(); });
-  on("playSpark", [](IngameScene& s, const engine::Event& e) { s.playSpark(e.fields.value("y", 0.0)); });
-  // The board's own pause ends with its own resume; a pause the player or a
-  // help popup made meanwhile is theirs to end.
-  on("startGetBonus", [](IngameScene& s, const engine::Event&) {
-    if (s.pauseReason) return;
-    s.onPause();
-    s.boardPaused_ = true;
-  });
-  on("getBonus", [](IngameScene& s, const engine::Event& e) {
-    if (std::exchange(s.boardPaused_, false)) s.onResume();
-    s.getBonus(e.fields.value("color", std::string()));
-  });
-  on("scoreEffect", [](IngameScene& s, const engine::Event& e) { s.showComboEffect(e.fields); });
+  inputs.tapCell = [w = weak()](int row, int column) {
+    auto self = w.lock();
+    if (!self || self->isLeft || !self->game_ || !self->playing || self->pauseReason) return;
+    if (self->driver_) return self->playerInterrupts();
+    self->showOutcomes(self->game_->tapCell(row, column));
+  };
+  gameBoard->setInputs(std::move(inputs));
 }
 
 void IngameScene::buildResultPopup() {
@@ -315,6 +305,12 @@ void IngameScene::buildResultPopup() {
     auto self = w.lock();
     if (!self || self->isLeft) return;
     self->showResult = false;
+    if (self->driver_) {
+      // A driven game plays again from its start: a fresh driver from the same parameters.
+      auto again = self->drivenParams_ ? driverFor(*self->drivenParams_) : std::nullopt;
+      if (!again) return self->goBackMain();
+      self->driver_ = std::move(again);
+    }
     self->resetGame();
     SoundManager::playBackgroundMusic("bgmingame");
   });
@@ -350,7 +346,8 @@ void IngameScene::onHide(const engine::SceneEvent& event) {
   isLeft = true;
   cancelPending();
   endEffects();
-  dropSlowTimer();
+  frame_.reset();
+  keys_.reset();
   if (timerBar) timerBar->pause();
   app().composer().removeScene(kName);
   SettingManager::instance().save();
@@ -360,7 +357,7 @@ void IngameScene::onDestroy(const engine::SceneEvent&) {
   isLeft = true;
   cancelPending();
   endEffects();
-  dropSlowTimer();
+  frame_.reset();
   // The popups live on the stage, outside the view: they go with the scene.
   if (popupBonus) popupBonus->removeSelf();
   popupBonus.reset();
@@ -382,6 +379,11 @@ void IngameScene::onQuit() { goBackMain(); }
 // --- the game ------------------------------------------------------------------------
 
 void IngameScene::loadGame() {
+  // A driven game plays from its own start, never from the player's saved game.
+  if (driver_) {
+    startGame();
+    return;
+  }
   const GameDataManager::Result result = GameDataManager::instance().getData(gameMode);
   if (result.modified) {
     NotificationOptions notice;
@@ -400,70 +402,150 @@ void IngameScene::startGame(const std::optional<SavedGame>& record) {
   if (!effects) newEffects();
   slowTime = 0;
   pauseReason.reset();
-  boardPaused_ = false;
-  std::string color = "r";
-  int startScore = 0;
-  int startLevel = 1;
-  double progress = 1;
-  int slow = 0;
-  if (record) {
-    gameBoard->initGameBoard(record->boardData);
-    startScore = record->score;
-    startLevel = std::max(1, record->level);
-    progress = std::clamp(record->progress, 0.0, 1.0);
-    if (gameBoard->guideLines.count(record->color)) color = record->color;
-    // A saved slow time is only ever resumed in a mode that has clock cells.
-    slow = gameMode == "classic" ? 0 : std::clamp(record->slowTime, 0, levels::kSlowTimeSeconds);
-    gameBoard->setScore(startScore);
-  } else {
-    gameBoard->createRandomCells();
-    gameBoard->createSelectiveCells();
-    gameBoard->setScore(0);
+  model::Config config;
+  config.mode = model::modeFromName(gameMode).value_or(model::Mode::Super);
+  // From the shared generator, so that a seeded run plays the same game.
+  config.seed = random()();
+  config.columns = gameBoard->numColumns();
+  config.rows = gameBoard->numRows();
+  config.dropFall = gameBoard->dropFall();
+  std::optional<model::Record> saved;
+  if (driver_) {
+    config = driver_->config;
+    saved = driver_->resumed;
   }
-  level = startLevel;
+  resumedFrom_ = nullptr;
+  shots_ = 0;
+  tally_ = GameTally{};
+  if (record && !driver_) {
+    SavedGame stored = *record;
+    stored.mode = gameMode;
+    resumedFrom_ = makeSavedGameRecord(stored);
+    model::Record r;
+    r.level = record->level;
+    r.score = record->score;
+    r.progress = record->progress;
+    r.color = record->color;
+    r.slowTime = record->slowTime;
+    r.board = record->boardData;
+    saved = std::move(r);
+  }
+  gameBoard->showGame(nullptr);
+  game_.emplace(config, saved);
+  gameBoard->setAnimationSpeed(speed());
+  gameBoard->showGame(&*game_);
+  level = game_->level();
   clockView->setVisible(false);
   setLevel(level);
-  timerBar->setSpeed(levels::speedFactor(level));
-  timerBar->setSpeedScale(1);
-  timerBar->setProgress(progress);
-  if (slow > 0) {
-    onSlow(slow);
-  } else {
-    timerBar->setColor(color);
-  }
-  gameBoard->changeColor(color);
-  nextColor->setColor(gameBoard->nextColor);
-  nextColor->setCount(0);
-  setScore(gameBoard->score);
-  timerBar->pause();
-  timerBar->start();
+  timerBar->setColor(game_->currentColor());
+  setScore(game_->score());
   playing = true;
   autosaveWaiting_ = false;
   lastAutosaveMs_ = app().runtime().timeMs();
+  showOutcomes(game_->opening());
+  lastFrameMs_.reset();
+  carryMs_ = 0;
+  frame_ = app().runtime().addEnterFrame([this](const engine::FrameEvent& e) { onFrame(e.timeMs); });
 }
 
-void IngameScene::onPause(std::optional<std::string> reason) {
+void IngameScene::onFrame(double timeMs) {
+  if (isLeft || !game_ || !playing || pauseReason || game_->isOver()) {
+    lastFrameMs_.reset();
+    return;
+  }
+  const double dt = lastFrameMs_ ? std::max(0.0, timeMs - *lastFrameMs_) : 0;
+  lastFrameMs_ = timeMs;
+  carryMs_ += dt * speed();
+  const double whole = std::floor(carryMs_);
+  carryMs_ -= whole;
+  auto keep = shared_from_this();
+  if (whole > 0) {
+    const auto ms = static_cast<model::Ms>(whole);
+    showOutcomes(driver_ && driver_->frame ? driver_->frame(*game_, ms) : game_->advance(ms));
+  }
+  showTimer();
+}
+
+void IngameScene::showTimer() {
+  if (!game_ || !timerBar) return;
+  timerBar->setSpeed(game_->rowSpeed());
+  timerBar->setSpeedScale(game_->rowSpeedScale());
+  if (!game_->isOver()) timerBar->follow(game_->rowProgress(), playing && !game_->isPaused());
+}
+
+void IngameScene::showOutcomes(const model::Outcomes& outcomes) {
+  if (!game_ || !gameBoard) return;
+  auto keep = shared_from_this();
+  gameBoard->play(outcomes);
+  shots_ += model::countShots(outcomes);
+  tally_.add(outcomes);
+  bool changed = false;
+  for (const auto& outcome : outcomes) {
+    if (isLeft || !game_) return;
+    std::visit(
+        [&](const auto& e) {
+          using E = std::decay_t<decltype(e)>;
+          if constexpr (std::is_same_v<E, model::Colors>) {
+            gameBoard->changeColor(e.current);
+            nextColor->setColor(e.next);
+            nextColor->setCount(e.forced);
+            if (slowTime == 0) timerBar->setColor(e.current);
+            changed = true;
+          } else if constexpr (std::is_same_v<E, model::Scored>) {
+            popsFor(e);
+          } else if constexpr (std::is_same_v<E, model::ChainStep>) {
+            showChainStep(e);
+          } else if constexpr (std::is_same_v<E, model::BonusTriggered>) {
+            showBonusEffect(e);
+          } else if constexpr (std::is_same_v<E, model::BonusFormed>) {
+            getBonus(e.color);
+          } else if constexpr (std::is_same_v<E, model::LevelReached>) {
+            level = e.level;
+            showLevel(level);
+          } else if constexpr (std::is_same_v<E, model::SlowTimeStarted>) {
+            startSlowTime(e.seconds);
+          } else if constexpr (std::is_same_v<E, model::SlowTimeTick>) {
+            slowTime = e.seconds;
+            updateClock(std::to_string(slowTime));
+          } else if constexpr (std::is_same_v<E, model::SlowTimeEnded>) {
+            endSlowTime();
+          } else if constexpr (std::is_same_v<E, model::RowPushed>) {
+            changed = true;
+          } else if constexpr (std::is_same_v<E, model::GameOver>) {
+            gameBoard->pause();
+            gameOver(e.score);
+          }
+        },
+        outcome.event);
+  }
+  showTimer();
+  // A shot, a tapped next colour or a new row changed the game.
+  if (changed && &outcomes != &game_->opening()) autosave();
+}
+
+const char* pauseReasonText(PauseReason reason) { return reason == PauseReason::User ? "user" : "unknow"; }
+
+void IngameScene::onPause(PauseReason reason) {
   if (pauseReason) return;
-  if (gameBoard) gameBoard->stopUpdate();
-  timerBar->pause();
-  if (slowTimer && slowTimer->state() == TimerState::Running) slowTimer->pause();
-  pauseReason = reason.value_or("unknow");
+  // The game holds where it is: a shot in flight lands after the resume.
+  if (game_) game_->pause();
+  lastFrameMs_.reset();
+  pauseReason = reason;
+  showTimer();
   autosave(true);
 }
 
 void IngameScene::onResume() {
   if (!pauseReason) return;
-  if (gameBoard) gameBoard->startUpdate();
-  if (playing) timerBar->resume();
-  if (slowTimer && slowTimer->state() == TimerState::Paused) slowTimer->resume();
+  if (game_) game_->resume();
+  lastFrameMs_.reset();
   pauseReason.reset();
+  showTimer();
 }
 
-void IngameScene::showPauseMenu(std::optional<std::string> reason) {
+void IngameScene::showPauseMenu(PauseReason reason) {
   if (showResult || !playing || menuIngame->locked() || menuIngame->isVisible()) return;
-  // The menu's resume ends the pause from now on, also one the board started.
-  boardPaused_ = false;
-  onPause(std::move(reason));
+  onPause(reason);
   menuIngame->show();
 }
 
@@ -489,21 +571,22 @@ std::optional<bool> IngameScene::onSystemEvent(const engine::SystemEvent& event)
 }
 
 void IngameScene::saveGame() {
-  // A game that is over (or gone) has nothing to resume.
-  if (!gameBoard || gameBoard->isOver || showResult) return;
+  // A game that is over (or gone) has nothing to resume; a driven one is not the player's.
+  if (!game_ || game_->isOver() || showResult || driver_) return;
+  const model::Record r = game_->snapshot();
   SavedGame game;
   game.mode = gameMode;
-  game.level = level;
-  game.score = gameBoard->score;
-  game.progress = timerBar->getProgress();
-  game.boardData = gameBoard->colorBoard.getData();
-  game.slowTime = slowTime;
-  game.color = gameBoard->currentColor;
+  game.level = r.level;
+  game.score = r.score;
+  game.progress = r.progress;
+  game.boardData = r.board;
+  game.slowTime = r.slowTime;
+  game.color = r.color;
   GameDataManager::instance().saveData(makeSavedGameRecord(game));
 }
 
 void IngameScene::autosave(bool now) {
-  if (isLeft || !playing || showResult || !gameBoard || gameBoard->isOver) return;
+  if (isLeft || !playing || showResult || !game_ || game_->isOver() || driver_) return;
   if (now) {
     saveGame();
     lastAutosaveMs_ = app().runtime().timeMs();
@@ -515,21 +598,66 @@ void IngameScene::autosave(bool now) {
   delay(std::max(kAutosaveRestMs, wait), [this] {
     autosaveWaiting_ = false;
     // Between a shot and its rest the board is mid-move; its rest is what resumes well.
-    const bool rested = gameBoard && gameBoard->isOpenFire;
+    const bool rested = game_ && game_->canShoot();
     const bool due = app().runtime().timeMs() - lastAutosaveMs_ >= kAutosaveMs;
     autosave(rested && due);
   });
 }
 
+namespace {
+// UTC now, ISO 8601 to the second.
+std::string isoNow() {
+  const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return text;
+}
+}  // namespace
+
+void IngameScene::recordGame() {
+  if (!game_) return;
+  const model::Replay replay = model::recordReplay(*game_, resumedFrom_, shots_, isoNow());
+  replays::save(replay);
+  Statistics statistics = Statistics::load();
+  statistics.addGame(game_->config().mode, game_->score(), game_->now(), tally_);
+  statistics.save();
+  // A new record of this game sends this game's replay.
+  const GameConfig& config = gameConfig();
+  std::string text = envelope::wrap(model::writeReplay(replay), {config.checkSaltLead, config.checkSaltTrail});
+  GameNetworkFunction::setReplayProvider(
+      [text = std::move(text), mode = gameMode, score = replay.score](const std::string& m, int s) -> std::optional<std::string> {
+        if (m != mode || s != score) return std::nullopt;
+        return text;
+      });
+}
+
 void IngameScene::gameOver(int finalScore) {
   timerBar->stop();
   playing = false;
-  if (slowTimer) {
-    dropSlowTimer();
+  if (slowTime > 0) {
     slowTime = 0;
-    timerBar->setSpeedScale(1);
     hideClock();
   }
+  timerBar->setSpeedScale(1);
+  if (driver_) {
+    // A driven game writes nothing: it goes on with the next one, or shows its result.
+    if (driver_->next) {
+      auto next = driverFor(*driver_->next);
+      if (!next) return goBackMain();
+      delay(0, [this, params = *driver_->next, next = std::move(*next)]() mutable {
+        playDriven(std::move(next));
+        drivenParams_ = std::move(params);
+      });
+      return;
+    }
+    showResult = true;
+    SoundManager::playSound("gameover");
+    openResult(finalScore, ScoreManager::instance().getHighScore(gameMode));
+    return;
+  }
+  recordGame();
   const long long best = ScoreManager::instance().checkNewHighScore(gameMode, finalScore).previousBest;
   showResult = true;
   GameDataManager::instance().removeData(gameMode);
@@ -541,6 +669,67 @@ void IngameScene::gameOver(int finalScore) {
   } else {
     openResult(finalScore, best);
   }
+}
+
+void IngameScene::playDriven(GameDriver driver) {
+  driver_ = std::move(driver);
+  drivenParams_.reset();
+  gameMode = std::string(model::modeName(driver_->config.mode));
+  showResult = false;
+  if (popupResult && popupResult->isVisible()) popupResult->hide();
+  resetGame();
+  showLabel();
+}
+
+void IngameScene::setSpeed(int value) {
+  if (!driver_) return;
+  driver_->speed = value >= 4 ? 4 : value >= 2 ? 2 : 1;
+  if (gameBoard) gameBoard->setAnimationSpeed(driver_->speed);
+}
+
+bool IngameScene::onDrivenKey(const engine::KeyEvent& e) {
+  if (!driver_) return false;
+  const std::string& k = e.keyName;
+  const bool speedKey = k == "1" || k == "2" || k == "4" || k == kSpeedDownKey || k == kSpeedUpKey;
+  if (e.phase != engine::KeyPhase::Down) return speedKey;
+  if (k == "1" || k == "2" || k == "4") {
+    setSpeed(k[0] - '0');
+    return true;
+  }
+  if (k == kSpeedDownKey || k == kSpeedUpKey) {
+    const int now = speed();
+    setSpeed(k == kSpeedUpKey ? now * 2 : std::max(1, now / 2));
+    return true;
+  }
+  // The pause key pauses as usual; any other key of the player ends a demo.
+  if (k == "back" || k == "p" || k == "pad_start") return false;
+  if (driver_->endsOnPlayerInput && playing) {
+    playerInterrupts();
+    return true;
+  }
+  return false;
+}
+
+void IngameScene::playerInterrupts() {
+  if (driver_ && driver_->endsOnPlayerInput) goBackMain();
+}
+
+void IngameScene::showLabel() {
+  if (label_) label_->removeSelf();
+  label_.reset();
+  if (!driver_ || driver_->label.empty() || !gui) return;
+  engine::TextOptions options;
+  options.text = driver_->label;
+  options.font = popupstyle::kFont;
+  options.fontSize = ModeLabel::kFontSize * ds();
+  options.align = engine::TextAlign::Center;
+  options.bold = true;
+  label_ = app().display().newText(&view(), options);
+  label_->setName(kDrivenLabel);
+  label_->setTextColor(popupstyle::kTitleGold[0], popupstyle::kTitleGold[1], popupstyle::kTitleGold[2], 255);
+  // At the top of the screen, in the band between the heads-up and the board.
+  const engine::Bounds plate = gui->get("next_bg")->contentBounds();
+  label_->setPosition(app().display().contentWidth() / 2, (plate.yMax + boardParams.top) / 2);
 }
 
 void IngameScene::openResult(long long finalScore, long long best) {
@@ -558,22 +747,24 @@ void IngameScene::onShare() {
 }
 
 void IngameScene::endGame() {
-  dropSlowTimer();
+  frame_.reset();
   // What the old game left in flight (pops, the level flip, the clock's return) ends with it.
   cancelPending();
   endEffects();
   if (gameBoard) {
     gameBoard->pause();
+    gameBoard->showGame(nullptr);
     gameBoard->removeSelf();
     gameBoard.reset();
   }
+  game_.reset();
 }
 
-void IngameScene::resetGame() {
+void IngameScene::resetGame(const std::optional<SavedGame>& record) {
   endGame();
   createGameboard();
   resetLevelView();
-  startGame();
+  startGame(record);
 }
 
 void IngameScene::getBonus(const std::string& color) {
@@ -635,20 +826,25 @@ void IngameScene::endEffects() {
   popLayer.reset();
 }
 
-void IngameScene::popsFor(const engine::Json& fields) {
+void IngameScene::popsFor(const model::Scored& scored) {
   if (!effects || !gameBoard) return;
   // The board gives its own coordinates; the pops fly on the screen.
-  const engine::Point at = gameBoard->localToContent(fields.value("x", 0.0), fields.value("y", 0.0));
-  effects->onScore(fields.value("normal", 0LL), fields.value("bonus", 0LL), fields.value("combo", 0LL), at.x, at.y,
-                   popAreaOf(*gameBoard));
+  const GameBoard::TextPosition p = gameBoard->findPositionForTransitionText(scored.cells);
+  const engine::Point at = gameBoard->localToContent(p.x, p.y);
+  effects->onScore(scored.score.normal, scored.score.bonus, scored.score.combo, at.x, at.y, popAreaOf(*gameBoard));
 }
 
-void IngameScene::showComboEffect(const engine::Json& fields) {
-  if (!effects) return;
-  const std::string type = fields.value("type", std::string("combo"));
-  std::string id;
-  if (fields.contains("id")) id = fields["id"].is_string() ? fields["id"].get<std::string>() : fields["id"].dump();
-  effects->showComboEffect(id, type, fields.value("y", 0.0) + (gameBoard ? gameBoard->y() : 0), gameBoard);
+void IngameScene::showChainStep(const model::ChainStep& step) {
+  if (!effects || !gameBoard || step.chain <= 1) return;
+  const engine::Point p = gameBoard->boardToScreen(step.at.row, step.at.column);
+  effects->showComboEffect(std::to_string(step.chain), "combo", p.y + gameBoard->y(), gameBoard);
+}
+
+void IngameScene::showBonusEffect(const model::BonusTriggered& bonus) {
+  if (!effects || !gameBoard) return;
+  const engine::Point p = gameBoard->boardToScreen(bonus.place.row, bonus.place.column);
+  effects->showComboEffect(bonus.color, "bonus", p.y + gameBoard->y(), gameBoard);
+  if (bonus.color == "o") playSpark(gameBoard->boardToScreen(bonus.sparkRow, 1).y - gameBoard->cellSize() / 2);
 }
 
 void IngameScene::playSpark(double y) {
@@ -656,14 +852,6 @@ void IngameScene::playSpark(double y) {
 }
 
 // --- levels, the clock and slow time -----------------------------------------------
-
-void IngameScene::checkLevel(long long total) {
-  const int next = levels::levelAfterScore(level, total);
-  if (next == level) return;
-  level = next;
-  showLevel(level);
-  timerBar->setSpeed(levels::speedFactor(level));
-}
 
 void IngameScene::setLevel(int value) {
   levelNumber->setText(std::to_string(value));
@@ -778,13 +966,10 @@ void IngameScene::hideClock() {
                      }});
 }
 
-void IngameScene::onSlow(int seconds) {
-  if (gameMode == "classic") return;
-  timerBar->setSpeedScale(levels::kSlowSpeedScale);
+void IngameScene::startSlowTime(int seconds) {
   // A second clock while one runs: the new countdown replaces the old one, and
   // the clock already on its way in (or shown) stays.
-  const bool running = slowTimer != nullptr;
-  dropSlowTimer();
+  const bool running = slowTime > 0;
   slowTime = seconds;
   if (running) {
     updateClock(std::to_string(slowTime));
@@ -792,41 +977,14 @@ void IngameScene::onSlow(int seconds) {
     showClock();
   }
   timerBar->setColor("x");
-  startSlowTimer(seconds);
-}
-
-void IngameScene::startSlowTimer(int seconds) {
-  slowTimer = std::make_unique<MyTimer>(MyTimerParams{"slowTimer", seconds * 1000.0, 0});
-  slowTimer->addEventListener("onTick", [w = weak()](const engine::Event& e) {
-    auto self = w.lock();
-    if (!self || self->isLeft) return;
-    self->slowTime = e.fields.value("remainTime", 0);
-    self->updateClock(std::to_string(self->slowTime));
-  });
-  slowTimer->addEventListener("onComplete", [w = weak()](const engine::Event&) {
-    auto self = w.lock();
-    if (!self || self->isLeft) return;
-    // Dropped after the dispatch has returned.
-    self->delay(0, [self = self.get()] { self->endSlowTime(); });
-  });
-  slowTimer->start();
-  if (pauseReason) slowTimer->pause();
 }
 
 void IngameScene::endSlowTime() {
-  if (!slowTimer) return;
+  if (slowTime == 0 && !clockView->isVisible()) return;
   hideClock();
   slowTime = 0;
-  timerBar->setSpeedScale(1);
-  if (gameBoard) {
-    timerBar->setColor(gameBoard->currentColor);
-    gameBoard->setComboBonus(false);
-  }
-  slowTimer.reset();
-  if (gameBoard) gameBoard->resetCombo();
+  if (game_) timerBar->setColor(game_->currentColor());
 }
-
-void IngameScene::dropSlowTimer() { slowTimer.reset(); }
 
 // --- the state a script reads ---------------------------------------------------------
 
@@ -834,39 +992,39 @@ engine::Json IngameScene::dumpState() const {
   engine::Json out = engine::Json::object();
   out["mode"] = gameMode;
   out["playing"] = playing;
-  out["pauseReason"] = pauseReason ? engine::Json(*pauseReason) : engine::Json(nullptr);
+  out["pauseReason"] = pauseReason ? engine::Json(pauseReasonText(*pauseReason)) : engine::Json(nullptr);
   out["level"] = level;
   out["slowTime"] = slowTime;
-  out["score"] = {{"board", gameBoard ? gameBoard->score : 0}, {"displayed", score()}};
+  out["score"] = {{"board", game_ ? game_->score() : 0}, {"displayed", score()}};
   engine::Json board = nullptr;
   if (gameBoard) {
+    const GameBoard& b = *gameBoard;
     board = engine::Json::object();
-    board["color"] = gameBoard->currentColor;
-    board["next"] = gameBoard->nextColor;
-    board["forced"] = gameBoard->forcedCount;
-    board["chain"] = gameBoard->chainCombo;
-    board["isOver"] = gameBoard->isOver;
-    board["guideShown"] = gameBoard->currentGuideLine->isVisible();
-    board["danger"] = gameBoard->danger->isOn();
+    board["color"] = game_ ? game_->currentColor() : b.currentColor();
+    board["next"] = game_ ? engine::Json(game_->nextColor()) : engine::Json("");
+    board["forced"] = game_ ? game_->forcedCount() : 0;
+    board["chain"] = game_ ? game_->chain() : 0;
+    board["isOver"] = game_ && game_->isOver();
+    board["guideShown"] = b.guideShown();
+    board["danger"] = b.danger().isOn();
     engine::Json columns = engine::Json::array();
-    for (int c = 1; c <= gameBoard->numColumns; ++c) {
-      columns.push_back(std::round(gameBoard->localToContent(gameBoard->boardToScreen(1, c).x, 0).x * 10) / 10);
+    for (int c = 1; c <= b.numColumns(); ++c) {
+      columns.push_back(std::round(b.localToContent(b.boardToScreen(1, c).x, 0).x * 10) / 10);
     }
     board["columns"] = std::move(columns);
     // The y of each row's centre, so that a script can tap a cell (a bonus or a clock).
     engine::Json rows = engine::Json::array();
-    for (int r = 1; r <= gameBoard->numRows; ++r) {
-      rows.push_back(std::round(gameBoard->localToContent(0, gameBoard->boardToScreen(r, 1).y).y * 10) / 10);
+    for (int r = 1; r <= b.numRows(); ++r) {
+      rows.push_back(std::round(b.localToContent(0, b.boardToScreen(r, 1).y).y * 10) / 10);
     }
     board["rows"] = std::move(rows);
     // The foot row, where only a travelling shot passes.
-    board["aimY"] =
-        std::round(gameBoard->localToContent(0, gameBoard->boardToScreen(gameBoard->numRows, 1).y).y * 10) / 10;
+    board["aimY"] = std::round(b.localToContent(0, b.boardToScreen(b.numRows(), 1).y).y * 10) / 10;
     engine::Json grid = engine::Json::array();
-    for (int r = 1; r <= gameBoard->numRows; ++r) {
+    for (int r = 1; r <= b.numRows(); ++r) {
       engine::Json row = engine::Json::array();
-      for (int c = 1; c <= gameBoard->numColumns; ++c) {
-        const CellPtr& cell = gameBoard->colorBoard.get(r, c);
+      for (int c = 1; c <= b.numColumns(); ++c) {
+        const CellPtr& cell = b.grid().contains(r, c) ? b.grid().get(r, c) : nullptr;
         if (!cell) {
           row.push_back(nullptr);
           continue;

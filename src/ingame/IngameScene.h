@@ -2,7 +2,14 @@
 // The screen on which a game is played: the board in its frame, the row timer
 // bar, the next-colour cell, the level and slow-time clock displays, the score
 // display with its flying pops, the pause menu, the bonus help popups and the
-// result popup. Entered with the parameter `mode` ("classic", "super",
+// result popup. The scene owns the game of the rules, advances it by each
+// frame's time while nothing holds it, applies the board's inputs to it, and
+// shows its outcomes on the board and around it.
+//
+// A game may be driven instead (a replay watched, the bot's demo; see
+// GameDrivers.h): the driver moves the game on each frame, the player's
+// touches are no inputs, the keys 1, 2 and 4 (and the shoulder buttons) set
+// the speed, a label says what plays, and nothing is written. Entered with the parameter `mode` ("classic", "super",
 // "frozen"; "super" when absent); resumes the mode's saved game, saves it when
 // the player leaves through the pause menu (and when the system suspends or
 // closes the application), deletes it at game over. Built afresh on each
@@ -15,12 +22,16 @@
 #include <vector>
 
 #include "core/GameBoard.h"
-#include "core/MyTimer.h"
+#include "ingame/GameDrivers.h"
 #include "core/TimerBar.h"
 #include "engine/anim/Timer.h"
 #include "engine/anim/Transition.h"
+#include "engine/display/Text.h"
+#include "engine/Subscription.h"
 #include "engine/scene/Scene.h"
+#include "model/Game.h"
 #include "persistence/GameDataManager.h"
+#include "persistence/Statistics.h"
 #include "ui/LayoutGroup.h"
 
 namespace tintara {
@@ -34,6 +45,11 @@ class ScoreEffects;
 class ScoreText;
 class ScoreView;
 struct TaskArgs;
+
+// Why the game is held: the player's pause button, or anything else (the back
+// key, the system, a help popup); shown in dumps as "user" and "unknow".
+enum class PauseReason { User, Other };
+const char* pauseReasonText(PauseReason reason);
 
 class IngameScene : public engine::Scene, public std::enable_shared_from_this<IngameScene> {
  public:
@@ -54,7 +70,19 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   void createGameboard();
   void loadGame();
   void startGame(const std::optional<SavedGame>& record = std::nullopt);
-  void onPause(std::optional<std::string> reason = std::nullopt);
+  // The game of the rules now played (null between games).
+  const model::Game* game() const { return game_ ? &*game_ : nullptr; }
+  // A driven game in place of the one on screen.
+  void playDriven(GameDriver driver);
+  bool isDriven() const { return driver_.has_value(); }
+  // Game time per frame time of a driven game: 1, 2 or 4.
+  int speed() const { return driver_ ? driver_->speed : 1; }
+  void setSpeed(int speed);
+  // The key names that step the speed down and up.
+  static inline const char* const kSpeedDownKey = "pad_leftshoulder";
+  static inline const char* const kSpeedUpKey = "pad_rightshoulder";
+  static inline const char* const kDrivenLabel = "drivenLabel";
+  void onPause(PauseReason reason = PauseReason::Other);
   void onResume();
   void saveGame();
   // Saves the running game through the save queue after a change: at once when `now`
@@ -65,31 +93,29 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   static constexpr double kAutosaveRestMs = 100;  // how often a moving board is looked at again
   void gameOver(int finalScore);
   void endGame();
-  void resetGame();
+  // A new game in place of the one played: a fresh one, or the saved one given.
+  void resetGame(const std::optional<SavedGame>& record = std::nullopt);
   void onQuit();
   void goBackMain();
   void getBonus(const std::string& color);
   void showBonusHelp(const std::string& color, TaskArgs& task);
   // The pause button and the back key: pause and show the pause menu.
-  void showPauseMenu(std::optional<std::string> reason = std::nullopt);
+  void showPauseMenu(PauseReason reason = PauseReason::Other);
 
   // The score display and its pops.
   void setScore(long long value);
   void addScore(long long points);
   // The score as displayed; it lags behind the board's while pops fly.
   long long score() const;
-  void showComboEffect(const engine::Json& fields);
   void playSpark(double y);
 
   // Levels, the clock and slow time.
-  void checkLevel(long long total);
   void setLevel(int value);
   void showLevel(int value);
   void updateClock(const std::string& text);
   void showClock();
   void hideClock();
   void resetLevelView();
-  void onSlow(int seconds = 15);
 
   // A delayed call and a tween the scene records, so that leaving cancels them.
   engine::TimerHandle delay(double ms, std::function<void()> fn);
@@ -108,7 +134,6 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   std::shared_ptr<ActionButton> btnPause;
   int level = 1;
   int slowTime = 0;
-  std::unique_ptr<MyTimer> slowTimer;
   std::shared_ptr<engine::Group> levelView;
   std::shared_ptr<engine::Group> clockView;
   std::shared_ptr<ScoreView> scoreView;
@@ -120,7 +145,7 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   double pLevel = 0;  // x of the anchor: the right edge of next_bg
   bool playing = false;
   bool showResult = false;
-  std::optional<std::string> pauseReason;
+  std::optional<PauseReason> pauseReason;
   double enterTime = 0;
   double playTime = 0;
   std::vector<engine::TimerHandle> timers;
@@ -142,18 +167,42 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   void buildTimerBar();
   void buildResultPopup();
   void wireBoard();
-  void startSlowTimer(int seconds);
-  void dropSlowTimer();
+  // Each frame: the game's clock moves on by the frame's time, in whole milliseconds.
+  void onFrame(double timeMs);
+  // What the game did, on the board and around it.
+  void showOutcomes(const model::Outcomes& outcomes);
+  void showTimer();
+  void startSlowTime(int seconds);
   void endSlowTime();
-  void popsFor(const engine::Json& fields);
+  void popsFor(const model::Scored& scored);
+  void showChainStep(const model::ChainStep& step);
+  void showBonusEffect(const model::BonusTriggered& bonus);
   void newEffects();
   void endEffects();
   void openResult(long long finalScore, long long best);
   void onShare();
   void cancelPending();
   void prune();
-  // The pause is the board's (its bonus collection), ended by its "getBonus".
-  bool boardPaused_ = false;
+  // Keeps the finished game: its replay, the statistics and the replay a new record sends.
+  void recordGame();
+  std::optional<model::Game> game_;
+  std::optional<GameDriver> driver_;
+  // The parameters the driver came from, to play it again on retry.
+  std::optional<nlohmann::json> drivenParams_;
+  engine::Subscription keys_;
+  std::shared_ptr<engine::Text> label_;
+  bool onDrivenKey(const engine::KeyEvent& e);
+  // A touch or key of the player during a demo ends it.
+  void playerInterrupts();
+  void showLabel();
+  // The saved-game record the game resumed from (null for a new game), its shots so far
+  // and its share of the statistics.
+  nlohmann::json resumedFrom_ = nullptr;
+  int shots_ = 0;
+  GameTally tally_;
+  engine::Subscription frame_;
+  std::optional<double> lastFrameMs_;
+  double carryMs_ = 0;  // the fraction of a millisecond the game has not had yet
   // The running bonus-help task, ended when the scene goes.
   std::function<void()> helpTaskDone_;
   // Counts the games of the visit; a banner's late callback for an old game does nothing.

@@ -26,9 +26,10 @@ bool isSpecial(const Cell& cell) { return cell.bonus.has_value() || cell.color =
 // The special cells standing in the grid, row by row from the top, each row from the left.
 std::vector<CellPtr> specialCells(const GameBoard& board) {
   std::vector<CellPtr> out;
-  for (int r = 1; r <= board.numRows; ++r) {
-    for (int c = 1; c <= board.numColumns; ++c) {
-      const CellPtr& cell = board.colorBoard.get(r, c);
+  for (int r = 1; r <= board.numRows(); ++r) {
+    for (int c = 1; c <= board.numColumns(); ++c) {
+      if (!board.grid().contains(r, c)) continue;
+      const CellPtr& cell = board.grid().get(r, c);
       if (cell && isSpecial(*cell) && ColorCell::of(*cell)) out.push_back(cell);
     }
   }
@@ -44,7 +45,7 @@ PlayControls::~PlayControls() {
 }
 
 bool PlayControls::inPlay(const IngameScene& scene) {
-  if (scene.isLeft || !scene.playing || scene.showResult || !scene.gameBoard || scene.gameBoard->isOver) return false;
+  if (scene.isLeft || !scene.playing || scene.showResult || !scene.gameBoard || !scene.game() || scene.game()->isOver()) return false;
   if (isTouchBlocked() || app().alerts().isShowing()) return false;
   return popupsOnScreen(app().stage()).empty();
 }
@@ -72,7 +73,7 @@ bool PlayControls::shoot() {
   if (!scene || !scene->gameBoard) return false;
   GameBoard& board = *scene->gameBoard;
   // The foot row, where only a travelling shot passes, as a finger lifts there.
-  const engine::Point foot = board.boardToScreen(board.numRows, board.guideColumn());
+  const engine::Point foot = board.boardToScreen(board.numRows(), board.guideColumn());
   const engine::Point at = board.localToContent(foot.x, foot.y);
   return tapAt(at.x, at.y);
 }
@@ -96,8 +97,7 @@ CellPtr PlayControls::liveHighlight() {
   CellPtr cell = cell_.lock();
   if (!scene || !scene->gameBoard || !cell) return nullptr;
   const GameBoard& board = *scene->gameBoard;
-  const bool stands = cell->row >= 1 && cell->row <= board.numRows && cell->column >= 1 &&
-                      cell->column <= board.numColumns && board.colorBoard.get(cell->row, cell->column) == cell;
+  const bool stands = board.grid().contains(cell->row, cell->column) && board.grid().get(cell->row, cell->column) == cell;
   if (!stands || !isSpecial(*cell) || !ColorCell::of(*cell)) return nullptr;
   return cell;
 }

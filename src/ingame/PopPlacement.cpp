@@ -44,7 +44,7 @@ engine::Point centre(const engine::Bounds& b) { return {(b.xMin + b.xMax) / 2, (
 PopArea popAreaOf(const GameBoard& board) {
   PopArea area;
   area.board = board.contentBounds();
-  board.colorBoard.visitCells([&](const CellPtr& cell) {
+  board.grid().visitCells([&](const CellPtr& cell) {
     if (!cell->bonus && cell->color != clockColor) return;
     if (auto object = ColorCell::of(*cell)) area.avoid.push_back(object->contentBounds());
   });

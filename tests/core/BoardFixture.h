@@ -1,43 +1,31 @@
 #pragma once
-// A game board on the headless engine, for tests and benchmarks: the fixture
-// atlas, a board of a given size in a given mode, boards drawn as text, shots
-// and taps as a player makes them, time driven to rest on the manual clock,
-// and the board's events and sounds recorded.
+// A game board on the headless engine showing a game of the rules, for tests
+// and benchmarks: the fixture atlas, a board of a given size in a given mode,
+// boards drawn as text, shots and taps as a player makes them (the board's
+// inputs go to the game, the game's outcomes back to the board), the game's
+// clock moved on each frame as the scene moves it, and the board's sounds and
+// the game's outcomes recorded.
 //
 // Boards are drawn one string per row, row 1 (the top) first, one character
 // per column: '.' empty, a lower-case palette letter a plain cell, an
 // upper-case one a bonus cell (bonus 5), 'x' a clock cell. Ice and other bonus
 // values are set on the snapshot with entry() before restoring it.
 #include <cctype>
+#include <cmath>
 #include <cstdint>
 #include <memory>
-#include <ostream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/BoardSound.h"
-#include "core/CoreResources.h"
 #include "core/ColorCell.h"
+#include "core/CoreResources.h"
 #include "core/GameBoard.h"
+#include "engine/Subscription.h"
 #include "model/Colors.h"
-#include "core/SharedRandom.h"
 
 namespace tintara::coretest {
-
-struct BoardEvent {
-  std::string name;
-  engine::Json fields;
-};
-
-// One "onScore" as its four numbers.
-struct Scored {
-  int normal = 0, bonus = 0, combo = 0, total = 0;
-  bool operator==(const Scored&) const = default;
-  friend std::ostream& operator<<(std::ostream& out, const Scored& s) {
-    return out << "{normal " << s.normal << ", bonus " << s.bonus << ", combo " << s.combo << ", total " << s.total
-               << "}";
-  }
-};
 
 struct BoardSetup {
   std::string mode = "classic";  // "classic", "super" or "frozen"
@@ -57,9 +45,14 @@ class BoardFixture : public CoreEngine {
     setBoardSoundObserver([this](const std::string& name) { sounds.push_back(name); });
     view = h->display().newGroup();
     newBoard(setup);
+    frame_ = h->runtime().addEnterFrame([this](const engine::FrameEvent& e) { onFrame(e.timeMs); });
   }
   ~BoardFixture() {
-    if (board) board->removeSelf();
+    frame_.reset();
+    if (board) {
+      board->showGame(nullptr);
+      board->removeSelf();
+    }
     board.reset();
     view->removeSelf();
     setBoardSoundObserver({});
@@ -67,11 +60,14 @@ class BoardFixture : public CoreEngine {
   BoardFixture(const BoardFixture&) = delete;
   BoardFixture& operator=(const BoardFixture&) = delete;
 
-  // A fresh board in place of the current one, set up as the in-game scene
-  // sets it up (mode flags, placed, touch attached, every event recorded).
+  // A fresh board in place of the current one, placed and wired as the
+  // in-game scene wires it, showing a new game of the setup.
   void newBoard(const BoardSetup& s) {
-    if (board) board->removeSelf();
-    seedRandom(s.seed);
+    setup_ = s;
+    if (board) {
+      board->showGame(nullptr);
+      board->removeSelf();
+    }
     const double cell = rules::kCellSize * device().deviceScale;
     BoardArea area;
     area.left = kLeft;
@@ -79,24 +75,46 @@ class BoardFixture : public CoreEngine {
     area.top = kTop;
     area.bottom = kTop + s.rows * cell + cell / 4;
     board = GameBoard::create(area);
-    board->setEnableBonus(s.mode == "super");
-    board->setEnableNoel(s.mode == "frozen");
     view->insert(board);
     board->setPosition(area.left, area.top);
     board->updatePosition();
     board->initTouchReceiver();
-    for (const char* name : {"changeColor", "nextColor", "onScore", "scoreEffect", "gameOver", "onPause", "onResume",
-                             "startGetBonus", "getBonus", "playSpark", "onSlow"}) {
-      board->addEventListener(name, [this](const engine::Event& e) { events.push_back({e.name, e.fields}); });
-    }
+    GameBoard::Inputs inputs;
+    inputs.shoot = [this](int column) {
+      if (game && !held) show(game->shoot(column));
+    };
+    inputs.tapCell = [this](int row, int column) {
+      if (game && !held) show(game->tapCell(row, column));
+    };
+    board->setInputs(std::move(inputs));
+    start(std::nullopt);
     clearLog();
   }
 
-  // The opening of a new game: two rows, one "newrow", red current.
-  void startGame() {
-    board->createRandomCells();
-    board->createSelectiveCells();
-    board->changeColor("r");
+  model::Config config() const {
+    model::Config c;
+    c.mode = model::modeFromName(setup_.mode).value_or(model::Mode::Classic);
+    c.seed = setup_.seed;
+    c.columns = board->numColumns();
+    c.rows = board->numRows();
+    c.dropFall = board->dropFall();
+    return c;
+  }
+
+  // A new game (or the saved one) on the board, its opening shown.
+  void start(const std::optional<model::Record>& saved) {
+    board->showGame(nullptr);
+    game.emplace(config(), saved);
+    board->showGame(&*game);
+    show(game->opening());
+    last_.reset();
+    carry_ = 0;
+  }
+
+  // Shows what the game did on the board, and records it.
+  void show(const model::Outcomes& out) {
+    board->play(out);
+    outcomes.insert(outcomes.end(), out.begin(), out.end());
   }
 
   // --- boards as text ---------------------------------------------------------
@@ -121,24 +139,26 @@ class BoardFixture : public CoreEngine {
   engine::Json& entry(engine::Json& snap, int row, int column) const {
     return snap[std::to_string(index(row, column))];
   }
-  int index(int row, int column) const { return (row - 1) * board->numColumns + column; }
+  int index(int row, int column) const { return (row - 1) * board->numColumns() + column; }
 
-  // Restores a drawn board as a saved game is restored, and lets it settle.
+  // Resumes a drawn board as a saved game is resumed, and lets it settle.
   bool setGrid(const std::vector<std::string>& rows) { return restore(snapshot(rows)); }
   bool restore(const engine::Json& snap) {
-    board->initGameBoard(snap);
+    model::Record r;
+    r.board = snap;
+    start(r);
     const bool rested = settle();
     clearLog();
     return rested;
   }
 
-  // The grid drawn back in the same notation, only as many rows as it has.
+  // The game's grid drawn back in the same notation.
   std::vector<std::string> picture() const {
     std::vector<std::string> out;
-    for (int r = 1; r <= board->numRows; ++r) {
+    for (int r = 1; r <= board->numRows(); ++r) {
       std::string line;
-      for (int c = 1; c <= board->numColumns; ++c) {
-        const CellPtr& cell = board->colorBoard.get(r, c);
+      for (int c = 1; c <= board->numColumns(); ++c) {
+        const CellPtr& cell = board->grid().get(r, c);
         if (!cell) {
           line += '.';
         } else {
@@ -150,25 +170,20 @@ class BoardFixture : public CoreEngine {
     }
     return out;
   }
-  CellPtr at(int row, int column) const { return board->colorBoard.get(row, column); }
+  CellPtr at(int row, int column) const { return board->grid().get(row, column); }
 
   // --- the player ------------------------------------------------------------
 
   // Content position of a place's centre.
   engine::Point screenOf(int row, int column) const {
     const engine::Point p = board->boardToScreen(row, column);
-    return {board->xMin + p.x, board->yMin + p.y};
+    return board->localToContent(p.x, p.y);
   }
   // Lifts a finger over the column (at the foot of the board, where only a
-  // travelling shot passes): the board shoots when its gate is open.
+  // travelling shot passes): the game takes the shot when it can.
   void shoot(int column) {
-    const engine::Point p = screenOf(board->numRows, column);
+    const engine::Point p = screenOf(board->numRows(), column);
     h.tap(p.x, p.y);
-  }
-  // The same with a given colour made current first.
-  void shootColor(const std::string& color, int column) {
-    board->changeColor(color);
-    shoot(column);
   }
   // A tap on a cell's place (bonus and clock cells answer it).
   void tapCell(int row, int column) {
@@ -178,14 +193,14 @@ class BoardFixture : public CoreEngine {
 
   // --- time ------------------------------------------------------------------
 
-  // Nothing moves and the board takes shots again (or the game is over).
+  // The game waits for the player (or is over) and no cell is animating.
   bool atRest() const {
-    if (!(board->isOpenFire || board->isOver) || !board->isOpenBonus) return false;
+    if (!game || !(game->isOver() || game->atRest())) return false;
     bool busy = false;
-    board->colorBoard.visitCells([&](const CellPtr& cell) {
-      auto object = ColorCell::of(*cell);
-      if (!object || object->isAnimating() || cell->timerIceBlock.has_value()) busy = true;
-    });
+    for (std::size_t i = 0; i < board->numChildren(); ++i) {
+      auto cell = std::dynamic_pointer_cast<ColorCell>(board->child(i));
+      if (cell && !cell->isDestroyed() && cell->isAnimating()) busy = true;
+    }
     return !busy;
   }
   // Advances frame by frame until the board is at rest; false if it never is.
@@ -197,69 +212,85 @@ class BoardFixture : public CoreEngine {
     return false;
   }
 
-  // --- what the board said ------------------------------------------------------
+  // --- what happened ------------------------------------------------------------
 
   void clearLog() {
-    events.clear();
+    outcomes.clear();
     sounds.clear();
   }
-  std::vector<engine::Json> eventsNamed(const std::string& name) const {
-    std::vector<engine::Json> out;
-    for (const auto& e : events)
-      if (e.name == name) out.push_back(e.fields);
+  template <typename E>
+  std::vector<E> all() const {
+    std::vector<E> out;
+    for (const auto& o : outcomes)
+      if (const E* e = std::get_if<E>(&o.event)) out.push_back(*e);
     return out;
   }
-  std::vector<Scored> scores() const {
-    std::vector<Scored> out;
-    for (const auto& e : eventsNamed("onScore"))
-      out.push_back({e.value("normal", 0), e.value("bonus", 0), e.value("combo", 0), e.value("total", 0)});
-    return out;
-  }
-  int countEvents(const std::string& name) const { return static_cast<int>(eventsNamed(name).size()); }
   int countSounds(const std::string& name) const {
     int n = 0;
     for (const auto& s : sounds) n += s == name;
     return n;
   }
 
-  // --- consistency -------------------------------------------------------------
+  // The board's cells that stand for cells of the game (none on their way out).
+  int shownCells() const {
+    int n = 0;
+    for (std::size_t i = 0; i < board->numChildren(); ++i) {
+      auto cell = std::dynamic_pointer_cast<ColorCell>(board->child(i));
+      if (cell && !cell->isDestroyed() && !cell->isRemoving()) ++n;
+    }
+    return n;
+  }
 
-  // Empty when the grid is sound: every column packed from row 1 and every
-  // record at its own row and column. With `settled`, also every record has a
-  // live display object and every live cell object on the board shows a record
-  // of the grid (nothing orphaned).
-  std::string gridFault(bool settled) const {
-    const ColorBoard& grid = board->colorBoard;
-    for (int c = 1; c <= grid.width(); ++c) {
-      bool gap = false;
-      for (int r = 1; r <= grid.height(); ++r) {
+  // Empty when the board shows the game's grid at rest: every record of the
+  // grid has a display object at its place, showing its colour, and every cell
+  // object on the board is one of them.
+  std::string viewFault() const {
+    const ColorBoard& grid = board->grid();
+    int records = 0;
+    for (int r = 1; r <= grid.height(); ++r) {
+      for (int c = 1; c <= grid.width(); ++c) {
         const CellPtr& cell = grid.get(r, c);
-        if (!cell) {
-          gap = true;
-          continue;
-        }
+        if (!cell) continue;
+        ++records;
         const std::string place = " at " + std::to_string(r) + "," + std::to_string(c);
-        if (gap) return "column not packed" + place;
-        if (cell->row != r || cell->column != c) return "record out of place" + place;
-        if (settled && !ColorCell::of(*cell)) return "record without display object" + place;
+        auto object = ColorCell::of(*cell);
+        if (!object) return "record without display object" + place;
+        if (board->cellAt(r, c) != object) return "display object not the board's" + place;
+        const engine::Point p = board->boardToScreen(r, c);
+        if (std::abs(object->x() - p.x) > 0.01 || std::abs(object->y() - p.y) > 0.01) return "cell off its place" + place;
+        if (object->dataCell()->color != cell->color) return "wrong colour" + place;
+        if (object->dataCell()->isBlocked.value_or(0) != cell->isBlocked.value_or(0)) return "wrong ice" + place;
       }
     }
-    if (settled) {
-      for (std::size_t i = 0; i < board->numChildren(); ++i) {
-        auto cell = std::dynamic_pointer_cast<ColorCell>(board->child(i));
-        if (!cell || cell->isDestroyed()) continue;
-        const CellPtr& record = cell->dataCell();
-        if (!record || !grid.contains(record->row, record->column) || grid.get(record->row, record->column) != record)
-          return "display object without a record in the grid";
-      }
-    }
+    if (shownCells() != records) return "cells on the board: " + std::to_string(shownCells()) + ", in the grid: " + std::to_string(records);
     return {};
   }
 
   std::shared_ptr<engine::Group> view;
   std::shared_ptr<GameBoard> board;
-  std::vector<BoardEvent> events;
+  std::optional<model::Game> game;
+  // The game's clock stands still while set (a pause).
+  bool held = false;
+  model::Outcomes outcomes;
   std::vector<std::string> sounds;
+
+ private:
+  void onFrame(double timeMs) {
+    if (!game || held) {
+      last_.reset();
+      return;
+    }
+    carry_ += last_ ? timeMs - *last_ : 0;
+    last_ = timeMs;
+    const double whole = std::floor(carry_);
+    carry_ -= whole;
+    if (whole > 0) show(game->advance(static_cast<model::Ms>(whole)));
+  }
+
+  BoardSetup setup_;
+  engine::Subscription frame_;
+  std::optional<double> last_;
+  double carry_ = 0;
 };
 
 }  // namespace tintara::coretest

@@ -62,8 +62,8 @@ TEST_F(AutosaveTest, ShotsAreSavedAtRestAtMostOnceEveryTwoSeconds) {
   // What was saved is the game as it stands.
   const auto onDisk = readSavedGame(*utils::loadData("classic.save", true).value);
   ASSERT_TRUE(onDisk);
-  EXPECT_EQ(onDisk->boardData, s->gameBoard->colorBoard.getData());
-  EXPECT_EQ(onDisk->score, s->gameBoard->score);
+  EXPECT_EQ(onDisk->boardData, s->gameBoard->grid().getData());
+  EXPECT_EQ(onDisk->score, s->game()->score());
 }
 
 TEST_F(AutosaveTest, AnyPauseSavesAtOnce) {
@@ -93,8 +93,7 @@ TEST_F(AutosaveTest, ARecordThatCouldNotBeWrittenGetsTheNoticeNotTheStamp) {
   utils::setDiskCalls(calls);
   auto s = e.enter("classic");
   ASSERT_TRUE(e.settle());
-  s->gameBoard->setScore(700);
-  s->gameBoard->gameOver();
+  e.endGameAt(700);
   e.h.advance(6000);
   ASSERT_TRUE(s->popupResult->isVisible());
   ASSERT_TRUE(s->popupResult->finished());

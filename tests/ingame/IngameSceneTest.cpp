@@ -20,20 +20,13 @@ namespace {
 using scenetest::drawnBoard;
 using scenetest::SceneEngine;
 
-engine::Event boardEvent(const std::string& name, engine::Json fields = engine::Json::object()) {
-  engine::Event e;
-  e.name = name;
-  e.fields = std::move(fields);
-  return e;
-}
-
 // The grid as text, row 1 first: '.' empty, else the colour letter.
 std::vector<std::string> gridOf(const GameBoard& board) {
   std::vector<std::string> out;
-  for (int r = 1; r <= board.numRows; ++r) {
+  for (int r = 1; r <= board.numRows(); ++r) {
     std::string line;
-    for (int c = 1; c <= board.numColumns; ++c) {
-      const CellPtr& cell = board.colorBoard.get(r, c);
+    for (int c = 1; c <= board.numColumns(); ++c) {
+      const CellPtr& cell = board.grid().get(r, c);
       line += cell ? cell->color : ".";
     }
     out.push_back(line);
@@ -55,7 +48,7 @@ class IngameSceneTest : public ::testing::Test {
   void saveNearlyOverGame(const std::string& mode, int score) {
     // The board's size on this screen, read from a scene made for it and discarded.
     auto probe = e.enter(mode);
-    const int rows = probe->gameBoard->numRows, columns = probe->gameBoard->numColumns;
+    const int rows = probe->gameBoard->numRows(), columns = probe->gameBoard->numColumns();
     e.h->composer().gotoScene("MainmenuScene");
     e.h.advance(50);
     SavedGame game;
@@ -77,9 +70,10 @@ class IngameSceneTest : public ::testing::Test {
 TEST_F(IngameSceneTest, EnteringWithoutASavedGameStartsANewGameInEachMode) {
   struct Case {
     const char* mode;
-    bool bonus, ice;
+    model::Mode rules;
   };
-  for (const Case& c : {Case{"classic", false, false}, Case{"super", true, false}, Case{"frozen", false, true}}) {
+  for (const Case& c : {Case{"classic", model::Mode::Classic}, Case{"super", model::Mode::Super},
+                        Case{"frozen", model::Mode::Frozen}}) {
     SCOPED_TRACE(c.mode);
     auto s = e.enter(c.mode);
     ASSERT_TRUE(s);
@@ -87,14 +81,13 @@ TEST_F(IngameSceneTest, EnteringWithoutASavedGameStartsANewGameInEachMode) {
     EXPECT_TRUE(s->playing);
     EXPECT_FALSE(s->pauseReason);
     EXPECT_EQ(s->level, 1);
-    EXPECT_EQ(s->gameBoard->score, 0);
+    EXPECT_EQ(s->game()->score(), 0);
     EXPECT_EQ(s->score(), 0);
-    EXPECT_EQ(s->gameBoard->enableBonus, c.bonus);
-    EXPECT_EQ(s->gameBoard->enableNoel, c.ice);
+    EXPECT_EQ(s->game()->config().mode, c.rules);
     EXPECT_EQ(s->timerBar->state(), TimerState::Running);
     EXPECT_DOUBLE_EQ(s->timerBar->getSpeed(), 1.0);
     EXPECT_GT(s->timerBar->getProgress(), 0.97) << "a new game starts with a full bar";
-    EXPECT_EQ(s->gameBoard->colorBoard.getBoardHeight(), 2) << "the two opening rows";
+    EXPECT_EQ(s->gameBoard->grid().getBoardHeight(), 2) << "the two opening rows";
     EXPECT_EQ(SoundManager::getCurrentBgm().has_value(), true);
     EXPECT_EQ(e.analyticsLines().back(), std::string("PlayIngame/Start/") + c.mode);
     e.h.advance(1500);
@@ -139,7 +132,7 @@ TEST_F(IngameSceneTest, AShotToGameOverThenResultRetryAndQuit) {
     e.h->audio().clearRecording();
     e.shoot(1);
     ASSERT_TRUE(e.settle());
-    ASSERT_TRUE(s->gameBoard->isOver);
+    ASSERT_TRUE(s->game()->isOver());
     // The game-over sting sounds as the game-over music starts.
     std::set<std::string> played;
     for (const auto& play : e.h->audio().recording()) played.insert(play.name);
@@ -167,14 +160,14 @@ TEST_F(IngameSceneTest, AShotToGameOverThenResultRetryAndQuit) {
     EXPECT_FALSE(s->showResult);
     EXPECT_TRUE(s->playing);
     EXPECT_EQ(s->level, 1);
-    EXPECT_EQ(s->gameBoard->score, 0);
+    EXPECT_EQ(s->game()->score(), 0);
     EXPECT_EQ(s->score(), 0);
     EXPECT_DOUBLE_EQ(s->timerBar->getSpeed(), 1.0);
-    EXPECT_EQ(s->gameBoard->colorBoard.getBoardHeight(), 2);
+    EXPECT_EQ(s->gameBoard->grid().getBoardHeight(), 2);
     ASSERT_TRUE(e.settle());
 
     // Quit from the next result: back to the menu with nothing saved.
-    s->gameBoard->gameOver();
+    e.endGameAt();
     answerReminder();
     e.h.advance(4000);
     e.tapOn(*s->popupResult->btnQuit());
@@ -188,8 +181,8 @@ TEST_F(IngameSceneTest, AShotToGameOverThenResultRetryAndQuit) {
     GameDataManager::instance() = GameDataManager{};
     auto fresh = e.enter(mode);
     EXPECT_EQ(fresh->level, 1);
-    EXPECT_EQ(fresh->gameBoard->score, 0);
-    EXPECT_EQ(fresh->gameBoard->colorBoard.getBoardHeight(), 2);
+    EXPECT_EQ(fresh->game()->score(), 0);
+    EXPECT_EQ(fresh->gameBoard->grid().getBoardHeight(), 2);
     e.h->composer().gotoScene("MainmenuScene");
     e.h.advance(50);
   }
@@ -197,20 +190,18 @@ TEST_F(IngameSceneTest, AShotToGameOverThenResultRetryAndQuit) {
 
 TEST_F(IngameSceneTest, QuittingThroughThePauseMenuDuringSlowTimeResumesEverything) {
   auto s = e.enter("super");
-  ASSERT_TRUE(e.settle());
+  SavedGame slow = e.saved({"rgbr", "bgo"}, 1500);
+  slow.level = 3;
+  slow.slowTime = 15;
+  e.resume(slow);
   e.shoot(3);
-  ASSERT_TRUE(e.settle());
-  s->level = 3;
-  s->gameBoard->setScore(1500);
-  s->setScore(1500);
-  s->gameBoard->dispatchEvent(boardEvent("onSlow"));
   e.h.advance(8000);
   ASSERT_EQ(s->slowTime, 7);
   const auto grid = gridOf(*s->gameBoard);
-  const std::string color = s->gameBoard->currentColor;
+  const std::string color = s->game()->currentColor();
 
   e.tapOn(*s->btnPause);
-  EXPECT_EQ(s->pauseReason.value_or(""), "user");
+  EXPECT_EQ((s->pauseReason ? std::string(pauseReasonText(*s->pauseReason)) : std::string()), "user");
   e.h.advance(400);
   const double progress = s->timerBar->getProgress();
   e.tapOn(*s->menuIngame->btnMainmenu());
@@ -223,13 +214,12 @@ TEST_F(IngameSceneTest, QuittingThroughThePauseMenuDuringSlowTimeResumesEverythi
   auto again = e.enter("super");
   ASSERT_TRUE(again);
   EXPECT_EQ(again->level, 3);
-  EXPECT_EQ(again->gameBoard->score, 1500);
+  EXPECT_EQ(again->game()->score(), 1500);
   EXPECT_EQ(again->score(), 1500);
   EXPECT_NEAR(again->timerBar->getProgress(), progress, 0.02);
   EXPECT_EQ(gridOf(*again->gameBoard), grid);
-  EXPECT_EQ(again->gameBoard->currentColor, color);
+  EXPECT_EQ(again->game()->currentColor(), color);
   EXPECT_EQ(again->slowTime, 7);
-  ASSERT_TRUE(again->slowTimer);
   EXPECT_DOUBLE_EQ(again->timerBar->getSpeed(), 1.4);
   EXPECT_DOUBLE_EQ(again->timerBar->getSpeedScale(), 0.25);
   EXPECT_EQ(again->timerBar->activeBar()->displayState(), "x");
@@ -239,21 +229,21 @@ TEST_F(IngameSceneTest, QuittingThroughThePauseMenuDuringSlowTimeResumesEverythi
   EXPECT_GT(again->slowTime, 0);
   e.h.advance(1500);
   EXPECT_EQ(again->slowTime, 0);
-  EXPECT_FALSE(again->slowTimer);
   EXPECT_DOUBLE_EQ(again->timerBar->getSpeedScale(), 1.0);
-  EXPECT_EQ(again->timerBar->activeBar()->displayState(), again->gameBoard->currentColor);
-  EXPECT_EQ(again->gameBoard->chainCombo, 0);
-  EXPECT_FALSE(again->gameBoard->comboBonus);
+  EXPECT_EQ(again->timerBar->activeBar()->displayState(), again->game()->currentColor());
+  EXPECT_EQ(again->game()->chain(), 0);
 }
 
 TEST_F(IngameSceneTest, PausingStopsTheRowTimerAndTheClockAndPausesDoNotNest) {
   auto s = e.enter("super");
-  s->onSlow();
+  SavedGame slow = e.saved({"rgb"});
+  slow.slowTime = 15;
+  s->resetGame(slow);
   e.h.advance(2100);
   const int slowLeft = s->slowTime;
   s->onPause();
-  s->onPause(std::string("user"));
-  EXPECT_EQ(s->pauseReason.value_or(""), "unknow") << "a second pause is ignored";
+  s->onPause(PauseReason::User);
+  EXPECT_EQ((s->pauseReason ? std::string(pauseReasonText(*s->pauseReason)) : std::string()), "unknow") << "a second pause is ignored";
   const double progress = s->timerBar->getProgress();
   e.h.advance(5000);
   EXPECT_DOUBLE_EQ(s->timerBar->getProgress(), progress);
@@ -265,35 +255,35 @@ TEST_F(IngameSceneTest, PausingStopsTheRowTimerAndTheClockAndPausesDoNotNest) {
   EXPECT_EQ(s->slowTime, slowLeft - 1);
 }
 
-TEST_F(IngameSceneTest, TheBoardEndsOnlyItsOwnPauseNotThePauseMenus) {
-  struct Case {
-    const char* what;
-    std::vector<const char*> beforeMenu, afterMenu;
-  };
-  const std::vector<Case> cases = {
-      {"a bonus removal ends under the menu", {}, {"onResume"}},
-      {"a bonus collection started before the menu ends under it", {"startGetBonus"}, {"getBonus"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    auto s = e.enter("super");
-    for (const char* name : c.beforeMenu) s->gameBoard->dispatchEvent(boardEvent(name, {{"color", "o"}}));
-    s->showPauseMenu("user");
-    e.h.advance(400);
-    for (const char* name : c.afterMenu) s->gameBoard->dispatchEvent(boardEvent(name, {{"color", "o"}}));
-    const double progress = s->timerBar->getProgress();
-    e.h.advance(1000);
-    EXPECT_DOUBLE_EQ(s->timerBar->getProgress(), progress);
-    EXPECT_TRUE(s->pauseReason);
-    e.h->composer().gotoScene("MainmenuScene");
-    e.h.advance(50);
-  }
+// The pause menu holds the game itself: a shot already flying when it opens
+// lands, matches and scores only after the resume.
+TEST_F(IngameSceneTest, AShotInFlightWhenThePauseMenuOpensResolvesNothingUntilResume) {
+  auto s = e.enter("classic");
+  SavedGame game = e.saved({"rr"});
+  game.color = "r";
+  e.resume(game);
+  const model::Ms before = s->game()->now();
+  e.shoot(3);
+  e.h.advance(50);
+  s->showPauseMenu(PauseReason::User);
+  e.h.advance(3000);
+  EXPECT_EQ(s->game()->now(), before + 50) << "the game's clock stood still";
+  EXPECT_EQ(s->game()->score(), 0);
+  ASSERT_TRUE(s->gameBoard->grid().get(1, 3)) << "the shot stands where it was going";
+  const double progress = s->timerBar->getProgress();
+  e.tapOn(*s->menuIngame->btnResume());
+  e.h.advance(600);
+  EXPECT_FALSE(s->pauseReason);
+  ASSERT_TRUE(e.settle());
+  EXPECT_GT(s->game()->score(), 0) << "it scored after the resume";
+  EXPECT_FALSE(s->gameBoard->grid().get(1, 1));
+  EXPECT_LT(s->timerBar->getProgress(), progress);
 }
 
 TEST_F(IngameSceneTest, TheBackKeyPausesWithTheMenuAndIsIgnoredWhileTheMenuFlies) {
   auto s = e.enter("classic");
   e.h.pressBack();
-  EXPECT_EQ(s->pauseReason.value_or(""), "unknow");
+  EXPECT_EQ((s->pauseReason ? std::string(pauseReasonText(*s->pauseReason)) : std::string()), "unknow");
   EXPECT_TRUE(s->menuIngame->locked()) << "the menu is flying in";
   e.h.pressBack();
   e.h.advance(400);
@@ -317,7 +307,7 @@ TEST_F(IngameSceneTest, SuspendSavesAndPausesAndAFreshSceneResumesTheSameGame) {
   e.shoot(5);
   ASSERT_TRUE(e.settle());
   const auto grid = gridOf(*s->gameBoard);
-  const std::string color = s->gameBoard->currentColor;
+  const std::string color = s->game()->currentColor();
   e.h.system(engine::SystemEventType::Suspend);
   EXPECT_TRUE(s->pauseReason);
   ASSERT_TRUE(e.hasSaveFile("classic"));
@@ -332,13 +322,13 @@ TEST_F(IngameSceneTest, SuspendSavesAndPausesAndAFreshSceneResumesTheSameGame) {
   GameDataManager::instance() = GameDataManager{};
   auto again = e.enter("classic");
   EXPECT_EQ(gridOf(*again->gameBoard), grid);
-  EXPECT_EQ(again->gameBoard->currentColor, color);
+  EXPECT_EQ(again->game()->currentColor(), color);
   EXPECT_TRUE(again->playing);
 }
 
 TEST_F(IngameSceneTest, SuspendDuringABonusHelpSavesAndLeavesTheHelpInCharge) {
   auto s = e.enter("super");
-  s->gameBoard->dispatchEvent(boardEvent("getBonus", {{"color", "o"}}));
+  s->getBonus("o");
   e.h.advance(500);
   ASSERT_TRUE(s->popupBonus);
   e.h.system(engine::SystemEventType::Suspend);
@@ -360,7 +350,7 @@ TEST_F(IngameSceneTest, ExitSavesTheRunningGameButAGameThatIsOverIsNotSaved) {
   ASSERT_TRUE(e.hasSaveFile("frozen"));
   EXPECT_TRUE(utils::saveQueue().empty()) << "the write has finished";
 
-  s->gameBoard->gameOver();
+  e.endGameAt();
   ASSERT_FALSE(e.hasSaveFile("frozen"));
   e.h.system(engine::SystemEventType::Suspend);
   e.h.system(engine::SystemEventType::Exit);
@@ -388,7 +378,7 @@ TEST_F(IngameSceneTest, AModifiedSaveAsksAndCancelLeavesTheFileAsItWas) {
   EXPECT_EQ(notice->options().tittle, "Warning!");
   EXPECT_EQ(notice->options().message, "Saved data has been modified, do you want to start new game? ");
   EXPECT_FALSE(s->playing);
-  EXPECT_EQ(s->gameBoard->colorBoard.getBoardHeight(), 0) << "nothing started";
+  EXPECT_EQ(s->gameBoard->grid().getBoardHeight(), 0) << "nothing started";
   notice->cancel();
   e.h.advance(600);
   EXPECT_TRUE(e.inMenu());
@@ -401,18 +391,15 @@ TEST_F(IngameSceneTest, AModifiedSaveAsksAndCancelLeavesTheFileAsItWas) {
   Notification::current()->accept();
   e.h.advance(400);
   EXPECT_TRUE(s->playing);
-  EXPECT_EQ(s->gameBoard->score, 0);
-  EXPECT_EQ(s->gameBoard->colorBoard.getBoardHeight(), 2);
+  EXPECT_EQ(s->game()->score(), 0);
+  EXPECT_EQ(s->gameBoard->grid().getBoardHeight(), 2);
   EXPECT_EQ(e.saveFileBytes("super"), edited);
 }
 
 TEST_F(IngameSceneTest, BonusHelpsShowOneAfterAnotherAndAHiddenColourNever) {
   auto s = e.enter("super");
   SettingManager::instance().set("hideBonusHelp_g", true);
-  for (const char* color : {"r", "g", "b"}) {
-    s->gameBoard->dispatchEvent(boardEvent("startGetBonus", {{"color", color}}));
-    s->gameBoard->dispatchEvent(boardEvent("getBonus", {{"color", color}}));
-  }
+  for (const char* color : {"r", "g", "b"}) s->getBonus(color);
   std::vector<std::string> shown;
   for (int i = 0; i < 4 && s->popupBonus; ++i) {
     auto help = s->popupBonus;
@@ -436,13 +423,14 @@ TEST_F(IngameSceneTest, BonusHelpsShowOneAfterAnotherAndAHiddenColourNever) {
 
 TEST_F(IngameSceneTest, LeavingWithPopsTheFlipAndTheClockPendingLeavesNothingBehind) {
   auto s = e.enter("super");
-  ASSERT_TRUE(e.settle());
-  s->onSlow();
+  SavedGame game = e.saved({"rr"}, 590);
+  game.color = "r";
+  game.slowTime = 15;
+  e.resume(game);
   e.h.advance(1500);
-  // A level-up with three pops in flight; the flip and the clock's return are pending.
-  s->gameBoard->dispatchEvent(
-      boardEvent("onScore", {{"normal", 30}, {"bonus", 20}, {"combo", 20}, {"total", 600}, {"x", 200}, {"y", 500}}));
-  e.h.advance(100);
+  // A level-up with its pops in flight; the flip and the clock's return are pending.
+  e.shoot(3);
+  e.h.advance(400);
   ASSERT_EQ(s->level, 2);
   std::weak_ptr<IngameScene> gone = s;
   std::weak_ptr<engine::DisplayObject> levelView = s->levelView;
@@ -459,23 +447,34 @@ TEST_F(IngameSceneTest, LeavingWithPopsTheFlipAndTheClockPendingLeavesNothingBeh
 
 TEST_F(IngameSceneTest, ScorePopsAddTheirPointsAsTheyLand) {
   auto s = e.enter("classic");
-  s->gameBoard->setScore(50);
-  s->gameBoard->dispatchEvent(
-      boardEvent("onScore", {{"normal", 30}, {"bonus", 0}, {"combo", 20}, {"total", 50}, {"x", 300}, {"y", 700}}));
+  // The shot makes three reds in row 2; their removal lifts the green below
+  // into a group with the two above it: a cascade of two, whose second score
+  // carries a combo part.
+  SavedGame game = e.saved({"ggb", "rr.", "g.."});
+  game.color = "r";
+  e.resume(game);
+  e.shoot(3);
+  e.h.advance(static_cast<double>(model::timing::kMove + model::timing::kRemove) - 30);
   EXPECT_EQ(s->score(), 0) << "nothing lands at once";
   std::vector<int> seen;
   for (int t = 0; t < 3000; t += 17) {
     e.h.advance(17);
     if (seen.empty() || seen.back() != s->score()) seen.push_back(static_cast<int>(s->score()));
   }
-  EXPECT_EQ(seen, (std::vector<int>{0, 30, 50}));
+  ASSERT_FALSE(seen.empty());
+  EXPECT_EQ(seen.back(), s->game()->score());
+  EXPECT_EQ(seen.front(), 0);
+  EXPECT_GT(seen.size(), 2u) << "each pop adds its part as it lands";
 }
 
 TEST_F(IngameSceneTest, ThePopsOfAFinishedGameDoNotReachTheRetriedOne) {
   auto s = e.enter("classic");
-  s->gameBoard->dispatchEvent(
-      boardEvent("onScore", {{"normal", 30}, {"bonus", 20}, {"combo", 20}, {"total", 70}, {"x", 300}, {"y", 700}}));
-  s->gameBoard->gameOver();
+  SavedGame game = e.saved({"rr"});
+  game.color = "r";
+  e.resume(game);
+  e.shoot(3);
+  e.h.advance(400);
+  ASSERT_GT(s->game()->score(), 0);
   s->resetGame();
   e.h.advance(3000);
   EXPECT_EQ(s->score(), 0);
@@ -485,25 +484,25 @@ TEST_F(IngameSceneTest, DumpShowsWhereToAimAndWhatCanBeTapped) {
   auto s = e.enter("classic");
   ASSERT_TRUE(e.settle());
   engine::Json dump = s->dumpState();
-  ASSERT_EQ(dump["board"]["columns"].size(), static_cast<std::size_t>(s->gameBoard->numColumns));
+  ASSERT_EQ(dump["board"]["columns"].size(), static_cast<std::size_t>(s->gameBoard->numColumns()));
   EXPECT_EQ(dump["mode"], "classic");
   EXPECT_TRUE(dump["pauseReason"].is_null());
-  EXPECT_EQ(dump["board"]["grid"].size(), static_cast<std::size_t>(s->gameBoard->numRows));
-  EXPECT_EQ(dump["board"]["grid"][0][0]["color"], s->gameBoard->colorBoard.get(1, 1)->color);
+  EXPECT_EQ(dump["board"]["grid"].size(), static_cast<std::size_t>(s->gameBoard->numRows()));
+  EXPECT_EQ(dump["board"]["grid"][0][0]["color"], s->gameBoard->grid().get(1, 1)->color);
   // Rows are square cells under one another, down to the foot row where a drag aims.
   const auto& rows = dump["board"]["rows"];
-  ASSERT_EQ(rows.size(), static_cast<std::size_t>(s->gameBoard->numRows));
+  ASSERT_EQ(rows.size(), static_cast<std::size_t>(s->gameBoard->numRows()));
   const double pitch = dump["board"]["columns"][1].get<double>() - dump["board"]["columns"][0].get<double>();
   for (std::size_t r = 1; r < rows.size(); ++r) EXPECT_NEAR(rows[r].get<double>() - rows[r - 1].get<double>(), pitch, 1.0);
   EXPECT_EQ(rows.back(), dump["board"]["aimY"]);
 
   // A drag released at a column's x and the aim y shoots into that column.
   const double x = dump["board"]["columns"][4], y = dump["board"]["aimY"];
-  const int before = s->gameBoard->colorBoard.getColumnHeight(5);
-  const std::string shot = s->gameBoard->currentColor;
+  const int before = s->gameBoard->grid().getColumnHeight(5);
+  const std::string shot = s->game()->currentColor();
   e.h.drag(x, y, x, y, 100);
-  EXPECT_EQ(s->gameBoard->colorBoard.getColumnHeight(5), before + 1);
-  EXPECT_EQ(s->gameBoard->colorBoard.get(before + 1, 5)->color, shot);
+  EXPECT_EQ(s->gameBoard->grid().getColumnHeight(5), before + 1);
+  EXPECT_EQ(s->gameBoard->grid().get(before + 1, 5)->color, shot);
 
   auto names = [&] {
     std::vector<std::string> out;
@@ -511,7 +510,7 @@ TEST_F(IngameSceneTest, DumpShowsWhereToAimAndWhatCanBeTapped) {
     return out;
   };
   EXPECT_EQ(names(), (std::vector<std::string>{"btnPause", "NextColorCell"}));
-  s->showPauseMenu("user");
+  s->showPauseMenu(PauseReason::User);
   e.h.advance(400);
   EXPECT_EQ(names(), (std::vector<std::string>{"btnResume", "btnMainmenu"})) << "the menu covers the screen";
   EXPECT_EQ(popupsOnScreen(e.h->stage()), engine::Json::array({"MenuIngame"}));

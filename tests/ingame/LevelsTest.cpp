@@ -29,53 +29,56 @@ TEST(LevelTable, ThresholdsAndSpeeds) {
 
 class LevelsTest : public ::testing::Test {
  protected:
-  void scoreEvent(IngameScene& s, int total) {
-    engine::Event ev;
-    ev.name = "onScore";
-    ev.fields = {{"normal", 0}, {"bonus", 0}, {"combo", 0}, {"total", total}, {"x", 100}, {"y", 400}};
-    s.gameBoard->dispatchEvent(ev);
+  // The game resumed at the score (and level), with three reds one shot away.
+  SavedGame oneShotFrom(int score, int level = 1, int slowTime = 0) {
+    SavedGame game = e.saved({"rr"}, score);
+    game.level = level;
+    game.color = "r";
+    game.slowTime = slowTime;
+    return game;
+  }
+  // The shot that scores 30, and the frames until the score is made.
+  void scoreThirty(IngameScene& s) {
+    const int before = s.game()->score();
+    e.shoot(3);
+    for (int i = 0; i < 60 && s.game()->score() == before; ++i) e.h.frames(1);
+    ASSERT_EQ(s.game()->score(), before + 30);
   }
   SceneEngine e;
 };
 
-TEST_F(LevelsTest, AJumpPastSeveralThresholdsGainsOneLevelPerEvent) {
+TEST_F(LevelsTest, ALevelReachedShowsInTheDisplayAndSpeedsTheBar) {
   auto s = e.enter("classic");
-  std::vector<int> seen;
-  for (int total : {400, 2100, 2110, 2120, 2890, 2900}) {
-    scoreEvent(*s, total);
-    seen.push_back(s->level);
-  }
-  EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 4, 5}));
-  EXPECT_DOUBLE_EQ(s->timerBar->getSpeed(), 1.8);
+  e.resume(oneShotFrom(480));
+  EXPECT_EQ(s->level, 1);
+  scoreThirty(*s);
+  EXPECT_EQ(s->level, 2);
+  EXPECT_DOUBLE_EQ(s->timerBar->getSpeed(), 1.2);
   e.h.advance(3000);
-  EXPECT_EQ(s->levelNumber->getText(), "5") << "the display ends on the last level";
+  EXPECT_EQ(s->levelNumber->getText(), "2") << "the display ends on the new level";
 }
 
 TEST_F(LevelsTest, AResumedGameCountsOnFromItsSavedLevel) {
-  SavedGame game;
-  game.mode = "classic";
-  game.level = 4;
-  game.score = 2500;
-  game.boardData = scenetest::drawnBoard({"rgbo"}, 7);
-  e.writeSave(game);
   auto s = e.enter("classic");
+  e.resume(oneShotFrom(2850, 4));
   EXPECT_EQ(s->level, 4);
   EXPECT_DOUBLE_EQ(s->timerBar->getSpeed(), 1.6);
-  scoreEvent(*s, 2800);
+  scoreThirty(*s);
   EXPECT_EQ(s->level, 4) << "threshold(4) is 2900, not threshold(1)";
-  scoreEvent(*s, 2900);
+  e.resume(oneShotFrom(2870, 4));
+  scoreThirty(*s);
   EXPECT_EQ(s->level, 5);
 }
 
 TEST_F(LevelsTest, ALevelUpDuringSlowTimeSwapsTheClockOutAndBackAfterTheFlip) {
   auto s = e.enter("super");
-  s->onSlow();
+  e.resume(oneShotFrom(480, 1, 15));
   e.h.advance(600);
   ASSERT_TRUE(s->clockView->isVisible());
   EXPECT_DOUBLE_EQ(s->timerBar->getSpeedScale(), 0.25);
   EXPECT_EQ(s->timerBar->activeBar()->displayState(), "x");
 
-  scoreEvent(*s, 500);
+  scoreThirty(*s);
   EXPECT_EQ(s->level, 2);
   EXPECT_DOUBLE_EQ(s->timerBar->getSpeed(), 1.2);
   EXPECT_DOUBLE_EQ(s->timerBar->getSpeedScale(), 0.25) << "slow time keeps its scale";
@@ -95,12 +98,18 @@ TEST_F(LevelsTest, ALevelUpDuringSlowTimeSwapsTheClockOutAndBackAfterTheFlip) {
 
 TEST_F(LevelsTest, AGameEndingInSlowTimeRetriesAtFullSpeedFromLevelOne) {
   auto s = e.enter("frozen");
-  s->onSlow();
-  scoreEvent(*s, 1300);
+  // A full first column: the first check ends the game, in slow time at level 3.
+  std::vector<std::string> full;
+  for (int r = 0; r < s->gameBoard->numRows(); ++r) full.push_back(std::string(1, "rgbo"[r % 4]));
+  SavedGame game = e.saved(full, 1300);
+  game.mode = "frozen";
+  game.level = 3;
+  game.slowTime = 15;
+  s->resetGame(game);
+  EXPECT_EQ(s->slowTime, 15);
   e.h.advance(300);
-  s->gameBoard->gameOver();
+  ASSERT_TRUE(s->game()->isOver());
   EXPECT_EQ(s->slowTime, 0);
-  EXPECT_FALSE(s->slowTimer);
   EXPECT_DOUBLE_EQ(s->timerBar->getSpeedScale(), 1.0);
   s->resetGame();
   EXPECT_EQ(s->level, 1);
@@ -115,10 +124,16 @@ TEST_F(LevelsTest, AGameEndingInSlowTimeRetriesAtFullSpeedFromLevelOne) {
 
 TEST_F(LevelsTest, ASecondClockWhileOneRunsReplacesTheCountdown) {
   auto s = e.enter("super");
-  s->onSlow();
+  e.resume(e.saved({"xxg"}));
+  ASSERT_TRUE(s->gameBoard->cellAt(1, 1));
+  e.tapOn(*s->gameBoard->cellAt(1, 1));
+  ASSERT_TRUE(e.settle());
+  EXPECT_EQ(s->slowTime, 15);
   e.h.advance(5100);
   EXPECT_EQ(s->slowTime, 10);
-  s->onSlow();
+  ASSERT_TRUE(s->gameBoard->cellAt(1, 2));
+  e.tapOn(*s->gameBoard->cellAt(1, 2));
+  e.h.advance(static_cast<double>(model::timing::kClockVanish) + 20);
   EXPECT_EQ(s->slowTime, 15);
   e.h.advance(14500);
   EXPECT_GT(s->slowTime, 0) << "the new countdown runs its full 15 seconds";
@@ -132,10 +147,13 @@ TEST_F(LevelsTest, ASecondClockWhileOneRunsReplacesTheCountdown) {
 
 TEST_F(LevelsTest, SlowTimeSlowsRowsFourTimes) {
   auto s = e.enter("super");
+  e.resume(e.saved({"rgb"}));
   const double start = s->timerBar->getProgress();
   e.h.advance(4000);
   const double normalDrop = start - s->timerBar->getProgress();
-  s->onSlow();
+  SavedGame slow = e.saved({"rgb"});
+  slow.slowTime = 15;
+  e.resume(slow);
   const double slowStart = s->timerBar->getProgress();
   e.h.advance(4000);
   EXPECT_NEAR((slowStart - s->timerBar->getProgress()) * 4, normalDrop, 0.005);

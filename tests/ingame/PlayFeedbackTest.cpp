@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "SceneFixture.h"
+#include "ingame/NextColorCell.h"
 #include "core/BoardSound.h"
 #include "core/ColorCell.h"
 #include "core/DangerWarning.h"
@@ -70,8 +71,8 @@ TEST(PlayFeedback, AChainOfFourCountsUpInOnePlaceWithNoTextOnAnother) {
     e.writeSave(game);
     auto s = e.enter("classic");
     ASSERT_TRUE(e.settle());
-    ASSERT_EQ(s->gameBoard->numColumns, 7);
-    ASSERT_EQ(s->gameBoard->currentColor, "r");
+    ASSERT_EQ(s->gameBoard->numColumns(), 7);
+    ASSERT_EQ(s->game()->currentColor(), "r");
     std::vector<std::string> heard;
     setBoardSoundObserver([&](const std::string& name) { heard.push_back(name); });
     e.h->audio().clearRecording();
@@ -162,10 +163,8 @@ TEST(PlayFeedback, PopsStandInsideTheBoardAndOffItsSpecialCells) {
   for (const Case c : {Case{"on the bonus cell", bonus.x, bonus.y}, Case{"on the clock cell", clock.x, clock.y},
                        Case{"past the left edge", -40, 300}, Case{"past the right edge", area.width() + 40, 300}}) {
     SCOPED_TRACE(c.what);
-    engine::Event score;
-    score.name = "onScore";
-    score.fields = {{"normal", 1250}, {"bonus", 0}, {"combo", 40}, {"total", 1290}, {"x", c.x}, {"y", c.y}};
-    s->gameBoard->dispatchEvent(score);
+    const engine::Point p = s->gameBoard->localToContent(c.x, c.y);
+    s->effects->onScore(1250, 0, 40, p.x, p.y, popAreaOf(*s->gameBoard));
     for (int step = 0; step < 30; ++step) {
       e.h.frames(1);
       for (const auto& child : s->popLayer->children()) {
@@ -208,7 +207,7 @@ TEST(PlayFeedback, TheGuideLineGoesWhenATapOnASpecialCellEnds) {
     ASSERT_TRUE(e.settle());
     e.h.advance(15000);
     EXPECT_FALSE(s->dumpState()["board"]["guideShown"].get<bool>()) << "and still hidden long after";
-    EXPECT_EQ(s->gameBoard->colorBoard.get(1, 4), nullptr) << "the tap set the cell off";
+    EXPECT_EQ(s->gameBoard->grid().get(1, 4), nullptr) << "the tap set the cell off";
   }
 }
 
@@ -218,7 +217,7 @@ TEST(PlayFeedback, ANearlyFullBoardWarnsAndStopsWhenItFallsBack) {
     SceneEngine e;
     PlayerSettings::setReducedMotion(reduced);
     auto probe = e.enter("classic");
-    const int rows = probe->gameBoard->numRows;
+    const int rows = probe->gameBoard->numRows();
     e.h->composer().gotoScene("MainmenuScene");
     e.h.advance(50);
     // Column 1 four rows short of full, its two lowest cells blue.
@@ -229,6 +228,7 @@ TEST(PlayFeedback, ANearlyFullBoardWarnsAndStopsWhenItFallsBack) {
     drawn.push_back("b......");
     SavedGame game;
     game.mode = "classic";
+    game.color = "p";
     game.boardData = drawnBoard(drawn, 7);
     e.writeSave(game);
     auto s = e.enter("classic");
@@ -236,8 +236,10 @@ TEST(PlayFeedback, ANearlyFullBoardWarnsAndStopsWhenItFallsBack) {
     std::vector<std::string> heard;
     setBoardSoundObserver([&](const std::string& name) { heard.push_back(name); });
     EXPECT_FALSE(s->dumpState()["board"]["danger"].get<bool>()) << "four rows free";
+    // The shot is purple (the saved colour, then the next colour tapped round to purple).
     auto shootPurple = [&] {
-      s->gameBoard->changeColor("p");
+      ASSERT_EQ(s->game()->currentColor(), "p");
+      for (int i = 0; i < 5 && s->game()->nextColor() != "p"; ++i) e.tapOn(*s->nextColor);
       e.shoot(1);
       ASSERT_TRUE(e.settle());
     };
@@ -245,7 +247,7 @@ TEST(PlayFeedback, ANearlyFullBoardWarnsAndStopsWhenItFallsBack) {
     shootPurple();
     const engine::Json on = s->dumpState();
     EXPECT_TRUE(on["board"]["danger"].get<bool>()) << "three rows free";
-    EXPECT_EQ(s->gameBoard->danger->tintedRows(), 3);
+    EXPECT_EQ(s->gameBoard->danger().tintedRows(), 3);
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "danger"), 1);
     EXPECT_EQ(on["timerBar"]["pulse"].get<bool>(), !reduced) << "the bar pulses unless motion is reduced";
     e.h.advance(350);
@@ -253,7 +255,7 @@ TEST(PlayFeedback, ANearlyFullBoardWarnsAndStopsWhenItFallsBack) {
     else EXPECT_LT(s->timerBar->activeBar()->alpha(), 0.9);
 
     shootPurple();
-    EXPECT_EQ(s->gameBoard->danger->tintedRows(), 2) << "the tint follows the free rows";
+    EXPECT_EQ(s->gameBoard->danger().tintedRows(), 2) << "the tint follows the free rows";
     EXPECT_EQ(std::count(heard.begin(), heard.end(), "danger"), 1) << "one warning while it lasts";
 
     shootPurple();  // three purple: the column falls back to four rows free
@@ -261,7 +263,7 @@ TEST(PlayFeedback, ANearlyFullBoardWarnsAndStopsWhenItFallsBack) {
     EXPECT_FALSE(s->dumpState()["board"]["danger"].get<bool>());
     EXPECT_FALSE(s->timerBar->isPulsing());
     EXPECT_DOUBLE_EQ(s->timerBar->activeBar()->alpha(), 1);
-    EXPECT_EQ(s->gameBoard->danger->tintedRows(), 0);
+    EXPECT_EQ(s->gameBoard->danger().tintedRows(), 0);
     PlayerSettings::setReducedMotion(false);
   }
 }

@@ -36,6 +36,8 @@
 
 namespace tintara::scenetest {
 
+inline engine::Json drawnBoard(const std::vector<std::string>& rows, int columns);
+
 // The main menu as far as the in-game scene sees it: a scene it goes back to.
 class MenuStandIn : public engine::Scene {
  public:
@@ -115,7 +117,7 @@ class SceneEngine {
   // Lifts a finger over the column at the foot of the board, as a player shoots.
   void shoot(int column) {
     auto s = scene();
-    const engine::Point p = s->gameBoard->boardToScreen(s->gameBoard->numRows, column);
+    const engine::Point p = s->gameBoard->boardToScreen(s->gameBoard->numRows(), column);
     const engine::Point at = s->gameBoard->localToContent(p.x, p.y);
     h.tap(at.x, at.y);
   }
@@ -125,15 +127,41 @@ class SceneEngine {
       h.frames(1);
       auto s = scene();
       if (!s || !s->gameBoard) return true;
-      if ((s->gameBoard->isOpenFire || s->gameBoard->isOver) && s->gameBoard->isOpenBonus) {
+      const model::Game* game = s->game();
+      if (!game || game->isOver() || (game->atRest() && !game->isPaused())) {
         bool moving = false;
-        s->gameBoard->colorBoard.visitCells([&](const CellPtr& c) {
+        s->gameBoard->grid().visitCells([&](const CellPtr& c) {
           if (auto o = ColorCell::of(*c); o && o->isAnimating()) moving = true;
         });
         if (!moving) return true;
       }
     }
     return false;
+  }
+  // The game on screen replaced by the saved one given (its mode the scene's),
+  // settled; a drawn board is given one string per row from the top.
+  void resume(SavedGame game) {
+    auto s = scene();
+    game.mode = s->gameMode;
+    s->resetGame(game);
+    settle();
+  }
+  SavedGame saved(const std::vector<std::string>& rows, int score = 0) {
+    SavedGame game;
+    game.score = score;
+    game.boardData = drawnBoard(rows, scene()->gameBoard->numColumns());
+    return game;
+  }
+  // Ends the game on screen at the score as a last shot would: the game is
+  // resumed with a full first column (no three alike), which its first check ends.
+  void endGameAt(int score = 0) {
+    auto s = scene();
+    std::vector<std::string> rows;
+    for (int r = 0; r < s->gameBoard->numRows(); ++r) rows.push_back(std::string(1, "rgbo"[r % 4]));
+    SavedGame game = saved(rows, score);
+    game.mode = s->gameMode;
+    s->resetGame(game);
+    h.advance(200);
   }
   // A tap at the centre of what is shown.
   void tapOn(const engine::DisplayObject& object) {

@@ -15,6 +15,8 @@
 
 #include "TestOutput.h"
 #include "SceneFixture.h"
+#include "ingame/PopPlacement.h"
+#include "ingame/ScoreEffects.h"
 #include "ingame/MenuIngame.h"
 #include "ingame/ModeLabel.h"
 #include "ingame/Notification.h"
@@ -88,7 +90,7 @@ TEST(SceneScreens, EachMomentAtBothSizes) {
     auto s = e.enter("super");
     ASSERT_TRUE(e.settle());
     const engine::Bounds board = s->gameBoard->contentBounds();
-    EXPECT_EQ(s->gameBoard->numColumns, 7);
+    EXPECT_EQ(s->gameBoard->numColumns(), 7);
     EXPECT_EQ(darkLines(Frame(e.h.engine()), board), std::vector<int>{}) << "rows meet without a gap";
     EXPECT_NEAR(board.xMin, s->gui->get("bg_left")->contentBounds().xMax, 1.0);
     EXPECT_NEAR(board.xMax, s->gui->get("bg_right")->contentBounds().xMin, 1.0) << "seven columns fill the frame";
@@ -113,10 +115,8 @@ TEST(SceneScreens, EachMomentAtBothSizes) {
             << "clear of the heads-up";
     }
 
-    engine::Event score;
-    score.name = "onScore";
-    score.fields = {{"normal", 150}, {"bonus", 60}, {"combo", 20}, {"total", 230}, {"x", board.width() * 0.8}, {"y", 300}};
-    s->gameBoard->dispatchEvent(score);
+    const engine::Point at = s->gameBoard->localToContent(board.width() * 0.8, 300);
+    s->effects->onScore(150, 60, 20, at.x, at.y, popAreaOf(*s->gameBoard));
     // A forced count on the next colour, as a purple bonus leaves it, to be seen on its badge.
     s->nextColor->setCount(5);
     e.h.advance(450);
@@ -124,17 +124,14 @@ TEST(SceneScreens, EachMomentAtBothSizes) {
     EXPECT_TRUE(onScreen(s->nextColor->badge()->contentBounds(), size.w, size.h));
     s->nextColor->setCount(0);
 
-    s->showPauseMenu("user");
+    s->showPauseMenu(PauseReason::User);
     e.h.advance(400);
     EXPECT_TRUE(onScreen(s->menuIngame->content()->contentBounds(), size.w, size.h));
     shot("pause");
     s->menuIngame->resume();
     e.h.advance(600);
 
-    engine::Event bonus;
-    bonus.name = "getBonus";
-    bonus.fields = {{"color", "p"}};
-    s->gameBoard->dispatchEvent(bonus);
+    s->getBonus("p");
     e.h.advance(500);
     ASSERT_TRUE(s->popupBonus);
     EXPECT_TRUE(onScreen(s->popupBonus->content()->contentBounds(), size.w, size.h));
@@ -209,8 +206,7 @@ TEST(SceneScreens, EachMomentAtBothSizes) {
       EXPECT_FALSE(e.h.engine().alerts().isShowing());
     }
 
-    s->gameBoard->setScore(4321);
-    s->gameBoard->gameOver();
+    e.endGameAt(4321);
     e.h.advance(5000);
     ASSERT_TRUE(s->popupResult->finished());
     EXPECT_TRUE(s->popupResult->newRecord()->isVisible()) << "a first score is a record";

@@ -102,7 +102,7 @@ class ControlsGame {
     auto s = scene();
     if (!s || !s->gameBoard) return 0;
     int n = 0;
-    s->gameBoard->colorBoard.visitCells([&](const CellPtr&) { ++n; });
+    s->gameBoard->grid().visitCells([&](const CellPtr&) { ++n; });
     return n;
   }
   // A tap at the centre of what is shown.

@@ -76,7 +76,7 @@ TEST(Focus, EachScreenAndPopupInScreenOrderNeverReachingACoveredButton) {
       {"pause menu",
        [](ControlsGame& g) {
          auto s = g.play("classic");
-         s->showPauseMenu("user");
+         s->showPauseMenu(PauseReason::User);
          g.h().advance(600);
        },
        {"btnResume", "btnMainmenu"}, ""},

@@ -26,7 +26,7 @@ const std::vector<std::string> kBoard = {"rgbopgx", "boPgr.o", "g...b.."};
 
 CellPtr findCell(const IngameScene& s, bool (*pick)(const Cell&)) {
   CellPtr out;
-  s.gameBoard->colorBoard.visitCells([&](const CellPtr& c) {
+  s.gameBoard->grid().visitCells([&](const CellPtr& c) {
     if (!out && pick(*c)) out = c;
   });
   return out;
@@ -75,7 +75,7 @@ Outcome playGame(bool keys) {
     return out;
   }
   auto& h = game.h();
-  out.start = s->gameBoard->colorBoard.getData();
+  out.start = s->gameBoard->grid().getData();
   int shots = 0;
   for (const Step& step : kGame) {
     switch (step.move) {
@@ -87,7 +87,7 @@ Outcome playGame(bool keys) {
           while (s->gameBoard->guideColumn() > step.column) h.press(letters ? "a" : "left");
           h.press(std::vector<std::string>{"space", "enter", "up"}[shots % 3]);
         } else {
-          const engine::Point foot = s->gameBoard->boardToScreen(s->gameBoard->numRows, step.column);
+          const engine::Point foot = s->gameBoard->boardToScreen(s->gameBoard->numRows(), step.column);
           const engine::Point p = s->gameBoard->localToContent(foot.x, foot.y);
           h.tap(p.x, p.y);
         }
@@ -119,10 +119,10 @@ Outcome playGame(bool keys) {
         }
         break;
       case Move::Quit:
-        out.board = s->gameBoard->colorBoard.getData();
-        out.score = s->gameBoard->score;
-        out.color = s->gameBoard->currentColor;
-        out.next = s->gameBoard->nextColor;
+        out.board = s->gameBoard->grid().getData();
+        out.score = s->game()->score();
+        out.color = s->game()->currentColor();
+        out.next = s->game()->nextColor();
         out.bonusTaken = !findCell(*s, isBonus);
         if (keys) {
           h.press("p");
@@ -190,7 +190,7 @@ TEST_F(PlayKeys, HighlightCyclesRowByRowAndEscapeDropsItWithoutPausing) {
   h().frames(1);
   auto ring = named(s->view(), "highlightRing");
   ASSERT_TRUE(ring && ring->isVisible());
-  const engine::Bounds clock = ColorCell::of(*s->gameBoard->colorBoard.get(1, 7))->contentBounds();
+  const engine::Bounds clock = ColorCell::of(*s->gameBoard->grid().get(1, 7))->contentBounds();
   const engine::Bounds around = ring->contentBounds();
   EXPECT_LT(around.xMin, clock.xMin);
   EXPECT_GT(around.yMax, clock.yMax);
@@ -212,7 +212,7 @@ TEST_F(PlayKeys, EnterOnTheHighlightedClockTapsItAndTheHighlightGoes) {
   h().press("enter");
   EXPECT_EQ(game.dump()["highlight"], nullptr);
   h().advance(1500);
-  EXPECT_FALSE(s->gameBoard->colorBoard.get(1, 7) && s->gameBoard->colorBoard.get(1, 7)->color == "x")
+  EXPECT_FALSE(s->gameBoard->grid().get(1, 7) && s->gameBoard->grid().get(1, 7)->color == "x")
       << "the clock was taken";
   EXPECT_GT(s->slowTime, 0) << "and gave slow time";
   EXPECT_LE(game.cellCount(), before) << "and no shot went in with the tap";
@@ -224,7 +224,7 @@ TEST_F(PlayKeys, AHeldArrowRepeatsOnTheGameClockUntilReleased) {
   ASSERT_EQ(start, 4);
   h().key("left", engine::KeyPhase::Down);
   EXPECT_EQ(s->gameBoard->guideColumn(), 3);
-  EXPECT_TRUE(s->gameBoard->currentGuideLine->isVisible());
+  EXPECT_TRUE(s->gameBoard->guideShown());
   h().advance(Controls::kRepeatDelayMs - 20);
   EXPECT_EQ(s->gameBoard->guideColumn(), 3) << "no repeat before the delay";
   h().advance(40);
@@ -245,10 +245,10 @@ TEST_F(PlayKeys, KeysDoNothingToTheBoardWhileAPopupIsUp) {
   h().advance(700);
   ASSERT_TRUE(s->menuIngame->isVisible());
   const int cells = game.cellCount();
-  const std::string next = s->gameBoard->nextColor;
+  const std::string next = s->game()->nextColor();
   for (const char* key : {"space", "tab", "b", "left", "up"}) h().press(key);
   EXPECT_EQ(game.cellCount(), cells);
-  EXPECT_EQ(s->gameBoard->nextColor, next);
+  EXPECT_EQ(s->game()->nextColor(), next);
   EXPECT_EQ(game.dump()["highlight"], nullptr);
   EXPECT_TRUE(s->menuIngame->isVisible());
 }
@@ -266,9 +266,9 @@ TEST_F(PlayKeys, AControllerPlaysAndItsUnpluggingPauses) {
   h().press("pad_a");
   h().advance(700);
   EXPECT_EQ(game.cellCount(), cells + 1) << "A shoots";
-  const std::string next = s->gameBoard->nextColor;
   h().press("pad_x");
-  EXPECT_NE(s->gameBoard->nextColor, next) << "X taps the next colour";
+  ASSERT_FALSE(s->game()->inputs().empty());
+  EXPECT_EQ(s->game()->inputs().back().kind, model::Input::Kind::TapNextColor) << "X taps the next colour";
   h().press("pad_y");
   EXPECT_EQ(game.dump()["highlight"], at(1, 7)) << "Y highlights";
   h().press("pad_b");
@@ -318,7 +318,14 @@ TEST_F(PlayKeys, LosingTheWindowsFocusPausesWithTheMenuOnlyInPlay) {
 
 TEST_F(PlayKeys, AtGameOverTheResultPopupTakesTheKeys) {
   ASSERT_TRUE(s && s->playing);
-  s->gameBoard->gameOver();
+  // A full first column without three alike: the first check ends the game.
+  SavedGame full;
+  full.mode = s->gameMode;
+  for (int r = 1; r <= s->gameBoard->numRows(); ++r) {
+    full.boardData[std::to_string((r - 1) * s->gameBoard->numColumns() + 1)] = {
+        {"color", std::string(1, "rgbo"[r % 4])}, {"row", r}, {"column", 1}};
+  }
+  s->resetGame(full);
   h().advance(5000);
   ASSERT_TRUE(s->showResult);
   const auto buttons = game.dump()["buttons"];

@@ -65,7 +65,7 @@ TEST(ControlsScreens, TheRingOnTheMenuTheSettingsAndAHighlightedBonus) {
     EXPECT_EQ(game.dump()["highlight"], engine::Json({{"row", 2}, {"column", 3}}));
     auto highlight = named(s->view(), "highlightRing");
     ASSERT_TRUE(highlight && highlight->isVisible());
-    const auto cell = ColorCell::of(*s->gameBoard->colorBoard.get(2, 3));
+    const auto cell = ColorCell::of(*s->gameBoard->grid().get(2, 3));
     EXPECT_TRUE(surrounds(highlight->contentBounds(), cell->contentBounds()));
     EXPECT_FALSE(ring->isVisible()) << "in play the menu's ring is gone";
   }

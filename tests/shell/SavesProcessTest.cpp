@@ -174,7 +174,7 @@ TEST_F(ProcessTest, AGameKilledMidPlayResumesWhereItWasTwoSecondsBefore) {
   fifo("hold.json");
   // Three shots, then a little over the autosave's two seconds; the second dump never
   // returns, so nothing happens between the first and the kill.
-  script("wait 4000\ntap 69.8 900\nwait 400\ntap 360 900\nwait 400\ntap 650.3 900\nwait 2100\n"
+  script("wait 4000\ntap 69.8 900\nwait 400\ntap 456.8 900\nwait 400\ntap 650.3 900\nwait 2100\n"
          "dump where.json\ndump hold.json\nquit\n");
   const pid_t pid = spawn(game(), {{"SDL_AUDIODRIVER", "dummy"}});
   const json where = readFifo("where.json");

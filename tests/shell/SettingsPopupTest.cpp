@@ -204,10 +204,8 @@ class ReducedMotionInPlay : public ::testing::Test {
 
 TEST_F(ReducedMotionInPlay, PopsLandAtOnceAndBannersFadeInPlaceLeavingNoTweenRunning) {
   ASSERT_TRUE(s && s->playing);
-  engine::Event score;
-  score.name = "onScore";
-  score.fields = {{"normal", 150}, {"bonus", 60}, {"combo", 20}, {"total", 230}, {"x", 300}, {"y", 300}};
-  s->gameBoard->dispatchEvent(score);
+  const engine::Point at = s->gameBoard->localToContent(300, 300);
+  s->effects->onScore(150, 60, 20, at.x, at.y, popAreaOf(*s->gameBoard));
   EXPECT_EQ(s->score(), 230) << "every part landed at once";
   EXPECT_EQ(s->effects->flying(), 0u);
   EXPECT_TRUE(s->effects->timers().empty() ||
@@ -238,8 +236,8 @@ TEST_F(ReducedMotionInPlay, PopsLandAtOnceAndBannersFadeInPlaceLeavingNoTweenRun
 TEST_F(ReducedMotionInPlay, TheLevelChangesBehindAFadeNotAFlip) {
   ASSERT_TRUE(s && s->playing);
   const double scale = s->levelView->xScale();
-  s->checkLevel(1000000);
-  ASSERT_GT(s->level, 1);
+  s->level = 2;
+  s->showLevel(2);
   for (int i = 0; i < 90; ++i) {
     game.h().frames(1);
     ASSERT_DOUBLE_EQ(s->levelView->xScale(), scale) << "frame " << i;
