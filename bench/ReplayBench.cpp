@@ -1,6 +1,7 @@
 // Checking a replay on the model alone: a game of ten minutes of game time,
 // parsed and played again (budget: 20 ms on one core); and the bot's whole
-// games on the model (budget: 500 games a second).
+// games on the model (budget: 500 games a second on one core, at the pace
+// `--autoplay` plays: BM_BotGame per mode; BM_BotGames at other paces).
 #include <benchmark/benchmark.h>
 
 #include "model/Bot.h"
@@ -53,5 +54,28 @@ void BM_BotGames(benchmark::State& state) {
   state.counters["minutes/game"] = static_cast<double>(played) / 60000.0 / static_cast<double>(std::max(1LL, games));
 }
 BENCHMARK(BM_BotGames)->Arg(250)->Arg(500)->Arg(800)->ArgName("think")->Unit(benchmark::kMicrosecond);
+
+// Whole games of one mode as `tintara --headless --autoplay` plays them: the
+// same 50 seeds each iteration, so runs compare.
+void BM_BotGame(benchmark::State& state) {
+  const auto mode = static_cast<Mode>(state.range(0));
+  long long games = 0, shots = 0;
+  for (auto _ : state) {
+    for (std::uint32_t seed = 1; seed <= 50; ++seed) {
+      Game game(Config{mode, seed, kColumns, kRows});
+      shots += Bot().playToEnd(game);
+      ++games;
+      benchmark::DoNotOptimize(game.score());
+    }
+  }
+  state.counters["games/s"] = benchmark::Counter(static_cast<double>(games), benchmark::Counter::kIsRate);
+  state.counters["shots/game"] = static_cast<double>(shots) / static_cast<double>(std::max(1LL, games));
+}
+BENCHMARK(BM_BotGame)
+    ->Arg(static_cast<int>(Mode::Classic))
+    ->Arg(static_cast<int>(Mode::Super))
+    ->Arg(static_cast<int>(Mode::Frozen))
+    ->ArgName("mode")
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -26,14 +26,14 @@ Bot::Aim Bot::aim(const Game& game) {
   const ColorBoard& grid = game.grid();
   const std::string& color = game.currentColor();
   const int w = grid.width(), h = grid.height();
-  // A fill of its own: the grid's keeps sets and is the cost of every check.
+  // A fill of its own: it starts from the empty place a shot would land in.
   std::vector<int> seen(static_cast<std::size_t>(w * h), 0);
   std::vector<int> stack;
   stack.reserve(static_cast<std::size_t>(w * h));
   auto matches = [&](int r, int c) {
     if (r < 1 || c < 1 || r > h || c > w) return false;
     const CellPtr& cell = grid.get(r, c);
-    return cell && !cell->locked && !cell->bonus && cell->color == color;
+    return cell && !cell->locked && !cell->bonus && sameColor(cell->color, color);
   };
   Aim best;
   int bestWorth = -1;

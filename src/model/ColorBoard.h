@@ -1,6 +1,7 @@
 #pragma once
 // The board grid: the pure data side of the game board, free of any screen.
 // Every column stays packed upwards: a column of height k holds cells in rows 1..k.
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -60,6 +61,25 @@ class ColorBoard : public Array2D<CellPtr> {
   // An empty or locked start leaves the group unchanged.
   void findCellsWithColor(int row, int column, std::string_view color, CellGroup& group) const;
 
+  // The size of the group findCellsWithColor gives from the place into an empty group.
+  std::size_t groupSize(int row, int column, std::string_view color) const;
+
+  // What a check finds: the flood fill of its own colour from each unlocked, non-bonus
+  // record in row-major order that no earlier fill reached, kept when it holds `minSize`
+  // or more. The groups come in the order of their first record, each in fill order.
+  std::vector<CellGroup> findGroups(std::size_t minSize) const;
+
+  // True when no place holds a record.
+  bool empty() const;
+
+  // Calls the visitor for each record in row-major order, without a copy of the place:
+  // the visitor may change the records but never the grid.
+  template <typename Visitor>
+  void forEachCell(Visitor&& visitor) const {
+    for (const CellPtr& cell : places())
+      if (cell) visitor(cell);
+  }
+
   // Empties the records' places and packs every column that lost a cell;
   // returns those columns in ascending order.
   std::vector<int> removeCells(const std::vector<CellPtr>& cells);
@@ -89,6 +109,15 @@ class ColorBoard : public Array2D<CellPtr> {
  private:
   // Writes the column's records back from row 1 in their top-to-bottom order.
   void packColumn(int column);
+  // The fill findCellsWithColor runs from the place, `taken` (if any) left out:
+  // the slots it took, in order; null for an empty or locked start.
+  const std::vector<std::size_t>* fillOf(int row, int column, std::string_view color, const CellGroup* taken) const;
+
+  // The column heights, worked out again after any change of a place: the game
+  // asks for them many times between two changes. A board is read by one thread at a time.
+  const std::vector<int>& heights() const;
+  mutable std::vector<int> heights_;
+  mutable std::optional<std::uint64_t> heightsAt_;  // changes() when heights_ was worked out
 };
 
 }  // namespace tintara

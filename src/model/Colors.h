@@ -13,6 +13,15 @@ inline const std::array<std::string, 5> colors{"r", "g", "b", "o", "p"};
 // A clock cell's code. Not in the palette; it matches only other clock cells.
 inline constexpr std::string_view clockColor = "x";
 
+// The same code. Codes are a letter long, so this compares in place rather than
+// calling the library's compare: it is the inner test of every flood fill.
+inline bool sameColor(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // True for "r", "g", "b", "o", "p".
 bool isPaletteColor(std::string_view code);
 

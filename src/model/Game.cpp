@@ -351,7 +351,10 @@ int Game::rowRate() const { return (4 + level_) * (slow_.running ? 1 : 4); }
 // --- the clock --------------------------------------------------------------------------
 
 void Game::emit(Event event) {
-  if (out_) out_->push_back({now_, std::move(event)});
+  if (!out_) return;
+  // Most calls give a few outcomes: room for them at once rather than growing one by one.
+  if (out_->capacity() == 0) out_->reserve(8);
+  out_->push_back({now_, std::move(event)});
 }
 
 void Game::schedule(Ms due, Act act, int pass, int index, CellPtr cell) {
@@ -416,7 +419,7 @@ void Game::sync() {
 void Game::fire(const Action& a) {
   switch (a.act) {
     case Act::MoveDone: {
-      grid_.visitCells([](const CellPtr& cell) { cell->locked = false; });
+      grid_.forEachCell([](const CellPtr& cell) { cell->locked = false; });
       if (shotInFlight_ && standsInGrid(shotInFlight_)) emit(Landed{placeOf(shotInFlight_)});
       shotInFlight_.reset();
       isOpenFire_ = false;
@@ -479,7 +482,7 @@ void Game::startMove(AfterMove then) {
   unschedule(Act::MoveDone);
   afterMove_ = then;
   if (then != AfterMove::CheckShot) dropped_.reset();
-  if (grid_.visitCells(nullptr)) {
+  if (grid_.empty()) {
     // Nothing to move: the check runs at once.
     isOpenFire_ = false;
     check(nullptr);
@@ -496,16 +499,9 @@ void Game::check(const CellPtr& dropped) {
     reopenBonus_ = false;
     isOpenBonus_ = true;
   }
-  std::vector<CellGroup> groups;
-  grid_.visitCells([&](const CellPtr& cell) {
-    if (cell->bonus) return;
-    CellGroup group;
-    grid_.findCellsWithColor(cell->row, cell->column, cell->color, group);
-    if (group.size() >= 3) {
-      for (const auto& member : group.cells) member->locked = true;
-      groups.push_back(std::move(group));
-    }
-  });
+  std::vector<CellGroup> groups = grid_.findGroups(3);
+  for (const auto& group : groups)
+    for (const auto& member : group.cells) member->locked = true;
   // Counted before anything is removed.
   const int height = grid_.getBoardHeight();
   const int newSlowCondition = rules::slowConditionFor(height, grid_.height());

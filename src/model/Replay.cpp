@@ -1,6 +1,8 @@
 #include "model/Replay.h"
 
+#include <cmath>
 #include <limits>
+#include <utility>
 
 #include "base/JsonText.h"
 #include "model/JsonNumber.h"
@@ -23,7 +25,7 @@ ParsedReplay refused(const char* reason) { return {std::nullopt, reason}; }
 constexpr long long kIntMax = std::numeric_limits<int>::max();
 
 // One input of the array; nullopt when it is not one of the five forms.
-std::optional<Input> readInput(const nlohmann::json& item, Ms maxTime) {
+std::optional<Input> readInput(const nlohmann::json& item, Ms maxTime, int columns, int rows) {
   if (!item.is_array() || item.size() < 2 || !item[1].is_string()) return std::nullopt;
   auto at = integer(item[0], 0, maxTime);
   if (!at) return std::nullopt;
@@ -31,13 +33,13 @@ std::optional<Input> readInput(const nlohmann::json& item, Ms maxTime) {
   input.at = *at;
   const auto& kind = item[1].get_ref<const std::string&>();
   if (kind == "shoot" && item.size() == 3) {
-    auto column = integer(item[2], 1, kColumns);
+    auto column = integer(item[2], 1, columns);
     if (!column) return std::nullopt;
     input.kind = Input::Kind::Shoot;
     input.column = static_cast<int>(*column);
   } else if (kind == "tap" && item.size() == 4) {
-    auto row = integer(item[2], 1, kRows);
-    auto column = integer(item[3], 1, kColumns);
+    auto row = integer(item[2], 1, rows);
+    auto column = integer(item[3], 1, columns);
     if (!row || !column) return std::nullopt;
     input.kind = Input::Kind::TapCell;
     input.row = static_cast<int>(*row);
@@ -78,6 +80,9 @@ Replay recordReplay(const Game& game, nlohmann::json resumed, int shots, std::st
   Replay r;
   r.mode = game.config().mode;
   r.seed = game.config().seed;
+  r.columns = game.config().columns;
+  r.rows = game.config().rows;
+  r.dropFall = game.config().dropFall;
   r.resumed = std::move(resumed);
   r.inputs = game.inputs();
   r.end = game.now();
@@ -88,7 +93,11 @@ Replay recordReplay(const Game& game, nlohmann::json resumed, int shots, std::st
 }
 
 bool Replay::sameGame(const Replay& other) const {
-  return mode == other.mode && seed == other.seed && resumed == other.resumed && inputs == other.inputs;
+  const auto fall = [](const std::optional<DropFall>& d) {
+    return d ? std::optional<std::pair<double, double>>({d->fromTop, d->perRow}) : std::nullopt;
+  };
+  return mode == other.mode && seed == other.seed && columns == other.columns && rows == other.rows &&
+         fall(dropFall) == fall(other.dropFall) && resumed == other.resumed && inputs == other.inputs;
 }
 
 ParsedReplay parseReplay(std::string_view payloadText, const VerifyLimits& limits) {
@@ -118,6 +127,28 @@ ParsedReplay parseReplay(std::string_view payloadText, const VerifyLimits& limit
   if (!seedValue) return refused("malformed");
   r.seed = static_cast<std::uint32_t>(*seedValue);
 
+  // The grid: the first replays name none and were played on kColumns x kRows.
+  if (const auto* columns = member(p, "columns")) {
+    auto value = integer(*columns, 1, kMaxColumns);
+    if (!value) return refused("malformed");
+    r.columns = static_cast<int>(*value);
+  }
+  if (const auto* rows = member(p, "rows")) {
+    auto value = integer(*rows, 1, kMaxRows);
+    if (!value) return refused("malformed");
+    r.rows = static_cast<int>(*value);
+  }
+  if (const auto* fall = member(p, "dropFall"); fall && !fall->is_null()) {
+    const auto* fromTop = fall->is_object() ? member(*fall, "fromTop") : nullptr;
+    const auto* perRow = fall->is_object() ? member(*fall, "perRow") : nullptr;
+    const auto sane = [](const nlohmann::json* v) {
+      return v && v->is_number() && std::isfinite(v->get<double>()) && v->get<double>() >= 0 &&
+             v->get<double>() <= 1e6;
+    };
+    if (!sane(fromTop) || !sane(perRow)) return refused("malformed");
+    r.dropFall = DropFall{fromTop->get<double>(), perRow->get<double>()};
+  }
+
   const auto* resumed = member(p, "resumed");
   if (!resumed || !(resumed->is_null() || resumed->is_object())) return refused("malformed");
   if (resumed->is_object()) {
@@ -142,7 +173,7 @@ ParsedReplay parseReplay(std::string_view payloadText, const VerifyLimits& limit
   r.inputs.reserve(inputs->size());
   Ms last = 0;
   for (const auto& item : *inputs) {
-    auto input = readInput(item, r.end);
+    auto input = readInput(item, r.end, r.columns, r.rows);
     if (!input || input->at < last) return refused("malformed");
     last = input->at;
     r.inputs.push_back(*input);
@@ -165,15 +196,20 @@ ParsedReplay parseReplay(std::string_view payloadText, const VerifyLimits& limit
 nlohmann::json replayJson(const Replay& r) {
   nlohmann::json inputs = nlohmann::json::array();
   for (const auto& input : r.inputs) inputs.push_back(inputJson(input));
-  return {{"replay", kReplayFormat}, {"version", r.version}, {"mode", modeName(r.mode)},
-          {"seed", r.seed},          {"resumed", r.resumed}, {"inputs", std::move(inputs)},
-          {"end", r.end},            {"score", r.score},     {"shots", r.shots},
+  nlohmann::json fall = nullptr;
+  if (r.dropFall) fall = {{"fromTop", r.dropFall->fromTop}, {"perRow", r.dropFall->perRow}};
+  return {{"replay", kReplayFormat}, {"version", r.version},  {"mode", modeName(r.mode)},
+          {"seed", r.seed},          {"columns", r.columns},  {"rows", r.rows},
+          {"dropFall", fall},        {"resumed", r.resumed},  {"inputs", std::move(inputs)},
+          {"end", r.end},            {"score", r.score},      {"shots", r.shots},
           {"played", r.played}};
 }
 
 std::string writeReplay(const Replay& replay) { return encodeJson(replayJson(replay)); }
 
-Config configOf(const Replay& replay) { return Config{replay.mode, replay.seed, kColumns, kRows}; }
+Config configOf(const Replay& replay) {
+  return Config{replay.mode, replay.seed, replay.columns, replay.rows, replay.dropFall};
+}
 
 std::optional<Replayed> replayGame(const Replay& replay) {
   std::optional<Record> saved;

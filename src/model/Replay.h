@@ -22,22 +22,30 @@ namespace tintara::model {
 inline constexpr std::string_view kGameVersion = TINTARA_VERSION;
 // The payload's format number.
 inline constexpr int kReplayFormat = 1;
-// The grid every game is played on.
+// The grid of a replay that names none (the first replays).
 inline constexpr int kColumns = 7;
 inline constexpr int kRows = 10;
+// The grids a replay may name: every screen's board lies well inside.
+inline constexpr int kMaxColumns = 16;
+inline constexpr int kMaxRows = 40;
 
 struct Replay {
   std::string version{kGameVersion};
   Mode mode = Mode::Super;
   std::uint32_t seed = 0;
   nlohmann::json resumed = nullptr;  // null, or the saved-game record as the saved-game file stores it
+  // The grid the game was played on, which the screen's size gives, and the
+  // orange bonus's fall by the board's geometry (none: every cell kDropFall).
+  int columns = kColumns;
+  int rows = kRows;
+  std::optional<DropFall> dropFall;
   std::vector<Input> inputs;
   Ms end = 0;
   int score = 0;
   int shots = 0;
   std::string played;  // UTC, ISO 8601; informative
 
-  // Mode, seed, resumed and inputs are equal: the same game, whatever it claims.
+  // Mode, seed, grid, resumed and inputs are equal: the same game, whatever it claims.
   bool sameGame(const Replay& other) const;
 };
 
@@ -70,7 +78,7 @@ struct Replayed {
 };
 std::optional<Replayed> replayGame(const Replay& replay);
 
-// The replay of a game as it stands: its mode, seed and inputs, the end at its
+// The replay of a game as it stands: its mode, seed, grid and inputs, the end at its
 // current time, its score; `resumed` the record it started from (null for a new game).
 Replay recordReplay(const Game& game, nlohmann::json resumed, int shots, std::string played);
 

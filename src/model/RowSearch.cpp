@@ -1,5 +1,7 @@
 #include "model/RowSearch.h"
 
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "model/Colors.h"
@@ -21,18 +23,21 @@ ColorBoard makeRowScratch(const ColorBoard& board) {
 namespace {
 
 void check(ColorBoard& scratch, int column, bool& done, RandomEngine& engine) {
-  std::vector<std::string> candidates(colors.begin(), colors.end());
+  // The palette's colours not yet tried here, in palette order.
+  std::array<const std::string*, colors.size()> candidates;
+  std::size_t left = candidates.size();
+  for (std::size_t i = 0; i < left; ++i) candidates[i] = &colors[i];
   CellPtr cell = makeCell("", column, 1);
   for (int attempt = 0; attempt < 5; ++attempt) {
     if (done) return;
-    const int pick = randomInt(engine, 1, static_cast<int>(candidates.size()));
-    cell->color = candidates[pick - 1];
-    candidates.erase(candidates.begin() + (pick - 1));
+    const int pick = randomInt(engine, 1, static_cast<int>(left));
+    cell->color = *candidates[static_cast<std::size_t>(pick - 1)];
+    std::copy(candidates.begin() + pick, candidates.begin() + static_cast<std::ptrdiff_t>(left),
+              candidates.begin() + (pick - 1));
+    --left;
     scratch.set(1, column, cell);
     for (int c = column + 1; c <= scratch.width(); ++c) scratch.set(1, c, nullptr);
-    CellGroup group;
-    scratch.findCellsWithColor(1, column, cell->color, group);
-    if (group.size() < 3) {
+    if (scratch.groupSize(1, column, cell->color) < 3) {
       if (column == scratch.width()) {
         done = true;
         return;

@@ -32,11 +32,17 @@ bool playToTheEnd(SceneEngine& e, int column) {
   return false;
 }
 
-TEST(GameRecord, AGameOverLeavesAReplayThatReachesTheShownScoreAndCountsInTheStatistics) {
-  SceneEngine e(kWidth, kHeight);
-  auto s = e.enter("classic");
-  ASSERT_EQ(s->gameBoard->numRows(), model::kRows);
-  ASSERT_EQ(s->gameBoard->numColumns(), model::kColumns);
+struct ScreenCase {
+  int width, height;
+  const char* mode;
+};
+class GameRecordOnScreens : public ::testing::TestWithParam<ScreenCase> {};
+
+// On every screen: the 7 x 10 board of the first replays, a phone's taller one.
+TEST_P(GameRecordOnScreens, AGameOverLeavesAReplayThatReachesTheShownScoreAndCountsInTheStatistics) {
+  const ScreenCase screen = GetParam();
+  SceneEngine e(screen.width, screen.height);
+  auto s = e.enter(screen.mode);
   ASSERT_TRUE(e.settle());
   ASSERT_TRUE(playToTheEnd(e, 4));
   const int score = s->game()->score();
@@ -46,7 +52,10 @@ TEST(GameRecord, AGameOverLeavesAReplayThatReachesTheShownScoreAndCountsInTheSta
   const auto kept = replays::list();
   ASSERT_EQ(kept.size(), 1u);
   const model::Replay& replay = kept.front().replay;
-  EXPECT_EQ(replay.mode, model::Mode::Classic);
+  const model::Mode mode = *model::modeFromName(screen.mode);
+  EXPECT_EQ(replay.mode, mode);
+  EXPECT_EQ(replay.rows, s->gameBoard->numRows());
+  EXPECT_EQ(replay.columns, s->gameBoard->numColumns());
   EXPECT_EQ(replay.score, score);
   EXPECT_TRUE(replay.resumed.is_null()) << "a new game";
   EXPECT_EQ(replay.played.size(), std::string("2027-01-02T10:00:00Z").size());
@@ -54,7 +63,7 @@ TEST(GameRecord, AGameOverLeavesAReplayThatReachesTheShownScoreAndCountsInTheSta
   EXPECT_EQ(check.status, model::ReplayCheck::Status::Reached) << check.reason;
   EXPECT_EQ(check.reachedScore, score);
 
-  const ModeStatistics stats = Statistics::load().of(model::Mode::Classic);
+  const ModeStatistics stats = Statistics::load().of(mode);
   EXPECT_EQ(stats.games, 1);
   EXPECT_EQ(stats.bestScore, score);
   EXPECT_EQ(stats.playedMs, s->game()->now());
@@ -69,8 +78,15 @@ TEST(GameRecord, AGameOverLeavesAReplayThatReachesTheShownScoreAndCountsInTheSta
   e.h.advance(600);
   ASSERT_TRUE(utils::saveQueue().empty());
   EXPECT_EQ(replays::list().size(), 2u);
-  EXPECT_EQ(Statistics::load().of(model::Mode::Classic).games, 2);
+  EXPECT_EQ(Statistics::load().of(mode).games, 2);
 }
+INSTANTIATE_TEST_SUITE_P(Screens, GameRecordOnScreens,
+                         ::testing::Values(ScreenCase{kWidth, kHeight, "classic"}, ScreenCase{720, 1280, "classic"},
+                                           ScreenCase{412, 915, "super"}, ScreenCase{412, 915, "frozen"}),
+                         [](const auto& info) {
+                           return std::string(info.param.mode) + "_" + std::to_string(info.param.width) + "x" +
+                                  std::to_string(info.param.height);
+                         });
 
 TEST(GameRecord, AResumedGameRecordsTheGameItResumedFrom) {
   SceneEngine e(kWidth, kHeight);

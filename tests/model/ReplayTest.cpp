@@ -19,10 +19,13 @@ struct Played {
 };
 
 // A whole game of the seeded player, and its replay.
-Played playGame(Mode mode, std::uint32_t seed, const nlohmann::json& resumed = nullptr) {
+Played playGame(Mode mode, std::uint32_t seed, const nlohmann::json& resumed = nullptr,
+               Config config = Config{Mode::Super, 0, kColumns, kRows}) {
   std::optional<Record> saved;
   if (!resumed.is_null()) saved = readRecord(resumed);
-  Game game(Config{mode, seed, kColumns, kRows}, saved);
+  config.mode = mode;
+  config.seed = seed;
+  Game game(config, saved);
   int shots = countShots(game.opening());
   Autoplay player(seed * 31 + 7);
   while (!game.isOver()) shots += countShots(player.turn(game));
@@ -107,6 +110,39 @@ TEST(Replay, AClaimTheInputsDoNotReachIsNotReached) {
   EXPECT_EQ(verifyReplay(writeReplay(cut)).status, ReplayCheck::Status::NotReached);
 }
 
+// A phone's board is taller than the first replays' 7 x 10 and its orange
+// bonus falls by its own geometry: the replay plays on that grid.
+TEST(Replay, AGameOnTheScreensGridReplaysOnThatGrid) {
+  const Config phone{Mode::Super, 0, 7, 14, DropFall{2223.0, 145.125}};
+  for (Mode mode : {Mode::Classic, Mode::Super, Mode::Frozen}) {
+    const Played p = playGame(mode, 23, nullptr, phone);
+    const ParsedReplay parsed = parseReplay(writeReplay(p.replay));
+    ASSERT_TRUE(parsed.replay) << parsed.reason;
+    EXPECT_EQ(parsed.replay->rows, 14);
+    ASSERT_TRUE(parsed.replay->dropFall);
+    EXPECT_EQ(parsed.replay->dropFall->perRow, 145.125);
+    auto again = replayGame(*parsed.replay);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->game.snapshot().board, p.final.board) << modeName(mode);
+    EXPECT_EQ(verifyReplay(writeReplay(p.replay)).status, ReplayCheck::Status::Reached) << modeName(mode);
+
+    // The same inputs on another grid are another game.
+    Replay shorter = p.replay;
+    shorter.rows = 10;
+    EXPECT_FALSE(shorter.sameGame(p.replay));
+  }
+
+  // A first replay, which names no grid, is played on 7 x 10 as it was.
+  nlohmann::json first = payloadOf(Mode::Classic, 5);
+  for (const char* key : {"columns", "rows", "dropFall"}) first.erase(key);
+  const ParsedReplay old = parseReplay(encodeJson(first));
+  ASSERT_TRUE(old.replay) << old.reason;
+  EXPECT_EQ(old.replay->columns, kColumns);
+  EXPECT_EQ(old.replay->rows, kRows);
+  EXPECT_FALSE(old.replay->dropFall);
+  EXPECT_EQ(verifyReplay(encodeJson(first)).status, ReplayCheck::Status::Reached);
+}
+
 TEST(Replay, EveryKindOfDamageIsRefusedWithItsReason) {
   const nlohmann::json good = payloadOf();
   ASSERT_EQ(verifyReplay(encodeJson(good)).status, ReplayCheck::Status::Reached);
@@ -170,6 +206,15 @@ TEST(Replay, EveryKindOfDamageIsRefusedWithItsReason) {
       {"score not a number", with("score", "100"), "malformed"},
       {"shots missing", without("shots"), "malformed"},
       {"played not text", with("played", 5), "malformed"},
+      {"no columns", with("columns", 0), "malformed"},
+      {"columns past the widest board", with("columns", kMaxColumns + 1), "malformed"},
+      {"rows as text", with("rows", "10"), "malformed"},
+      {"rows past the tallest board", with("rows", kMaxRows + 1), "malformed"},
+      {"a shot past a narrower grid", with("columns", 1), "malformed"},
+      {"drop fall not an object", with("dropFall", 3), "malformed"},
+      {"drop fall negative", with("dropFall", {{"fromTop", -1}, {"perRow", 3}}), "malformed"},
+      {"drop fall missing a part", with("dropFall", {{"fromTop", 100}}), "malformed"},
+      {"drop fall huge", with("dropFall", {{"fromTop", 1e300}, {"perRow", 3}}), "malformed"},
       {"end past the time limit", with("end", Ms{5} * 60 * 60 * 1000), "limit"},
       {"over the size", goodText + std::string((1 << 20) - goodText.size() + 1, ' '), "size"},
   };
