@@ -24,14 +24,22 @@ using model::Mode;
 using model::Ms;
 
 // A whole game of the seeded player (shots, taps, next colours, pauses), recorded.
-model::Replay recorded(Mode mode, std::uint32_t seed, const nlohmann::json& resumed = nullptr) {
+model::Replay recorded(Mode mode, std::uint32_t seed, const nlohmann::json& resumed = nullptr,
+                       model::Config config = {}) {
   std::optional<model::Record> saved;
   if (!resumed.is_null()) saved = model::readRecord(resumed);
-  Game game(model::Config{mode, seed, model::kColumns, model::kRows}, saved);
+  config.mode = mode;
+  config.seed = seed;
+  Game game(config, saved);
   int shots = model::countShots(game.opening());
   model::Autoplay player(seed * 13 + 1);
   while (!game.isOver()) shots += model::countShots(player.turn(game));
-  return model::recordReplay(game, resumed, shots, "2027-01-02T12:00:00Z");
+  model::Replay replay = model::recordReplay(game, resumed, shots, "2027-01-02T12:00:00Z");
+  // A pause and a resume a third of the way in, at one time: the clock stands still between them.
+  const auto at = replay.inputs.begin() + static_cast<std::ptrdiff_t>(replay.inputs.size() / 3);
+  const model::Ms t = at->at;
+  replay.inputs.insert(at, {{t, model::Input::Kind::Pause}, {t, model::Input::Kind::Resume}});
+  return replay;
 }
 
 std::vector<std::string> described(const model::Outcomes& outcomes) {
@@ -69,18 +77,24 @@ nlohmann::json savedGame() {
 }
 
 TEST(ReplayDriver, GivesTheRecordedGameHoweverTheFramesCutTheTime) {
+  // A tall screen's board: more rows, and the orange bonus's cells falling by its geometry.
+  model::Config tall;
+  tall.rows = 12;
+  tall.dropFall = model::DropFall{1150, 96};
   struct Case {
     const char* name;
     Mode mode;
     std::uint32_t seed;
     nlohmann::json resumed;
-  } cases[] = {{"classic", Mode::Classic, 4, nullptr},
-               {"super", Mode::Super, 5, nullptr},
-               {"frozen", Mode::Frozen, 6, nullptr},
-               {"super resumed", Mode::Super, 7, savedGame()}};
+    model::Config config;
+  } cases[] = {{"classic", Mode::Classic, 4, nullptr, {}},
+               {"super", Mode::Super, 5, nullptr, {}},
+               {"frozen", Mode::Frozen, 6, nullptr, {}},
+               {"super resumed", Mode::Super, 7, savedGame(), {}},
+               {"super on a tall board", Mode::Super, 8, nullptr, tall}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const model::Replay replay = recorded(c.mode, c.seed, c.resumed);
+    const model::Replay replay = recorded(c.mode, c.seed, c.resumed, c.config);
     ASSERT_TRUE(std::any_of(replay.inputs.begin(), replay.inputs.end(),
                             [](const model::Input& i) { return i.kind == model::Input::Kind::Pause; }))
         << "the recording holds a pause to play through";
@@ -95,6 +109,8 @@ TEST(ReplayDriver, GivesTheRecordedGameHoweverTheFramesCutTheTime) {
 
     const auto driver = replayDriver(replay);
     ASSERT_TRUE(driver);
+    EXPECT_EQ(driver->config.rows, c.config.rows) << "the grid it was played on";
+    EXPECT_EQ(driver->config.dropFall.has_value(), c.config.dropFall.has_value());
     EXPECT_EQ(driver->label, "REPLAY");
     EXPECT_FALSE(driver->endsOnPlayerInput);
     EXPECT_FALSE(driver->next);

@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The screen on which the board is the replays' 7 x 10.
-constexpr const char* kSize = "480x800";
+// The phone's size; its board is taller than 7 x 10, and a replay names its grid.
+constexpr const char* kSize = "720x1280";
 // The loading screen hands over within this; the game's time starts after it.
 constexpr int kLoadingMs = 3500;
 // Long enough for the rows to fill a column at level 1 and the result to settle.
