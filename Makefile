@@ -84,7 +84,7 @@ endif
 # Debian's chromium driven by puppeteer-core; not part of `make test`.
 # The native game draws the reference screenshots.
 web-test: web
-	cmake --build --preset release -j $(JOBS) --target tintara
+	cmake --build --preset release -j $(JOBS) --target tintara tintara-scores-fake
 	cd tests/web && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error
 	node tests/web/web-test.mjs
 

@@ -124,6 +124,12 @@
         removeRunDependency("tintara-documents");
       });
     });
+    // A page served by the scores server sends its records to its own origin,
+    // and to no other: the mark says only whether, never where.
+    var scores = document.querySelector('meta[name="tintara-scores"]');
+    if (scores && scores.content === "same-origin" && /^https?:$/.test(location.protocol)) {
+      ENV["TINTARA_SCORES_ORIGIN"] = location.origin;
+    }
     // A script for the run, handed over by the page (tests drive the game so).
     if (typeof Module["scriptText"] === "string") {
       FS.writeFile("/tmp/tintara.script", Module["scriptText"]);
@@ -211,4 +217,119 @@
   document.addEventListener("visibilitychange", function () {
     if (document.visibilityState === "hidden") leaving();
   });
+})();
+
+// The phone's keyboard for the game's text fields (engine/system/TextInput.h).
+// A browser brings it up only for an element focused inside the touch's own
+// handler, before the game has seen the tap: the game offers its field while
+// it can be edited, and a tap in that area focuses a hidden input laid over it.
+// What is typed there goes to the game whole (Backspace and the keyboard's own
+// corrections included), Enter ends the editing, and the keyboard goes once
+// the game stops editing. A mouse and a desktop's keys reach the game as ever.
+(function () {
+  var input = null;
+  var field = null;  // x, y, w, h as shares of the canvas; editing, text, max
+  var composing = false;
+  var waiting = 0;  // a tap focused the input; the game has yet to start editing
+
+  function make() {
+    input = document.createElement("input");
+    input.type = "text";
+    input.setAttribute("aria-label", "Name");
+    input.setAttribute("autocomplete", "off");
+    input.setAttribute("autocapitalize", "words");
+    input.setAttribute("autocorrect", "off");
+    input.setAttribute("spellcheck", "false");
+    input.setAttribute("enterkeyhint", "done");
+    // Unseen, and never in a finger's way; 16 px so that no browser zooms to it.
+    input.style.cssText = "position:absolute;opacity:0;border:0;margin:0;padding:0;outline:none;" +
+      "background:transparent;color:transparent;caret-color:transparent;font-size:16px;pointer-events:none";
+    document.body.appendChild(input);
+    // Its keys are the input's own: the game's key handling must not see them twice.
+    ["keydown", "keyup", "keypress"].forEach(function (name) {
+      input.addEventListener(name, function (event) {
+        if (event.key === "Escape") return;  // the back key stays the game's
+        event.stopPropagation();
+        if (name === "keydown" && (event.key === "Enter" || event.keyCode === 13) && !event.isComposing) {
+          event.preventDefault();
+          if (Module["_tintara_text_entered"]) Module["_tintara_text_entered"]();
+          wake();
+        }
+      });
+    });
+    input.addEventListener("compositionstart", function () { composing = true; });
+    input.addEventListener("compositionend", function () {
+      composing = false;
+      send();
+    });
+    input.addEventListener("input", send);
+  }
+
+  function wake() {
+    if (Module["_tintara_wake"]) Module["_tintara_wake"](0);
+  }
+
+  function send() {
+    if (!field || !field.editing || !Module["_tintara_text_typed"]) return;
+    Module["_tintara_text_typed"](stringToNewUTF8(input.value));  // the program frees it
+    wake();
+  }
+
+  // The input lies over the field, so that the browser keeps it in view above the keyboard.
+  function place() {
+    if (!input || !field) return;
+    var box = Module["canvas"].getBoundingClientRect();
+    input.style.left = box.left + window.scrollX + field.x * box.width + "px";
+    input.style.top = box.top + window.scrollY + field.y * box.height + "px";
+    input.style.width = Math.max(1, field.w * box.width) + "px";
+    input.style.height = Math.max(1, field.h * box.height) + "px";
+  }
+
+  function focused() { return input && document.activeElement === input; }
+
+  function letGo() {
+    if (waiting) clearTimeout(waiting);
+    waiting = 0;
+    if (focused()) input.blur();
+    // A browser may have scrolled the page to keep the input above its keyboard.
+    if (window.scrollX || window.scrollY) window.scrollTo(0, 0);
+  }
+
+  // The game's word on its field: null when there is none.
+  Module["tintaraTextField"] = function (next) {
+    var was = field;
+    field = next;
+    if (!field) {
+      letGo();
+      return;
+    }
+    if (!input) make();
+    place();
+    input.maxLength = field.max > 0 ? field.max : 524288;
+    // Corrected by the game (what its rule leaves out): the input follows, but not in the middle of a word.
+    if (!composing && input.value !== field.text) input.value = field.text;
+    if (field.editing) {
+      if (waiting) clearTimeout(waiting);
+      waiting = 0;
+    } else if (was && was.editing) {
+      letGo();
+    }
+  };
+
+  addEventListener("resize", place);
+  addEventListener("touchend", function (event) {
+    if (!field || field.editing || !event.changedTouches || !event.changedTouches.length) return;
+    var touch = event.changedTouches[0];
+    var box = Module["canvas"].getBoundingClientRect();
+    var x = (touch.clientX - box.left) / box.width, y = (touch.clientY - box.top) / box.height;
+    if (x < field.x || x > field.x + field.w || y < field.y || y > field.y + field.h) return;
+    input.value = field.text;
+    input.focus();
+    // The tap also reaches the game, which starts the editing; if it does not, the keyboard goes.
+    if (waiting) clearTimeout(waiting);
+    waiting = setTimeout(function () {
+      waiting = 0;
+      if (!field || !field.editing) letGo();
+    }, 1500);
+  }, true);
 })();

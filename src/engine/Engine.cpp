@@ -121,6 +121,7 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   options_.height = std::max(1, options_.height);
 
   system_ = std::make_unique<System>(options_.system);
+  textInput_ = std::make_unique<TextInput>(options_.width, options_.height);
   ctx_ = std::make_shared<DisplayContext>();
   ctx_->resourceDirectory = system_->resourceDirectory();
   stage_ = std::make_unique<Stage>(ctx_, options_.width, options_.height);

@@ -20,6 +20,7 @@
 #include "engine/runtime/Runtime.h"
 #include "engine/scene/Composer.h"
 #include "engine/system/System.h"
+#include "engine/system/TextInput.h"
 
 struct SDL_Window;
 
@@ -101,6 +102,8 @@ class Engine {
   Audio& audio() { return *audio_; }
   System& system() { return *system_; }
   Alerts& alerts() { return *alerts_; }
+  // The field that takes typed text from the platform's keyboard, if any.
+  TextInput& textInput() { return *textInput_; }
   // Null until the first draw when headless (made for screenshots).
   Renderer* renderer() { return renderer_.get(); }
   // Headless only (null in a window).
@@ -171,6 +174,8 @@ class Engine {
   struct {
     int x = 0, y = 0, w = 0, h = 0;
   } windowedRect_;  // where the window was before
+  // Before the stage, so that what the stage holds may still withdraw its field as it goes.
+  std::unique_ptr<TextInput> textInput_;
   std::shared_ptr<DisplayContext> ctx_;
   std::unique_ptr<Stage> stage_;
   std::unique_ptr<Display> display_;

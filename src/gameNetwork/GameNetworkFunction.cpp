@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdlib>
 #include <vector>
 
 #include "base/Services.h"
@@ -233,13 +234,28 @@ void GameNetworkFunction::setAwaitAnswers(bool on) {
 
 std::size_t GameNetworkFunction::pendingConnectionChecks() { return state().checks.size(); }
 
+std::string GameNetworkFunction::chooseScoresServer(const std::optional<std::string>& setting,
+                                                    const std::string& pageOrigin, const std::string& builtIn) {
+  if (setting) return *setting;
+  return pageOrigin.empty() ? builtIn : pageOrigin;
+}
+
+std::string GameNetworkFunction::pageScoresOrigin() {
+#ifdef __EMSCRIPTEN__
+  // Set by the page (pre.js) to its own origin, only when the server that served it keeps the scores.
+  if (const char* origin = std::getenv("TINTARA_SCORES_ORIGIN")) return origin;
+#endif
+  return "";
+}
+
 std::optional<std::string> GameNetworkFunction::scoresServerUrl() {
-  std::string url = gameConfig().scoresServer;
   auto settings = utils::loadData(SettingManager::kSettingFile);
   const auto& live = SettingManager::instance();
   const nlohmann::json& source = live.isLoaded() ? live.settings() : settings.value.value_or(nlohmann::json());
+  std::optional<std::string> setting;
   if (source.is_object())
-    if (auto it = source.find("scoresServer"); it != source.end() && it->is_string()) url = *it;
+    if (auto it = source.find("scoresServer"); it != source.end() && it->is_string()) setting = *it;
+  const std::string url = chooseScoresServer(setting, pageScoresOrigin(), gameConfig().scoresServer);
   if (url.empty()) return std::nullopt;
   auto base = ScoresClient::baseUrlOf(url);
   if (!base) engine::log("GameNetworkFunction: the scores server is not an http(s) URL; nothing is sent");

@@ -5,7 +5,8 @@
 // reachability test does nothing and never calls back, except that
 // showAllLeaderboard opens the local records popup instead.
 //
-// When the setting "scoresServer" holds a server URL, that server takes the
+// When a scores server is named (the setting "scoresServer", or the browser
+// page's own origin when that server served the page), it takes the
 // service's place for sign-in and the leaderboards on every platform: sign-in
 // registers or loads the anonymous player, a record is sent as its replay
 // file, and showAllLeaderboard opens the in-game leaderboards popup.
@@ -83,9 +84,17 @@ class GameNetworkFunction {
   // The client of the scores server of this run, when the setting names one
   // (read on first use after install); null otherwise.
   static ScoresClient* scoresClient();
-  // The setting's server URL, or nullopt (and one log line) when it is empty,
-  // not http(s) or malformed.
+  // The scores server's URL, or nullopt (and one log line) when none is named
+  // or it is not http(s) or malformed. The player's setting "scoresServer"
+  // names it when present (empty: none); otherwise the page's own origin when
+  // the game runs in a browser page that its scores server served; otherwise
+  // the built-in default.
   static std::optional<std::string> scoresServerUrl();
+  static std::string chooseScoresServer(const std::optional<std::string>& setting, const std::string& pageOrigin,
+                                        const std::string& builtIn);
+  // The origin of the browser page when the server that served it keeps the
+  // scores; empty elsewhere (and always on the desktop).
+  static std::string pageScoresOrigin();
 
   // The alert text for an initialisation error text.
   static std::string initErrorMessage(const std::optional<std::string>& errorText);

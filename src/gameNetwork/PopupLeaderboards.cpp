@@ -1,6 +1,7 @@
 #include "gameNetwork/PopupLeaderboards.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "engine/Engine.h"
 #include "engine/anim/Owned.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr double kWidth = 600, kHeight = 960;
 constexpr double kRowStep = 44;
 constexpr double kTopY = -262, kAroundY = 238, kNameY = 410;
+// From the name line's start to a little before the name's button.
+constexpr double kNameRoom = 286;
 const char* const kFont = "King Of The Hill 2_0";
 const char* const kModeTitles[3] = {"Classic", "Super", "Frozen"};
 
@@ -34,6 +37,13 @@ std::weak_ptr<PopupLeaderboards>& module() {
 double ds() { return std::min(device().deviceScale, app().contentHeight() / (kHeight + 40)); }
 
 void paint(engine::DisplayObject& o, const double (&c)[3]) { o.setFillColor(c[0], c[1], c[2]); }
+
+constexpr std::size_t kNameLength = 16;
+
+// A character of the server's name rule (ASCII letters and digits, space, -_.).
+bool isNameCharacter(unsigned char c) {
+  return c < 0x80 && (std::isalnum(c) || c == ' ' || c == '-' || c == '_' || c == '.');
+}
 
 // The keys a name is typed with: the characters of the server's rule, and Enter.
 bool isTypingKey(const std::string& key) {
@@ -179,11 +189,55 @@ void PopupLeaderboards::paintName() {
   auto* client = GameNetworkFunction::scoresClient();
   if (editing_) {
     nameLine_->setText("Name: " + draft_ + "_");
+  } else {
+    // Until the player gives one, the name the server gave them.
+    const std::string name = client && !client->name().empty() ? client->name() : shownName_;
+    nameLine_->setText(name.empty() ? "" : "Name: " + name);
+  }
+  // A long name is drawn narrower rather than under the button beside it.
+  const double room = kNameRoom * ds(), width = nameLine_->width();
+  nameLine_->setXScale(width > room ? room / width : 1);
+  offerField();
+}
+
+void PopupLeaderboards::offerField() {
+  auto& input = app().textInput();
+  if (!open_ || !settled_ || !GameNetworkFunction::isConnect()) {
+    if (offered_) input.withdraw();
+    offered_ = false;
     return;
   }
-  // Until the player gives one, the name the server gave them.
-  const std::string name = client && !client->name().empty() ? client->name() : shownName_;
-  nameLine_->setText(name.empty() ? "" : "Name: " + name);
+  auto* client = GameNetworkFunction::scoresClient();
+  const auto b = nameButton_->contentBounds();
+  engine::TextField field;
+  field.x = b.xMin;
+  field.y = b.yMin;
+  field.width = b.xMax - b.xMin;
+  field.height = b.yMax - b.yMin;
+  field.editing = editing_;
+  // What the editing starts from, so that the keyboard's text and the game's agree from the first key.
+  field.text = editing_ ? draft_ : client ? client->name() : "";
+  field.maxLength = kNameLength;
+  const std::weak_ptr<PopupLeaderboards> weak =
+      std::static_pointer_cast<PopupLeaderboards>(shared_from_this());
+  input.offer(
+      field,
+      [weak](const std::string& text) {
+        if (auto self = weak.lock(); self && !self->isDestroyed()) self->onNameText(text);
+      },
+      [weak] {
+        if (auto self = weak.lock(); self && !self->isDestroyed() && self->editing_) self->finishEditing(true);
+      });
+  offered_ = true;
+}
+
+void PopupLeaderboards::onNameText(const std::string& text) {
+  if (!editing_) return;
+  std::string name;
+  for (unsigned char c : text)
+    if (isNameCharacter(c) && name.size() < kNameLength) name += static_cast<char>(c);
+  draft_ = name;
+  paintName();
 }
 
 void PopupLeaderboards::selectMode(const std::string& mode) {
@@ -260,7 +314,7 @@ bool PopupLeaderboards::onNameKey(const std::string& key) {
   std::string add = key == "space" ? " " : key;
   // The first letter of the name, and of each word, as a capital.
   if (draft_.empty() || draft_.back() == ' ') add[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(add[0])));
-  if (draft_.size() < 16) draft_ += add;
+  if (draft_.size() < kNameLength) draft_ += add;
   paintName();
   return true;
 }
@@ -315,12 +369,18 @@ void PopupLeaderboards::show(Completion done) {
   if (open_ || locked()) return;
   open_ = true;
   toFront();
-  HidablePopup::show(std::move(done));
+  HidablePopup::show([this, done = std::move(done)] {
+    settled_ = true;
+    offerField();
+    if (done) done();
+  });
 }
 
 void PopupLeaderboards::hide(Completion done) {
   if (!open_ || locked()) return;
   if (editing_) finishEditing(false);
+  settled_ = false;
+  offerField();
   HidablePopup::hide([this, done = std::move(done)] {
     open_ = false;
     if (done) done();

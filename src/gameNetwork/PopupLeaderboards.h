@@ -3,6 +3,9 @@
 // top 10 and the player's own page with their rank, and the player's name,
 // which they change by typing (letters, digits, spaces and -_., 1-16 of them;
 // Enter sends it, the back key rubs out and leaves the editing when empty).
+// While the name can be changed, its button is offered to the platform as a
+// text field (engine::TextInput), so that on a phone a tap there brings the
+// keyboard up; what is typed there replaces the name being edited.
 // Opening it signs in first when needed; closed by its button or the back key.
 #include <memory>
 #include <string>
@@ -42,6 +45,9 @@ class PopupLeaderboards : public HidablePopup {
   bool isEditingName() const { return editing_; }
   // The editing's keys, as the keyboard sends them (tests type through these).
   bool onNameKey(const std::string& keyName);
+  // The whole name as the platform's keyboard has it now: what the name rule
+  // allows of it becomes the name being edited.
+  void onNameText(const std::string& text);
 
   // What the popup shows, for dumps and tests: the tab, the status line, the
   // rows of both boards as {rank, name, score, mine} and the name line.
@@ -67,6 +73,9 @@ class PopupLeaderboards : public HidablePopup {
   void paintName();
   void startEditing();
   void finishEditing(bool send);
+  // Offers the name's button as the platform's text field while the name can
+  // be changed, and withdraws it otherwise.
+  void offerField();
 
   std::shared_ptr<engine::Group> content_;
   std::vector<std::pair<std::string, std::shared_ptr<ActionButton>>> tabs_;
@@ -78,6 +87,8 @@ class PopupLeaderboards : public HidablePopup {
   std::string draft_;
   std::string shownName_;  // this player's name on the boards
   bool open_ = false;
+  bool settled_ = false;  // shown and at rest, so its buttons are where they are drawn
+  bool offered_ = false;  // the name's field is offered to the platform
   bool editing_ = false;
   unsigned request_ = 0;  // answers of an earlier request are dropped
   engine::Subscription keys_;

@@ -55,6 +55,16 @@ std::string loggable(std::string_view text) {
   return out;
 }
 
+// The browser page carries an empty mark; served from here it says that its own
+// origin keeps its scores. Only the word is written, never an address: the page
+// takes its own.
+constexpr std::string_view kPageMark = "<meta name=\"tintara-scores\" content=\"\">";
+constexpr std::string_view kPageMarkHere = "<meta name=\"tintara-scores\" content=\"same-origin\">";
+
+void markPage(std::string& html) {
+  if (const auto at = html.find(kPageMark); at != std::string::npos) html.replace(at, kPageMark.size(), kPageMarkHere);
+}
+
 void sendJson(httplib::Response& res, int status, const nlohmann::json& body) {
   res.status = status;
   res.set_content(body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
@@ -348,6 +358,9 @@ struct ScoresServer::Impl {
     s.Get(std::string("/v1/leaderboards/") + kModePattern, route("board", &Impl::handleBoard));
     if (!config.webDir.empty() && !s.set_mount_point("/", config.webDir))
       startError = "no folder " + config.webDir + " to serve";
+    s.set_file_request_handler([](const httplib::Request& req, httplib::Response& res) {
+      if (req.path == "/" || req.path == "/index.html") markPage(res.body);
+    });
   }
 
   void handleMetrics(const httplib::Request& req, httplib::Response& res) {

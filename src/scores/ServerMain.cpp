@@ -7,23 +7,19 @@
 #include <string>
 #include <thread>
 
+#include "base/UsageText.h"
 #include "scores/Server.h"
+#include "scores/Usage.h"
 
 namespace scores {
 namespace {
 
-const char* const kUsage =
-    "usage: tintara-scores [--listen HOST:PORT] (--data DIR | --database postgresql://...)\n"
-    "                      [--web DIR] [--tls-cert FILE --tls-key FILE]\n"
-    "                      [--verify-threads N] [--address-rate N] [--player-rate N]\n"
-    "  --listen HOST:PORT   where to listen (127.0.0.1:8090)\n"
-    "  --data DIR           keep the scores in DIR/scores.db (SQLite)\n"
-    "  --database URL       keep them in PostgreSQL\n"
-    "  --web DIR            serve the browser build from DIR at /\n"
-    "  --tls-cert, --tls-key  speak HTTPS with this certificate chain and key (PEM)\n"
-    "  --verify-threads N   replays verified at once (one per core)\n"
-    "  --address-rate N     requests a second per address, burst 4N (50; 0 no limit)\n"
-    "  --player-rate N      requests a second per player, burst 15N (2; 0 no limit)\n";
+// --help, from the table the manual page is made from.
+std::string usageText() {
+  constexpr std::size_t kIndent = 24, kWidth = 79;
+  return "usage: tintara-scores [options] (--data DIR | --database URL)\n" +
+         tintara::optionLines(usage::kOptions, kIndent, kWidth) + tintara::wrappedText(usage::kNotes, 0, kWidth);
+}
 
 bool number(const std::string& text, double& out) {
   try {
@@ -50,7 +46,7 @@ int serverMain(int argc, char** argv, std::shared_ptr<Verifier> verifier) {
     std::string text;
     double n = 0;
     if (arg == "--help" || arg == "-h") {
-      std::cout << kUsage;
+      std::cout << usageText();
       return 0;
     } else if (arg == "--listen" && value(text)) {
       const auto colon = text.rfind(':');
@@ -77,12 +73,12 @@ int serverMain(int argc, char** argv, std::shared_ptr<Verifier> verifier) {
       config.playerRate = n;
       config.playerBurst = 15 * n;
     } else {
-      std::cerr << "tintara-scores: unknown or incomplete option " << arg << "\n" << kUsage;
+      std::cerr << "tintara-scores: unknown or incomplete option " << arg << "\n" << usageText();
       return 2;
     }
   }
   if (data.empty() == database.empty()) {
-    std::cerr << "tintara-scores: give one of --data DIR or --database URL\n" << kUsage;
+    std::cerr << "tintara-scores: give one of --data DIR or --database URL\n" << usageText();
     return 2;
   }
   if (!database.empty() && database.rfind("postgresql://", 0) != 0 && database.rfind("postgres://", 0) != 0) {

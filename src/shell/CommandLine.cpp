@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "base/FileReader.h"
+#include "base/UsageText.h"
 #include "persistence/GameDataManager.h"
 #include "shell/Usage.h"
 
@@ -140,23 +141,9 @@ Options parseCommandLine(const std::vector<std::string>& args) {
 
 namespace {
 
-// Words of text wrapped to the width, each line after the first indented.
-std::string wrapped(const std::string& text, std::size_t indent, std::size_t width) {
-  std::istringstream words(text);
-  std::string out, line;
-  for (std::string w; words >> w;) {
-    if (!line.empty() && indent + line.size() + 1 + w.size() > width) {
-      out += line + "\n" + std::string(indent, ' ');
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + w;
-  }
-  return out + line + "\n";
-}
-
-std::string column(const std::string& head, std::size_t width) {
-  return head.size() + 1 < width ? head + std::string(width - head.size(), ' ') : head + "\n" + std::string(width, ' ');
-}
+// The layout of --help, shared with the scores server.
+constexpr auto wrapped = &wrappedText;
+constexpr auto column = &usageColumn;
 
 template <std::size_t N>
 std::string joined(const char* const (&words)[N]) {
@@ -170,12 +157,7 @@ std::string joined(const char* const (&words)[N]) {
 std::string usageText() {
   constexpr std::size_t kIndent = 24, kWidth = 79;
   std::string out = "usage: tintara [options]\n";
-  for (const usage::Option& o : usage::kOptions) {
-    std::string head = std::string("  ") + o.name;
-    if (o.value) head += std::string(" ") + o.value;
-    if (o.alias) head += std::string(", ") + o.alias;
-    out += column(head, kIndent) + wrapped(o.text, kIndent, kWidth);
-  }
+  out += optionLines(usage::kOptions, kIndent, kWidth);
   out += "script lines:\n";
   for (const usage::ScriptLine& l : usage::kScriptLines)
     out += column(std::string("  ") + l.syntax, kIndent) + wrapped(l.text, kIndent, kWidth);

@@ -1,17 +1,13 @@
 #pragma once
 // The options and script lines as the player reads them: --help prints these
 // tables and the manual page (tintara.6) is made from them at build time, so
-// the two cannot disagree. Header only, with no includes: the page's generator
-// builds from it alone.
+// the two cannot disagree. Header only: the page's generator builds from it
+// alone.
+#include "base/UsageTable.h"
 
 namespace tintara::usage {
 
-struct Option {
-  const char* name;   // "--size"
-  const char* alias;  // "-h", or nullptr
-  const char* value;  // "WxH", or nullptr for a flag
-  const char* text;   // one sentence, no final full stop
-};
+using Option = UsageOption;
 
 inline constexpr Option kOptions[] = {
     {"--size", nullptr, "WxH", "content size in pixels (default: fitted to the display, portrait)"},

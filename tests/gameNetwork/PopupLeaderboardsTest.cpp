@@ -67,6 +67,29 @@ class PopupLeaderboardsTest : public test::ScoresServerTest, public testing::Wit
     settle();
   }
 
+  // The popup opened, signed in and at rest, with a record of the player's on the classic board.
+  std::shared_ptr<PopupLeaderboards> openWithRecord(int score) {
+    ScoreManager::instance().checkNewHighScore("classic", score);
+    GameNetworkFunction::showAllLeaderboard();
+    settle();
+    ui->h.advance(400);
+    settle();
+    return PopupLeaderboards::current();
+  }
+
+  // Where the popup's name line ends on the screen.
+  double nameLineRight() {
+    double right = 0;
+    std::function<void(engine::DisplayObject&)> walk = [&](engine::DisplayObject& o) {
+      if (auto* t = dynamic_cast<engine::Text*>(&o); t && t->text().rfind("Name: ", 0) == 0)
+        right = t->contentBounds().xMax;
+      if (auto* g = dynamic_cast<engine::Group*>(&o))
+        for (const auto& c : g->children()) walk(*c);
+    };
+    walk(*PopupLeaderboards::current());
+    return right;
+  }
+
   std::string shotPath(const std::string& name) {
     const auto folder = test::shippedResources().parent_path() / "screens";
     std::filesystem::create_directories(folder);
@@ -123,13 +146,8 @@ TEST_P(PopupLeaderboardsTest, ShowsTheTopAndThePlayersOwnPagePerMode) {
 }
 
 TEST_P(PopupLeaderboardsTest, TheNameIsTypedInAndSentOnEnter) {
-  ScoreManager::instance().checkNewHighScore("classic", 40);
-  GameNetworkFunction::showAllLeaderboard();
-  settle();
-  ui->h.advance(400);
-  auto popup = PopupLeaderboards::current();
+  auto popup = openWithRecord(40);
   ASSERT_TRUE(popup);
-  settle();
   tapButton("btnName");
   ASSERT_TRUE(popup->isEditingName());
   for (const char* key : {"z", "o", "e", "y", "space", "q", "!", "f2"}) ui->h.press(key);
@@ -147,6 +165,57 @@ TEST_P(PopupLeaderboardsTest, TheNameIsTypedInAndSentOnEnter) {
   EXPECT_TRUE(ui->h.screenshot(shotPath("leaderboards_named")));
 }
 
+// A phone's keyboard: the name's button is offered as the platform's text field
+// while the name can be changed; the page sends the input's whole text and Enter.
+TEST_P(PopupLeaderboardsTest, ThePhonesKeyboardTypesTheNameIntoTheOfferedField) {
+  auto& input = ui->h.engine().textInput();
+  auto popup = openWithRecord(40);
+  ASSERT_TRUE(popup);
+  ASSERT_TRUE(input.field()) << "offered once signed in and at rest";
+  const engine::TextField offered = *input.field();
+  EXPECT_FALSE(offered.editing);
+  EXPECT_EQ(offered.maxLength, 16u);
+  // The offered area is where the button that starts the editing is drawn.
+  ui->h.tap(offered.x + offered.width / 2, offered.y + offered.height / 2);
+  settle();
+  ASSERT_TRUE(popup->isEditingName());
+  ASSERT_TRUE(input.field());
+  EXPECT_TRUE(input.field()->editing);
+  EXPECT_EQ(input.field()->text, "") << "the editing starts from the name given here, none yet";
+
+  // What the name rule does not allow is left out, and the field says so to the keyboard.
+  input.typed("Zo\xc3\xab  O'Neil-Smith_Jr.");
+  EXPECT_EQ(popup->dumpState()["name"], "Name: Zo  ONeil-Smith__");
+  EXPECT_EQ(input.field()->text, "Zo  ONeil-Smith_");
+  // The longest name stays clear of the button beside it.
+  input.typed("WWWWWWWWWWWWWWWW");
+  ASSERT_EQ(input.field()->text.size(), 16u);
+  EXPECT_LT(nameLineRight(), offered.x) << "the name line runs under the name's button";
+  // A rubbed-out name comes as the shorter text.
+  input.typed("Ad");
+  input.typed("Ada");
+  EXPECT_EQ(popup->dumpState()["name"], "Name: Ada_");
+  input.entered();
+  settle();
+  EXPECT_FALSE(popup->isEditingName());
+  ASSERT_TRUE(input.field());
+  EXPECT_FALSE(input.field()->editing) << "the keyboard goes away";
+  EXPECT_EQ(input.field()->text, "Ada");
+  const json state = popup->dumpState();
+  EXPECT_EQ(state["name"], "Name: Ada");
+  EXPECT_EQ(state["top"][0][1], "Ada") << "stored by the server, on the board";
+  // Text that arrives once the editing has ended changes nothing.
+  input.typed("Late");
+  input.entered();
+  settle();
+  EXPECT_EQ(popup->dumpState()["name"], "Name: Ada");
+  EXPECT_EQ(GameNetworkFunction::scoresClient()->name(), "Ada");
+
+  popup->hide();
+  ui->h.advance(700);
+  EXPECT_FALSE(input.field()) << "a closed popup offers nothing";
+}
+
 TEST_P(PopupLeaderboardsTest, AServerThatCannotBeReachedIsSaid) {
   server->stop();
   GameNetworkFunction::showAllLeaderboard();
@@ -159,6 +228,7 @@ TEST_P(PopupLeaderboardsTest, AServerThatCannotBeReachedIsSaid) {
   EXPECT_TRUE(popup->dumpState()["top"].empty());
   tapButton("btnName");
   EXPECT_FALSE(popup->isEditingName()) << "no name without a player";
+  EXPECT_FALSE(ui->h.engine().textInput().field()) << "nor a keyboard for it";
   EXPECT_TRUE(ui->h.screenshot(shotPath("leaderboards_offline")));
 }
 

@@ -207,5 +207,25 @@ TEST_F(ScoresSettingTest, TheSettingFileNamesTheServerOverTheBuiltInDefault) {
   EXPECT_EQ(GameNetworkFunction::scoresClient(), nullptr);
 }
 
+TEST_F(ScoresSettingTest, APageServedByItsScoresServerSendsThereUnlessTheSettingSaysOtherwise) {
+  const std::string page = "http://127.0.0.1:8090", builtIn = "https://scores.example.org";
+  struct Case {
+    std::optional<std::string> setting;
+    std::string pageOrigin, builtIn, chosen;
+  } cases[] = {
+      {std::nullopt, "", "", ""},
+      {std::nullopt, page, "", page},
+      {std::nullopt, page, builtIn, page},
+      {std::nullopt, "", builtIn, builtIn},
+      {"", page, builtIn, ""},
+      {"https://mine.example.org", page, builtIn, "https://mine.example.org"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.setting.value_or("(no setting)") + " | " + c.pageOrigin + " | " + c.builtIn);
+    EXPECT_EQ(GameNetworkFunction::chooseScoresServer(c.setting, c.pageOrigin, c.builtIn), c.chosen);
+  }
+  EXPECT_EQ(GameNetworkFunction::pageScoresOrigin(), "") << "a desktop game has no page";
+}
+
 }  // namespace
 }  // namespace tintara

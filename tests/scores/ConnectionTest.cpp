@@ -76,14 +76,22 @@ TEST_P(Connections, AMissingCertificateKeepsTheServerFromStarting) {
 TEST_P(Connections, ServesTheBrowserBuildBesideTheApi) {
   const std::string web = dir.path() + "/web";
   std::filesystem::create_directories(web);
-  std::ofstream(web + "/index.html") << "<title>Tintara</title>";
+  const std::string mark = R"(<meta name="tintara-scores" content="">)";
+  std::ofstream(web + "/index.html") << "<title>Tintara</title>" << mark << "<p>" << mark;
+  std::ofstream(web + "/other.html") << mark;
   std::ofstream(dir.path() + "/secret.txt") << "not for the page";
   config.webDir = web;
   startServer();
-  auto page = client->Get("/");
-  ASSERT_TRUE(page);
-  EXPECT_EQ(page->status, 200);
-  EXPECT_EQ(page->body, "<title>Tintara</title>");
+  // The page is told that its own origin keeps the scores (the first mark only), and no other file is touched.
+  const std::string told = R"(<title>Tintara</title><meta name="tintara-scores" content="same-origin"><p>)" + mark;
+  for (const char* path : {"/", "/index.html"}) {
+    auto page = client->Get(path);
+    ASSERT_TRUE(page) << path;
+    EXPECT_EQ(page->status, 200) << path;
+    EXPECT_EQ(page->body, told) << path;
+    EXPECT_EQ(page->get_header_value("Content-Length"), std::to_string(told.size())) << path;
+  }
+  EXPECT_EQ(client->Get("/other.html")->body, mark);
   EXPECT_NE(client->Get("/../secret.txt")->body, "not for the page");
   EXPECT_NE(client->Get("/%2e%2e/secret.txt")->body, "not for the page");
   Player p = registerPlayer();

@@ -5,7 +5,7 @@
 // the reference the browser's must match. Run by `make web-test`.
 //
 //   node tests/web/web-test.mjs        (CHROMIUM=/path/to/chromium to choose the browser)
-import { execFileSync, spawnSync } from "node:child_process";
+import { execFileSync, spawn, spawnSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -446,6 +446,183 @@ async function cpuShare(page, address, settle) {
   return Math.round(((c1 - c0) / (t1 - t0)) * 10000) / 100;
 }
 
+// --- Online boards on a phone ------------------------------------------------
+
+// The scores server with the tests' scripted verifier (a shot is worth 10
+// points), serving the page beside its API on one origin.
+async function startScores(dir) {
+  fs.mkdirSync(dir, { recursive: true });
+  const log = path.join(dir, "server.log");
+  const child = spawn(path.join(root, "build", "release", "tintara-scores-fake"),
+    ["--listen", "127.0.0.1:0", "--data", path.join(dir, "store"), "--web", site, "--address-rate", "0", "--player-rate", "0"],
+    { stdio: ["ignore", "ignore", fs.openSync(log, "w")] });
+  for (let i = 0; i < 300; ++i) {
+    const m = /listening on 127\.0\.0\.1:(\d+)/.exec(fs.existsSync(log) ? fs.readFileSync(log, "utf8") : "");
+    if (m) return { child, base: `http://127.0.0.1:${m[1]}`, log };
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  child.kill("SIGKILL");
+  throw new Error(`the scores server did not start: ${fs.readFileSync(log, "utf8")}`);
+}
+
+// A replay file as the game writes it: `shots` shots, which the scripted verifier scores 10 each.
+function replayText(seed, shots) {
+  const inputs = Array.from({ length: shots }, (_, i) => [700 * (i + 1), "shoot", 1 + (seed + i) % 7]);
+  const data = JSON.stringify({ replay: 1, version: "1.0", mode: "classic", seed, resumed: null, inputs,
+    end: 700 * shots + 500, score: 10 * shots, shots, played: "2027-01-02T10:00:00Z" });
+  return JSON.stringify({ warning: "Do not try to modify this data, otherwise it will be discarded by the game!", data,
+    check: "0".repeat(32) });
+}
+
+async function api(base, method, route, key, body) {
+  const headers = { "Content-Type": "application/json" };
+  if (key) headers.Authorization = `Bearer ${key}`;
+  const r = await fetch(base + route, { method, headers, body: body ?? (method === "GET" ? undefined : "") });
+  return { status: r.status, body: await r.json().catch(() => null) };
+}
+
+// The player the game keeps for a server (its protected player file), or null.
+async function gamePlayer(page, base) {
+  const text = await page.evaluate(() => {
+    const name = "/documents/scoresPlayer.inf";
+    return Module.FS.analyzePath(name).exists ? Module.FS.readFile(name, { encoding: "utf8" }) : null;
+  });
+  if (!text) return null;
+  try {
+    return JSON.parse(JSON.parse(text).data).players[base] ?? null;
+  } catch {
+    return null;
+  }
+}
+
+// The game's screen as the script dumps it every quarter second.
+const dumpEveryQuarter = "wait 3000\n" + "dump s.json\nwait 250\n".repeat(600);
+async function screenState(page) {
+  const text = await readGameFile(page, "/s.json");
+  return text ? JSON.parse(text.toString("utf8")) : {};
+}
+async function untilScreen(page, what, test, timeout = 30000) {
+  const end = Date.now() + timeout;
+  let state = {};
+  while (Date.now() < end) {
+    state = await screenState(page);
+    if (test(state)) return state;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error(`${what}: not reached (${JSON.stringify(state).slice(0, 300)})`);
+}
+
+// A finger on a button of the last dump, in the page's CSS pixels.
+async function touchButton(page, state, name) {
+  const b = (state.buttons || []).find((x) => x.name === name);
+  if (!b) throw new Error(`no ${name} (buttons: ${(state.buttons || []).map((x) => x.name).join(", ")})`);
+  const box = await page.$eval("#canvas", (c) => {
+    const r = c.getBoundingClientRect();
+    return { w: c.width, h: c.height, left: r.left, top: r.top, cssW: r.width, cssH: r.height };
+  });
+  await page.touchscreen.tap(box.left + b.x * box.cssW / box.w, box.top + b.y * box.cssH / box.h);
+}
+
+// Served by the scores server, the page sends its records to its own origin:
+// it registers there and the leaderboards popup shows the board. On a phone
+// (412x915 at density 3, touch only) a tap on the name's button brings the
+// keyboard up; what is typed there and Enter set the name on the server.
+// Served by anything else, the page sends nothing.
+async function phoneScoresCase(browser, plainUrl, problems) {
+  const scores = await startScores(path.join(work, "scores"));
+  const label = "phone scores";
+  const phone = { width: 412, height: 915, deviceScaleFactor: 3, hasTouch: true, isMobile: true };
+  try {
+    // Two other players on the board.
+    for (const [name, shots, seed] of [["Bea", 12, 100], ["Cy", 5, 101]]) {
+      const made = await api(scores.base, "POST", "/v1/players");
+      await api(scores.base, "PUT", `/v1/players/${made.body.id}/name`, made.body.key, JSON.stringify({ name }));
+      await api(scores.base, "POST", "/v1/scores", made.body.key, replayText(seed, shots));
+    }
+    const page = await plainPage(browser);
+    watch(page, label, problems);
+    await page.setViewport(phone);
+    await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+    await page.evaluateOnNewDocument((script) => {
+      window.tintaraTest = { script, arguments: ["--seed", "7", "--fixed-step"] };
+    }, dumpEveryQuarter);
+    const sent = [];
+    page.on("request", (r) => sent.push(new URL(r.url()).pathname));
+    await page.goto(scores.base + "/", { waitUntil: "load" });
+    let state = await untilScreen(page, "the menu", (s) => s.scene === "MainmenuScene" && (s.buttons || []).length > 0);
+    // The menu signs in at once: the page's own origin registers this player.
+    const player = await (async () => {
+      for (let i = 0; i < 100; ++i) {
+        const p = await gamePlayer(page, scores.base);
+        if (p) return p;
+        await new Promise((r) => setTimeout(r, 100));
+      }
+      return null;
+    })();
+    const known = player && await api(scores.base, "GET", `/v1/players/${player.id}/best`, player.key);
+    check(known?.status === 200 && sent.some((p) => p === "/v1/players"),
+      `${label}: the page served by the scores server registers at its own origin (${player ? "player " + player.id.slice(0, 8) + "…, best " + known.status : "no player kept"})`);
+    // The player's own game, so that their row is on the board.
+    if (player) await api(scores.base, "POST", "/v1/scores", player.key, replayText(7, 8));
+
+    await touchButton(page, state, "btnHighscores");
+    state = await untilScreen(page, "the leaderboards", (s) => (s.popups || []).includes("PopupLeaderboards") &&
+      (s.buttons || []).some((b) => b.name === "btnName"));
+    const field = () => page.evaluate(() => {
+      const input = document.querySelector('input[aria-label="Name"]');
+      return input && { focused: document.activeElement === input, value: input.value, left: input.style.left, top: input.style.top };
+    });
+    for (let i = 0; i < 50 && !(await field()); ++i) await new Promise((r) => setTimeout(r, 100));
+    await new Promise((r) => setTimeout(r, 1000));  // the board's answer is drawn
+    fs.writeFileSync(path.join(work, "phone-leaderboards.png"), await page.screenshot({ type: "png" }));
+    check((await field()) !== null, `${label}: the leaderboards popup shows the board and offers its name field (phone-leaderboards.png)`);
+
+    // A finger on the name's button: the hidden input takes the focus (a phone's keyboard comes up) and keeps it.
+    await touchButton(page, state, "btnName");
+    await new Promise((r) => setTimeout(r, 2000));
+    const editing = await field();
+    check(editing?.focused === true, `${label}: a tap on the name's button focuses the page's input, which brings a phone's keyboard up (${JSON.stringify(editing)})`);
+    await page.keyboard.type("Adx");
+    await page.keyboard.press("Backspace");
+    await page.keyboard.type("a Lee");
+    await new Promise((r) => setTimeout(r, 500));
+    fs.writeFileSync(path.join(work, "phone-typing.png"), await page.screenshot({ type: "png" }));
+    await page.keyboard.press("Enter");
+    let stored = null;
+    for (let i = 0; i < 100; ++i) {
+      const board = await api(scores.base, "GET", "/v1/leaderboards/classic?limit=10", player?.key);
+      stored = (board.body?.entries || []).find((e) => e.id === player?.id)?.name ?? null;
+      if (stored === "Ada Lee") break;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    await new Promise((r) => setTimeout(r, 1000));  // the board comes again with the name
+    const after = await field();
+    fs.writeFileSync(path.join(work, "phone-named.png"), await page.screenshot({ type: "png" }));
+    check(stored === "Ada Lee" && after?.focused === false && after?.value === "Ada Lee",
+      `${label}: typed and sent with Enter, the name is stored as "${stored}" and the keyboard goes (input ${JSON.stringify(after)}; phone-named.png)`);
+    await page.close();
+
+    // The page from a plain web server sends nothing: the button shows the local records.
+    const plain = await plainPage(browser);
+    watch(plain, `${label}: plain server`, problems);
+    await plain.setViewport(phone);
+    await plain.evaluateOnNewDocument((script) => {
+      window.tintaraTest = { script, arguments: ["--seed", "7", "--fixed-step"] };
+    }, dumpEveryQuarter);
+    const plainSent = [];
+    plain.on("request", (r) => plainSent.push(new URL(r.url()).pathname));
+    await plain.goto(plainUrl.replace(/\?size=[^&]*/, ""), { waitUntil: "load" });
+    state = await untilScreen(plain, "the menu", (s) => s.scene === "MainmenuScene" && (s.buttons || []).length > 0);
+    await touchButton(plain, state, "btnHighscores");
+    state = await untilScreen(plain, "the records", (s) => (s.popups || []).length > 0);
+    check((state.popups || []).includes("PopupRecords") && !plainSent.some((p) => p.startsWith("/v1/")),
+      `${label}: a page from a plain server shows the local records (${JSON.stringify(state.popups)}) and sends nothing (${plainSent.filter((p) => p.startsWith("/v1/")).length} API requests)`);
+    await plain.close();
+  } finally {
+    scores.child.kill("SIGTERM");
+  }
+}
+
 async function main() {
   for (const f of ["index.html", "tintara.js", "tintara.wasm", "tintara-common.data"]) {
     if (!fs.existsSync(path.join(site, f))) throw new Error(`no ${f} in ${site}: run make web first`);
@@ -561,6 +738,8 @@ async function main() {
         await densityCase(browser, url, c, renderer, problems);
       }
     }
+
+    await phoneScoresCase(browser, url, problems);
 
     // Without WebGL the page starts and draws the menu on a 2D canvas.
     await densityCase(browser, url, { name: "no WebGL", width: 720, height: 800, density: 1, touch: false, noWebgl: true },
