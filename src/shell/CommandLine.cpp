@@ -92,6 +92,8 @@ Options parseCommandLine(const std::vector<std::string>& args) {
       if (!isGameMode(o.playMode)) throw UsageError{"tintara: bad --play " + quoteText(o.playMode) + " (expected classic, super or frozen)"};
     } else if (a == "--verify") {
       o.verifyPath = needValue(args, i);
+    } else if (a == "--replay") {
+      o.replayPath = needValue(args, i);
     } else if (a == "--export") {
       o.exportPath = needValue(args, i);
     } else if (a == "--import") {
@@ -118,14 +120,17 @@ Options parseCommandLine(const std::vector<std::string>& args) {
       throw UsageError{"tintara: unknown option " + quoteText(a) + " (see --help)"};
     }
   }
-  if (!o.exportPath.empty() && !o.importPath.empty()) {
-    throw UsageError{"tintara: --export and --import go one at a time"};
-  }
-  if (o.autoplay && !o.headless) {
-    throw UsageError{"tintara: --autoplay runs with --headless (the bot has no window demo yet)"};
+  // Each of these decides what the run plays; two of them would leave one unsaid.
+  const int plays = !o.playMode.empty() + !o.replayPath.empty() + o.autoplay + !o.verifyPath.empty() +
+                    !o.exportPath.empty() + !o.importPath.empty();
+  if (plays > 1) {
+    throw UsageError{"tintara: --play, --replay, --autoplay, --verify, --export and --import go one at a time"};
   }
   if ((o.games || !o.autoplayMode.empty()) && !o.autoplay) {
     throw UsageError{"tintara: --games and --mode go with --autoplay"};
+  }
+  if (o.games && !(o.headless && o.scriptPath.empty())) {
+    throw UsageError{"tintara: --games counts the games of --headless --autoplay (the demo plays on until stopped)"};
   }
   if (o.headless && o.scriptPath.empty() && !o.help && !o.version && !o.autoplay && o.verifyPath.empty() &&
       o.exportPath.empty() && o.importPath.empty()) {

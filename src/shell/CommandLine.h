@@ -21,7 +21,8 @@ struct Options {
   bool fixedStep = false;     // --fixed-step: a window's frames move the clock by one frame each
   std::string playMode;       // --play MODE: straight into a game of that mode; empty: the menu
   std::string verifyPath;      // --verify FILE: check a replay on the model and exit
-  bool autoplay = false;       // --autoplay: the bot plays (headless: on the model alone)
+  std::string replayPath;      // --replay FILE: watch a replay in the game scene
+  bool autoplay = false;       // --autoplay: the bot's demo (headless without a script: on the model alone)
   std::optional<int> games;    // --games N
   std::string autoplayMode;    // --mode M; empty: each mode in turn
   std::string exportPath;      // --export FILE: the player's data into one archive

@@ -18,6 +18,7 @@
 #include "ingame/Notification.h"
 #endif
 #include "gameNetwork/GameNetworkFunction.h"
+#include "ingame/ReplayDriver.h"
 #include "persistence/utils.h"
 #include "shell/CommandLine.h"
 #include "shell/LiveWallpaper.h"
@@ -111,6 +112,11 @@ int runGame(int argc, char** argv) {
     std::cout << "tintara " << kVersion << '\n';
     return 0;
   }
+  // Every module-wide service of the run, the commands without a window too (their
+  // files are read under the settings' salts). Made before the engine and let go
+  // after it, so nothing the engine takes down finds its service gone; on the
+  // heap, since a browser's run never returns here.
+  auto services = std::make_unique<Services>();
   if (!options.verifyPath.empty()) return runVerify(options.verifyPath, std::cout, std::cerr);
   if (!options.exportPath.empty() || !options.importPath.empty()) {
     engine::SystemOptions so;
@@ -133,17 +139,25 @@ int runGame(int argc, char** argv) {
     run.threads = std::max(1u, std::thread::hardware_concurrency());
     return runAutoplayHeadless(run, std::cout);
   }
+  // A replay that cannot be played is said before any window opens, as --verify says it.
+  std::string replayFile;
+  if (!options.replayPath.empty()) {
+    const ReplayFile read = readReplay(options.replayPath);
+    if (!read.refusal.empty()) {
+      std::cerr << "tintara: " << read.refusal << '\n';
+      return 2;
+    }
+    // A path, never a kept replay's name looked up in the data folder.
+    std::error_code ec;
+    replayFile = std::filesystem::absolute(options.replayPath, ec).string();
+    if (ec) replayFile = options.replayPath;
+  }
   if (const std::string problem = displayProblem(options.headless); !problem.empty()) {
     std::cerr << problem << '\n';
     return 2;
   }
   // Before any thread starts, so that every signal reaches the thread that closes the game.
   const SignalWatch signals;
-
-  // Every module-wide service of the run. Made before the engine and let go
-  // after it, so nothing the engine takes down finds its service gone; on the
-  // heap, since a browser's run never returns here.
-  auto services = std::make_unique<Services>();
 
   engine::EngineOptions eo;
   eo.headless = options.headless;
@@ -234,7 +248,13 @@ int runGame(int argc, char** argv) {
     engine::Subscription signalled = closeOnSignal(*engine);
     registerScenes(*engine);
     setQuickPlayMode(options.playMode);
-    if (!options.playMode.empty() && !engine->composer().hasScene(kFirstScene)) {
+    if (!replayFile.empty()) setQuickPlayParams({{"replay", replayFile}});
+    if (options.autoplay) {
+      setQuickPlayParams({{"autoplay", true},
+                          {"mode", options.autoplayMode.empty() ? "classic" : options.autoplayMode},
+                          {"seed", options.seed.value_or(1)}});
+    }
+    if (hasQuickPlay() && !engine->composer().hasScene(kFirstScene)) {
       // No loading scene to pass through: load what a game needs here.
       loadGameResources();
       gotoNextSceneAfterLoading(*engine);
@@ -248,7 +268,7 @@ int runGame(int argc, char** argv) {
     }
 
     // A game started at once never passes the main menu, which would tell it.
-    if (!options.playMode.empty()) tellDataFolderProblem();
+    if (hasQuickPlay()) tellDataFolderProblem();
 
 #ifdef __EMSCRIPTEN__
     // Told once, as the game tells its other warnings: the page has no lasting store.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/FileReader.h"
+#include "ingame/ReplayDriver.h"
 #include "model/Bot.h"
 #include "model/Replay.h"
 #include "persistence/DataArchive.h"
@@ -16,41 +17,17 @@
 #include "persistence/utils.h"
 
 namespace tintara {
-namespace {
-
-// What each refusal word means to the one running the command.
-const char* refusalText(const std::string& reason) {
-  if (reason == "size") return "over 1 MB";
-  if (reason == "check") return "edited (its check value does not match)";
-  if (reason == "version") return "of another version";
-  if (reason == "mode") return "of an unknown mode";
-  if (reason == "limit") return "longer than a replay may be";
-  return "damaged or cut short";
-}
-
-}  // namespace
 
 int runVerify(const std::filesystem::path& file, std::ostream& out, std::ostream& err) {
+  const ReplayFile opened = openReplay(file);
+  if (!opened.refusal.empty()) {
+    err << "tintara: " << opened.refusal << '\n';
+    return 2;
+  }
   const model::VerifyLimits limits;
-  engine::FileRead read = engine::readFile(file, engine::FileKind::Data, limits.maxBytes);
-  const std::string name = engine::quoteText(file.string(), 200);
-  if (read.status == engine::FileRead::Status::TooLarge) {
-    err << "tintara: " << name << ": refused, over 1 MB (size)\n";
-    return 2;
-  }
-  if (!read.ok()) {
-    err << "tintara: cannot read replay " << read.error << '\n';
-    return 2;
-  }
-  const auto& config = gameConfig();
-  model::OpenedReplay opened = model::openReplayFile(read.bytes, {config.checkSaltLead, config.checkSaltTrail}, limits);
-  if (!opened.reason.empty()) {
-    err << "tintara: " << name << ": refused, " << refusalText(opened.reason) << " (" << opened.reason << ")\n";
-    return 2;
-  }
   const model::ReplayCheck check = model::verifyReplay(opened.payload, limits);
   if (check.status == model::ReplayCheck::Status::Refused) {
-    err << "tintara: " << name << ": refused, " << refusalText(check.reason) << " (" << check.reason << ")\n";
+    err << "tintara: " << refusalLine(file, check.reason) << '\n';
     return 2;
   }
   out << check.mode << " score " << check.recordedScore << " shots " << check.shots;

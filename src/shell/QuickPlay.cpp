@@ -10,16 +10,20 @@
 
 namespace tintara {
 namespace {
-struct Mode {
-  std::string name;
+struct Quick {
+  std::string mode;
+  engine::Json params;
 };
-std::string& modeSlot() { return services().get<Mode>().name; }
+Quick& quick() { return services().get<Quick>(); }
 }  // namespace
 
-void setQuickPlayMode(std::string mode) { modeSlot() = std::move(mode); }
-const std::string& quickPlayMode() { return modeSlot(); }
+void setQuickPlayMode(std::string mode) { quick().mode = std::move(mode); }
+const std::string& quickPlayMode() { return quick().mode; }
+void setQuickPlayParams(engine::Json params) { quick().params = std::move(params); }
+bool hasQuickPlay() { return !quick().mode.empty() || !quick().params.is_null(); }
 
 SceneTarget nextSceneAfterLoading() {
+  if (!quick().params.is_null()) return {"IngameScene", {"", 0, quick().params}};
   if (!quickPlayMode().empty()) {
     return {"IngameScene", {"", 0, {{"mode", quickPlayMode()}}}};
   }

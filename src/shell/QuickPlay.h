@@ -1,7 +1,8 @@
 #pragma once
 // Where the game goes once its resources are loaded: the main menu, or, when
-// the player (or a script) asked for a quick game with --play MODE, straight
-// into a game of that mode.
+// the player (or a script) asked for a quick game with --play MODE, a replay
+// with --replay FILE or the bot's demo with --autoplay, straight into the
+// game scene with that game's parameters.
 #include <string>
 
 #include "engine/scene/Composer.h"
@@ -20,6 +21,11 @@ struct SceneTarget {
 // Empty: no quick game (the default).
 void setQuickPlayMode(std::string mode);
 const std::string& quickPlayMode();
+// The game scene's parameters of a quick start ({"replay": FILE}, {"autoplay":
+// true, ...}); null: none, or the mode's game that setQuickPlayMode asked for.
+void setQuickPlayParams(engine::Json params);
+// Whether the loading step hands over to the game scene.
+bool hasQuickPlay();
 
 // The scene the loading step hands over to, with its parameters.
 SceneTarget nextSceneAfterLoading();

@@ -25,9 +25,14 @@ inline constexpr Option kOptions[] = {
      "then runs as with --headless"},
     {"--verify", nullptr, "FILE",
      "check a replay on the rules alone: exit 0 when it reaches its score, 1 when not, 2 when the file is refused"},
-    {"--autoplay", nullptr, nullptr, "the bot plays (with --headless: on the rules alone, one line a game)"},
-    {"--games", nullptr, "N", "with --autoplay, how many games (default 3)"},
-    {"--mode", nullptr, "MODE", "with --autoplay, only that mode (default: each in turn)"},
+    {"--replay", nullptr, "FILE",
+     "watch a replay in the game, then the main menu; keys 1, 2 and 4 (or the shoulder buttons) play it at "
+     "1x, 2x and 4x; exit 2 when the file is refused, as with --verify"},
+    {"--autoplay", nullptr, nullptr,
+     "the bot's demo, each mode in turn until a key or a touch ends it (with --headless and no --script: on "
+     "the rules alone, one line a game)"},
+    {"--games", nullptr, "N", "with --headless --autoplay, how many games (default 3)"},
+    {"--mode", nullptr, "MODE", "with --autoplay, only that mode (the demo: the first; default: each in turn)"},
     {"--export", nullptr, "FILE", "write saved games, settings, scores, statistics and replays to one file"},
     {"--import", nullptr, "FILE", "replace them with an exported file's, all or nothing (a backup is kept)"},
     {"--help", "-h", nullptr, "this text"},
@@ -42,10 +47,11 @@ struct ScriptLine {
 // The keys a script presses; "escape" is the back key, as on the keyboard.
 inline constexpr const char* kScriptKeys[] = {"left", "right", "up", "down", "a", "d", "space", "enter",
                                               "tab", "b", "p", "back", "escape", "pageup", "pagedown", "f11",
-                                              "wheelup", "wheeldown"};
+                                              "wheelup", "wheeldown", "1", "2", "4"};
 // Controller buttons, and "added" / "removed" for plugging one in or out.
 inline constexpr const char* kScriptPadButtons[] = {"a", "b", "x", "y", "start", "back",
-                                                    "left", "right", "up", "down", "added", "removed"};
+                                                    "left", "right", "up", "down", "leftshoulder",
+                                                    "rightshoulder", "added", "removed"};
 
 inline constexpr ScriptLine kScriptLines[] = {
     {"wait MS", "let MS milliseconds of game time pass"},

@@ -115,6 +115,17 @@ inline const std::vector<LayoutName>& layoutNames() {
         {"btnAnalytics", E::Toggle}, {"btnOK", E::ActionButton}},
        {{"title", E::Sprite}, {"labelMusic", E::Sprite}, {"labelEffects", E::Sprite}, {"labelMotion", E::Sprite},
         {"labelAnalytics", E::Sprite}}},
+      // The bests, the statistics' tabs and table, and the way to the kept replays.
+      {"PopupRecords",
+       {{"pClassic", E::Rect}, {"pSuper", E::Rect}, {"pFrozen", E::Rect}, {"pTabs", E::Rect}, {"pStats", E::Rect},
+        {"btnReplays", E::ActionButton}, {"btnClose", E::ActionButton}},
+       {{"bg", E::Sprite}, {"label", E::Sprite}, {"modeClassic", E::Sprite}, {"modeSuper", E::Sprite},
+        {"modeFrozen", E::Sprite}}},
+      // The rows of one page in the list's rectangle, the page between its two buttons.
+      {"PopupReplays",
+       {{"pList", E::Rect}, {"pPage", E::Point}, {"btnPrev", E::ActionButton}, {"btnNext", E::ActionButton},
+        {"btnClose", E::ActionButton}},
+       {{"bg", E::Sprite}, {"label", E::Sprite}}},
       {"PopupNotification",
        {{"bg_popup", E::Sprite}, {"bg_content", E::Sprite}, {"pTittle", E::Point}, {"btnOK", E::Button},
         {"btnCancel", E::Button}},

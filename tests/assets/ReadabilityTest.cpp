@@ -246,7 +246,8 @@ TEST(Readability, PopupTitlesAreCentredOnTheirPanels) {
     const char* panel;
     const char* title;
   } popups[] = {{"PopupGameMode", "bg", "label"},         {"PopupQuitgame", "bg", "label"},
-                {"PopupRecords", "bg", "label"},          {"PopupBonus", "bg", "pLabel"},
+                {"PopupRecords", "bg", "label"},          {"PopupReplays", "bg", "label"},
+                {"PopupBonus", "bg", "pLabel"},
                 {"PopupNotification", "bg_popup", "pTittle"}, {"PopupResult", "rect_bg", "tittle"}};
   for (const auto& p : popups)
     for (const std::string set : {"_hd", "_sd"}) {

@@ -122,13 +122,15 @@ TEST_F(SdlControls, TheWindowsFocusAndTheStickAsADpad) {
 
   keys.clear();
   for (Uint8 button : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_START, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
+                       SDL_CONTROLLER_BUTTON_LEFTSHOULDER, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER,
                        SDL_CONTROLLER_BUTTON_GUIDE}) {
     SDL_Event b{};
     b.type = SDL_CONTROLLERBUTTONDOWN;
     b.cbutton.button = button;
     pump.handle(b);
   }
-  EXPECT_EQ(keys, (std::vector<std::string>{"pad_a:down", "pad_start:down", "pad_down:down"}));
+  EXPECT_EQ(keys, (std::vector<std::string>{"pad_a:down", "pad_start:down", "pad_down:down", "pad_leftshoulder:down",
+                                            "pad_rightshoulder:down"}));
 }
 
 TEST_F(SdlControls, AVirtualControllerPluggedInPressesAndIsPulledOut) {

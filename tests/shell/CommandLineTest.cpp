@@ -66,6 +66,16 @@ TEST(CommandLine, BadOptionsNameTheCulprit) {
       {{"--seed", "7\n"}, "bad --seed '7\\n'"},
       {{"--play", "classic\x1b[2J"}, "'classic\\x1b[2J'"},
       {{"--renderer", "soft\tware"}, "'soft\\tware'"},
+      // What the run plays is said once.
+      {{"--replay", "a.replay", "--play", "super"}, "one at a time"},
+      {{"--replay", "a.replay", "--autoplay"}, "one at a time"},
+      {{"--autoplay", "--verify", "a.replay"}, "one at a time"},
+      {{"--export", "a", "--import", "b"}, "one at a time"},
+      {{"--replay"}, "--replay needs a value"},
+      {{"--headless", "--replay", "a.replay"}, "--headless needs --script"},
+      // The window's demo plays on until stopped.
+      {{"--autoplay", "--games", "3"}, "--games counts the games of --headless --autoplay"},
+      {{"--headless", "--script", "s.txt", "--autoplay", "--games", "3"}, "--games counts"},
   };
   for (const auto& c : cases) {
     try {
@@ -77,6 +87,17 @@ TEST(CommandLine, BadOptionsNameTheCulprit) {
       EXPECT_LT(e.message.size(), 200u);
     }
   }
+}
+
+TEST(CommandLine, ReplayAndTheDemoRunInTheWindowOrWithAScript) {
+  EXPECT_EQ(parse({"--replay", "a.replay"}).replayPath, "a.replay");
+  EXPECT_EQ(parse({"--headless", "--script", "s.txt", "--replay", "a.replay"}).replayPath, "a.replay");
+  const Options demo = parse({"--autoplay", "--mode", "frozen", "--seed", "9"});
+  EXPECT_TRUE(demo.autoplay);
+  EXPECT_FALSE(demo.headless);
+  EXPECT_EQ(demo.autoplayMode, "frozen");
+  EXPECT_TRUE(parse({"--headless", "--script", "s.txt", "--autoplay"}).autoplay);
+  EXPECT_EQ(parse({"--headless", "--autoplay", "--games", "5"}).games, 5);
 }
 
 TEST(CommandLine, RendererIsSoftwareAcceleratedOrLeftToTheEngine) {

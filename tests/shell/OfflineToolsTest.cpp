@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "base/Envelope.h"
@@ -142,6 +143,81 @@ TEST(MovingData, ExportThenImportThroughTheCommandLine) {
   std::ifstream in(dir / "to" / "setting");
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), R"({"sound":true})");
   EXPECT_EQ(run({"--import", archiveFile, "--export", archiveFile}).status, 2);
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tintara
+
+namespace tintara {
+namespace {
+
+// A replay the game cannot play is said in --verify's words before any window
+// opens or the data folder is made.
+TEST(ReplayOption, ARefusedFileExitsTwoWithOneLine) {
+  const fs::path dir = fs::temp_directory_path() / ("tintara-replay-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  model::Game game(model::Config{model::Mode::Frozen, 4, model::kColumns, model::kRows});
+  const int shots = model::Bot().playToEnd(game);
+  const std::string good = fileText(model::recordReplay(game, nullptr, shots, "2027-01-02T12:00:00Z"));
+  std::string edited = good;
+  edited.replace(edited.find("\\\"seed\\\":") + 9, 1, "8");
+  const fs::path file = dir / "game.replay";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string err;
+  } cases[] = {
+      {"edited", edited, "'" + file.string() + "': refused, edited (its check value does not match) (check)\n"},
+      {"cut short", good.substr(0, 40), "'" + file.string() + "': refused, damaged or cut short (malformed)\n"},
+      {"empty", "", "'" + file.string() + "': refused, damaged or cut short (malformed)\n"},
+  };
+  const fs::path data = dir / "data";
+  for (const auto& c : cases) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << c.text;
+    const Ran r = run({"--replay", file.string(), "--data-dir", data.string()});
+    EXPECT_EQ(r.status, 2) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    EXPECT_EQ(r.err, "tintara: " + c.err) << c.name;
+    EXPECT_FALSE(fs::exists(data)) << c.name;
+  }
+  const Ran missing = run({"--replay", (dir / "none.replay").string(), "--data-dir", data.string()});
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(std::count(missing.err.begin(), missing.err.end(), '\n'), 1) << missing.err;
+  fs::remove_all(dir);
+}
+
+// The same commands as a process of their own, with no test's services around them.
+TEST(OfflineBinary, VerifyReplayExportAndImportRunOnTheirOwn) {
+  const fs::path dir = fs::temp_directory_path() / ("tintara-binary-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data");
+  model::Game game(model::Config{model::Mode::Super, 6, model::kColumns, model::kRows});
+  const int shots = model::Bot().playToEnd(game);
+  std::ofstream(dir / "game.replay", std::ios::binary)
+      << fileText(model::recordReplay(game, nullptr, shots, "2027-01-02T12:00:00Z"));
+  std::ofstream(dir / "data" / "replay-1.replay", std::ios::binary) << std::ifstream(dir / "game.replay").rdbuf();
+  std::ofstream(dir / "bad.replay", std::ios::binary) << "{";
+  const std::string tintara = "'" + (fs::path(TINTARA_TEST_BUILD_DIR) / "tintara").string() + "'";
+  auto status = [&](const std::string& args) {
+    const int s = std::system(("cd '" + dir.string() + "' && " + tintara + " " + args + " >> run.log 2>&1").c_str());
+    return WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  };
+  EXPECT_EQ(status("--verify game.replay"), 0);
+  EXPECT_EQ(status("--verify bad.replay"), 2);
+  EXPECT_EQ(status("--replay bad.replay --data-dir none"), 2);
+  EXPECT_FALSE(fs::exists(dir / "none"));
+  EXPECT_EQ(status("--export all.json --data-dir data"), 0);
+  EXPECT_EQ(status("--import all.json --data-dir copy"), 0);
+  EXPECT_TRUE(fs::exists(dir / "copy" / "replay-1.replay"));
+  std::ifstream log(dir / "run.log");
+  std::string line;
+  int lines = 0;
+  while (std::getline(log, line)) {
+    ++lines;
+    EXPECT_EQ(line.find("terminate"), std::string::npos) << line;
+  }
+  EXPECT_EQ(lines, 5) << "one line each";
   fs::remove_all(dir);
 }
 

@@ -17,6 +17,16 @@ TEST(QuickPlay, TheLoadingStepHandsOverToTheMenuOrToTheAskedGame) {
   EXPECT_EQ(game.name, "IngameScene");
   EXPECT_EQ(game.options.params, engine::Json({{"mode", "frozen"}}));
   setQuickPlayMode("");
+
+  // A replay or the demo: the game scene with what it asks for.
+  const engine::Json replay = {{"replay", "/tmp/a.replay"}};
+  setQuickPlayParams(replay);
+  EXPECT_TRUE(hasQuickPlay());
+  SceneTarget watched = nextSceneAfterLoading();
+  EXPECT_EQ(watched.name, "IngameScene");
+  EXPECT_EQ(watched.options.params, replay);
+  setQuickPlayParams(nullptr);
+  EXPECT_FALSE(hasQuickPlay());
 }
 
 }  // namespace
