@@ -164,6 +164,10 @@ bool GameBoard::onTouchReceive(const engine::TouchEvent& e) {
   auto keep = shared_from_this();
   switch (e.phase) {
     case engine::TouchPhase::Began:
+      if (inputs_.touched) {
+        inputs_.touched();
+        return true;
+      }
       currentGuideLine_->setVisible(true);
       updateGuideLinePosition(e.x, e.y);
       break;

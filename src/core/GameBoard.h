@@ -80,6 +80,8 @@ class GameBoard : public engine::Group {
   struct Inputs {
     std::function<void(int column)> shoot;
     std::function<void(int row, int column)> tapCell;
+    // Any touch of the board as it begins, whatever it would do (the bot's demo ends at one).
+    std::function<void()> touched;
   };
   void setInputs(Inputs inputs) { inputs_ = std::move(inputs); }
   void initTouchReceiver();

@@ -296,6 +296,11 @@ void IngameScene::wireBoard() {
     if (self->driver_) return self->playerInterrupts();
     self->showOutcomes(self->game_->tapCell(row, column));
   };
+  if (driver_ && driver_->endsOnPlayerInput) {
+    inputs.touched = [w = weak()] {
+      if (auto self = w.lock(); self && !self->isLeft_) self->playerInterrupts();
+    };
+  }
   gameBoard_->setInputs(std::move(inputs));
 }
 
@@ -733,7 +738,7 @@ void IngameScene::showLabel() {
 }
 
 void IngameScene::openResult(long long finalScore, long long best) {
-  popupResult_->show({finalScore, best, ScoreManager::instance().isWritten()});
+  popupResult_->show({finalScore, best, ScoreManager::instance().isWritten(), !driver_});
 }
 
 void IngameScene::onShare() {

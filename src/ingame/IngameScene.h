@@ -150,6 +150,10 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   // The bonus-help queue, one a run (an entry of the services object): one help popup at a time.
   static class Queue& bonusHelpQueue();
 
+  // A key of a driven game: speed keys, and any other key but pause ends a demo;
+  // true when it was the driven game's. The controls ask first in play.
+  bool onDrivenKey(const engine::KeyEvent& e);
+
  private:
   std::weak_ptr<IngameScene> weak() { return weak_from_this(); }
   // fn runs only while the scene's visit lasts.
@@ -212,7 +216,6 @@ class IngameScene : public engine::Scene, public std::enable_shared_from_this<In
   std::optional<nlohmann::json> drivenParams_;
   engine::Subscription keys_;
   std::shared_ptr<engine::Text> label_;
-  bool onDrivenKey(const engine::KeyEvent& e);
   // A touch or key of the player during a demo ends it.
   void playerInterrupts();
   void showLabel();

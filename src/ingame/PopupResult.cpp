@@ -94,6 +94,7 @@ void PopupResult::show(ShowOptions options, Completion done) {
   newRecord_->setVisible(false);
   best_ = options.best;
   recordWritten_ = options.recordWritten;
+  canBeRecord_ = options.canBeRecord;
   bestText_->setText(digits::grouped(best_));
   totalScore_ = std::max(0LL, options.score);
   count_ = 0;
@@ -146,11 +147,11 @@ void PopupResult::tick() {
   if (count_ < totalScore_) return;
   counting_ = false;
   frames_.reset();
-  if (totalScore_ > best_ && recordWritten_) {
+  if (totalScore_ > best_ && canBeRecord_ && recordWritten_) {
     stamp();
     return;
   }
-  if (totalScore_ > best_) {
+  if (totalScore_ > best_ && canBeRecord_) {
     // The write's failure notice was asked before the popup came: it goes in front.
     if (auto notice = Notification::current()) notice->toFront();
   }

@@ -39,6 +39,8 @@ class PopupResult : public Popup {
     // A new best that did not reach the disk gets no stamp: the notice that says why
     // stands beside the popup instead, and the best shown stays the one on disk.
     bool recordWritten = true;
+    // A game watched again or the bot's demo is no one's record: no stamp, the best stays.
+    bool canBeRecord = true;
   };
 
   // The points added per tick for a score.
@@ -92,6 +94,7 @@ class PopupResult : public Popup {
   long long totalScore_ = 0;
   long long best_ = 0;
   bool recordWritten_ = true;
+  bool canBeRecord_ = true;
   long long step_ = kStep;
   long long count_ = 0;
   double shownRank_ = 0;

@@ -344,6 +344,12 @@ std::string Controls::glance() {
 
 bool Controls::onKey(const engine::KeyEvent& e) {
   if (Focus::instance().typeKey(e)) return true;
+  // A driven game's own keys come before the play keys (any key ends the demo).
+  if (mode() == Mode::Play) {
+    if (auto ingame = std::dynamic_pointer_cast<IngameScene>(engine_.composer().currentScene());
+        ingame && ingame->onDrivenKey(e))
+      return true;
+  }
   const Action action = actionOf(e);
   if (action == Action::None) return false;
   arm(kArmFrames);

@@ -214,6 +214,15 @@ TEST_F(PopupResultTest, BeatingTheBestStampsANewRecord) {
   EXPECT_TRUE(events.size() == 1) << "the tap during the stamp did nothing";
 }
 
+TEST_F(PopupResultTest, AWatchedGameAboveTheBestIsNoRecord) {
+  popup->show({9000, 5000, true, /*canBeRecord=*/false}, [this] { done = true; });
+  ui.advance(300);
+  while (popup->counting()) ui.h.frames(1);
+  ui.advance(1500);
+  EXPECT_FALSE(popup->newRecord()->isVisible());
+  EXPECT_EQ(popup->bestText()->getText(), "5,000") << "the player's best stays";
+}
+
 TEST_F(PopupResultTest, ButtonsWorkOnlyOnceTheCountIsOver) {
   popup->show({20000, 0});
   ui.advance(300);

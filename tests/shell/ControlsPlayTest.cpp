@@ -336,3 +336,34 @@ TEST_F(PlayKeys, AtGameOverTheResultPopupTakesTheKeys) {
 
 }  // namespace
 }  // namespace tintara
+
+namespace tintara {
+namespace {
+
+// The bot's demo in the window ends at the player's first key or touch, whatever
+// the controls would make of it in play; the speed keys only change its speed.
+TEST(DemoControls, AnyKeyOrTouchOfThePlayerEndsTheDemoButTheSpeedKeys) {
+  struct Case {
+    const char* line;
+    bool ends;
+  } cases[] = {
+      {"key space", true},  {"key enter", true}, {"key a", true},  {"key right", true},
+      {"pad a", true},      {"drag 387 1000 387 900 60", true},    {"key 4", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    ControlsGame game(kNoHelp);
+    game.h()->composer().gotoScene(IngameScene::kName,
+                                   {"fade", 200, {{"autoplay", true}, {"mode", "classic"}, {"seed", 3}}});
+    game.h().advance(3000);
+    auto s = game.scene();
+    ASSERT_TRUE(s && s->isDriven());
+    ASSERT_GT(s->game()->inputs().size(), 0u) << "the bot plays";
+    ASSERT_EQ(game.runScript(std::string(c.line) + "\nwait 1000\n"), "");
+    const std::string scene = game.dump()["scene"].get<std::string>();
+    EXPECT_EQ(scene, c.ends ? "MainmenuScene" : "IngameScene");
+  }
+}
+
+}  // namespace
+}  // namespace tintara
