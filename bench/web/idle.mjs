@@ -10,7 +10,6 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
-import { spawnSync } from "node:child_process";
 import { fileURLToPath } from "node:url";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
@@ -20,23 +19,16 @@ const { startServer } = await import(path.join(root, "web", "serve.mjs"));
 
 const rounds = Number(process.argv[2] || 3);
 const seconds = Number(process.argv[3] || 8);
-const tick = Number(spawnSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).stdout.trim()) || 100;
+const { cpuSample } = await import(path.join(root, "tests", "web", "processCpu.mjs"));
 
-// CPU ms per "process kind:thread name", summed over chromium's processes of that kind.
+// CPU ms per "process kind:thread name", summed over the browser's own
+// processes of that kind (other browsers on the machine do not count).
+let browserPid = 0;
 function threads(kind) {
   const out = {};
-  const pids = spawnSync("pgrep", ["-f", "--", `--type=${kind}`], { encoding: "utf8" }).stdout.trim().split(/\s+/).filter(Boolean);
-  for (const pid of pids) {
-    let tids = [];
-    try { tids = fs.readdirSync(`/proc/${pid}/task`); } catch { continue; }
-    for (const tid of tids) {
-      let stat;
-      try { stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, "utf8"); } catch { continue; }
-      const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")")).replace(/\d+$/, "");
-      const rest = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      const key = `${kind === "renderer" ? "renderer" : "gpu"}:${name}`;
-      out[key] = (out[key] || 0) + (Number(rest[11]) + Number(rest[12])) * 1000 / tick;
-    }
+  for (const [key, ms] of cpuSample(browserPid, kind, true)) {
+    const name = `${kind === "renderer" ? "renderer" : "gpu"}:${key.split(":").slice(2).join(":")}`;
+    out[key] = { name, ms };
   }
   return out;
 }
@@ -74,8 +66,9 @@ async function measure(browser, address, viewport) {
   const b = sample(), t1 = Date.now();
   const s1 = await page.evaluate(() => window.Module?.frameStats ?? null);
   await page.close();
+  // Per thread name; a thread that ended in between is not counted.
   const share = {};
-  for (const k of Object.keys(b)) share[k] = ((b[k] - (a[k] || 0)) / (t1 - t0)) * 100;
+  for (const [k, { name, ms }] of Object.entries(b)) share[name] = (share[name] || 0) + ((ms - (a[k]?.ms || 0)) / (t1 - t0)) * 100;
   const sum = (prefix) => Object.entries(share).filter(([k]) => k.startsWith(prefix)).reduce((s, [, v]) => s + v, 0);
   const perSecond = (k) => (s0 && s1 ? ((s1[k] - s0[k]) * 1000) / (t1 - t0) : 0);
   return { renderer: sum("renderer:"), gpu: sum("gpu:"), share, draws: perSecond("draws"), steps: perSecond("steps"),
@@ -92,6 +85,7 @@ const args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-r
 if (process.getuid?.() === 0) args.push("--no-sandbox");
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tintara-idle-bench-"));
 const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium", args, userDataDir: profile, headless: true });
+browserPid = browser.process().pid;
 const cases = [
   ["720x1280 menu", { width: 720, height: 1280, deviceScaleFactor: 1 }],
   ["412x915 density 3 menu", { width: 412, height: 915, deviceScaleFactor: 3, hasTouch: true, isMobile: true }],

@@ -12,6 +12,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
 import { startServer } from "../../web/serve.mjs";
+import { cpuSample, shareOfCore } from "./processCpu.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "..", "..");
@@ -422,28 +423,18 @@ async function densityCase(browser, url, c, renderer, problems) {
   await page.close();
 }
 
-// The CPU of chromium's renderer processes, summed, as a share of one core
-// over a few seconds once the page has settled.
-function rendererCpuMs() {
-  const out = spawnSync("sh", ["-c", "for p in $(pgrep -f -- '--type=renderer'); do cat /proc/$p/stat 2>/dev/null; echo; done"],
-    { encoding: "utf8" }).stdout;
-  const tick = Number(spawnSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).stdout.trim()) || 100;
-  let ms = 0;
-  for (const line of out.split("\n")) {
-    const rest = line.slice(line.lastIndexOf(")") + 2).split(" ");
-    if (rest.length > 13) ms += (Number(rest[11]) + Number(rest[12])) * 1000 / tick;
-  }
-  return ms;
-}
-
+// The CPU of this browser's renderer processes (other browsers on the machine
+// do not count), as a share of one core over a few seconds once the page has
+// settled.
 async function cpuShare(page, address, settle) {
   await page.goto(address, { waitUntil: "load" });
   if (settle) await settle();
   else await new Promise((r) => setTimeout(r, 1000));
-  const [c0, t0] = [rendererCpuMs(), Date.now()];
+  const pid = page.browser().process().pid;
+  const [c0, t0] = [cpuSample(pid, "renderer"), Date.now()];
   await new Promise((r) => setTimeout(r, 6000));
-  const [c1, t1] = [rendererCpuMs(), Date.now()];
-  return Math.round(((c1 - c0) / (t1 - t0)) * 10000) / 100;
+  const [c1, t1] = [cpuSample(pid, "renderer"), Date.now()];
+  return Math.round(shareOfCore(c0, c1, t1 - t0) * 100) / 100;
 }
 
 async function main() {
