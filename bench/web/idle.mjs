@@ -72,7 +72,8 @@ async function measure(browser, address, viewport) {
   const sum = (prefix) => Object.entries(share).filter(([k]) => k.startsWith(prefix)).reduce((s, [, v]) => s + v, 0);
   const perSecond = (k) => (s0 && s1 ? ((s1[k] - s0[k]) * 1000) / (t1 - t0) : 0);
   return { renderer: sum("renderer:"), gpu: sum("gpu:"), share, draws: perSecond("draws"), steps: perSecond("steps"),
-    pixels: perSecond("pixels"), gameMs: perSecond("logicMs") + perSecond("drawMs") + perSecond("presentMs") };
+    pixels: perSecond("pixels"), logicMs: perSecond("logicMs"), drawMs: perSecond("drawMs"), presentMs: perSecond("presentMs"),
+    gameMs: perSecond("logicMs") + perSecond("drawMs") + perSecond("presentMs") };
 }
 
 const median = (xs) => [...xs].sort((p, q) => p - q)[Math.floor(xs.length / 2)];
@@ -106,7 +107,8 @@ try {
     console.log(`${name}: renderer ${pick.renderer.toFixed(2)} % (${(pick.renderer - blank).toFixed(2)} over blank; ` +
       `runs ${runs.map((r) => r.renderer.toFixed(1)).join(" ")}), GPU process ${pick.gpu.toFixed(2)} %; ` +
       `${pick.draws.toFixed(1)} draws and ${pick.steps.toFixed(1)} steps a second, ${Math.round(pick.pixels)} pixels a second, ` +
-      `the game's own work ${(pick.gameMs / 10).toFixed(2)} %`);
+      `the game's own work ${(pick.gameMs / 10).toFixed(2)} % (stepping ${(pick.logicMs / 10).toFixed(2)}, ` +
+      `drawing ${(pick.drawMs / 10).toFixed(2)}, handing over ${(pick.presentMs / 10).toFixed(2)})`);
     console.log(`  threads: ${threadsOver}`);
   }
 } finally {
