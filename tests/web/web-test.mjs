@@ -425,16 +425,17 @@ async function densityCase(browser, url, c, renderer, problems) {
 
 // The CPU of this browser's renderer processes (other browsers on the machine
 // do not count), as a share of one core over a few seconds once the page has
-// settled.
+// settled; and, for the record, of its GPU process, which composes the page.
 async function cpuShare(page, address, settle) {
   await page.goto(address, { waitUntil: "load" });
   if (settle) await settle();
   else await new Promise((r) => setTimeout(r, 1000));
   const pid = page.browser().process().pid;
-  const [c0, t0] = [cpuSample(pid, "renderer"), Date.now()];
+  const [c0, g0, t0] = [cpuSample(pid, "renderer"), cpuSample(pid, "gpu-process"), Date.now()];
   await new Promise((r) => setTimeout(r, 6000));
-  const [c1, t1] = [cpuSample(pid, "renderer"), Date.now()];
-  return Math.round(shareOfCore(c0, c1, t1 - t0) * 100) / 100;
+  const [c1, g1, t1] = [cpuSample(pid, "renderer"), cpuSample(pid, "gpu-process"), Date.now()];
+  const round = (v) => Math.round(v * 100) / 100;
+  return { renderer: round(shareOfCore(c0, c1, t1 - t0)), gpu: round(shareOfCore(g0, g1, t1 - t0)) };
 }
 
 async function main() {
@@ -656,7 +657,7 @@ async function main() {
     // Idle in the main menu: the renderer process's CPU against a blank page.
     {
       const blank = await plainPage(browser);
-      const blankCpu = await cpuShare(blank, "about:blank", null);
+      const blankCpu = (await cpuShare(blank, "about:blank", null)).renderer;
       await blank.close();
       figures.idleBlankPercent = blankCpu;
       for (const [name, viewport, reduce, budget] of [
@@ -669,11 +670,12 @@ async function main() {
         if (reduce) await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
         // As a browser has it: no sound before the player's first gesture.
         await page.evaluateOnNewDocument(suspendedAudio);
-        const share = await cpuShare(page, url.replace(/\?size=[^&]*/, ""), async () => {
+        const { renderer: share, gpu } = await cpuShare(page, url.replace(/\?size=[^&]*/, ""), async () => {
           await page.waitForFunction(() => window.Module?.firstFrameMs !== undefined, { timeout: 30000 });
           await new Promise((r) => setTimeout(r, 5000));  // the logo and the menu's arrival
         });
         figures[`idle ${name} percent`] = share;
+        figures[`idle ${name} GPU process percent`] = gpu;
         check(share - blankCpu <= budget, `idle ${name}: ${share.toFixed(2)} % of a core against ${blankCpu.toFixed(2)} % for a blank page (budget ${budget} %)`);
         await page.close();
       }
