@@ -6,6 +6,7 @@
 //
 //   node bench/web/idle.mjs [ROUNDS] [SECONDS]     (after make web and make web-test's npm ci)
 //   PLAIN_CANVAS=1 ...    the canvas's own 2D context instead of an offscreen one
+//   SITES=DIR,DIR ...     these builds of the page, measured in turn in each round (default build/web)
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -78,8 +79,9 @@ async function measure(browser, address, viewport) {
 
 const median = (xs) => [...xs].sort((p, q) => p - q)[Math.floor(xs.length / 2)];
 
-const server = await startServer(path.join(root, "build", "web"), 0);
-const url = `http://127.0.0.1:${server.address().port}/`;
+const siteDirs = (process.env.SITES || path.join(root, "build", "web")).split(",");
+const servers = await Promise.all(siteDirs.map((dir) => startServer(dir, 0)));
+const urls = servers.map((server) => `http://127.0.0.1:${server.address().port}/`);
 const args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
   "--disable-component-update", "--disable-sync", "--disable-default-apps", "--disable-extensions",
   "--autoplay-policy=document-user-activation-required", "--enable-unsafe-swiftshader", "--use-angle=swiftshader"];
@@ -90,12 +92,12 @@ browserPid = browser.process().pid;
 const cases = [
   ["720x1280 menu", { width: 720, height: 1280, deviceScaleFactor: 1 }],
   ["412x915 density 3 menu", { width: 412, height: 915, deviceScaleFactor: 3, hasTouch: true, isMobile: true }],
-];
+].flatMap(([name, viewport]) => urls.map((url, i) => [urls.length > 1 ? `${name} (${siteDirs[i]})` : name, viewport, url]));
 try {
   const results = Object.fromEntries([["blank"], ...cases].map(([n]) => [n, []]));
   for (let round = 0; round < rounds; ++round) {
     results.blank.push(await measure(browser, "about:blank", null));
-    for (const [name, viewport] of cases) results[name].push(await measure(browser, url, viewport));
+    for (const [name, viewport, url] of cases) results[name].push(await measure(browser, url, viewport));
   }
   const blank = median(results.blank.map((r) => r.renderer));
   console.log(`renderer CPU, median of ${rounds} x ${seconds} s (% of a core); blank page ${blank.toFixed(2)} %`);
@@ -113,6 +115,6 @@ try {
   }
 } finally {
   await browser.close();
-  server.close();
+  for (const server of servers) server.close();
   fs.rmSync(profile, { recursive: true, force: true });
 }

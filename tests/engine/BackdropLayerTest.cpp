@@ -153,6 +153,7 @@ TEST(BackdropLayerTest, WhatTheLayerCannotShowIsDrawnAsOne) {
       {"turned", [](Menu& m) { m.wall->setRotation(90); }, false},
       {"scaled unevenly", [](Menu& m) { m.view->setScale(1, 0.5); }, false},
       {"hidden", [](Menu& m) { m.wall->setVisible(false); }, false},
+      {"at nearly the content's resolution", [](Menu& m) { m.renderer().setBackdrop(m.wall, 0.75); }, false},
       {"gone", [](Menu& m) { m.wall->removeSelf(); }, false},
   };
   for (const Case& c : cases) {

@@ -23,6 +23,9 @@ namespace {
 // it is copied straight, not rescaled by a fraction of a percent.
 constexpr float kSameSize = 1.0f;
 
+// The highest resolution (of the content's) a backdrop gets a layer of its own at.
+constexpr double kMaxBackdropResolution = 0.6;
+
 Uint8 to255(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
 
 #ifdef __EMSCRIPTEN__
@@ -897,8 +900,9 @@ bool Renderer::backdropAlone() {
   skip_ = nullptr;
   const auto object = backdropObject_.lock();
   const double res = backdropResolution_;
-  // Not worth a layer of its own at nearly the content's resolution.
-  if (!object || asOne_ || !lastStage_ || !(res > 0 && res < 0.9)) return false;
+  // Near the content's resolution a layer of its own costs the page's
+  // compositing more than it saves (measured: no gain at 3/4).
+  if (!object || asOne_ || !lastStage_ || !(res > 0 && res <= kMaxBackdropResolution)) return false;
   if (object->isDestroyed() || !object->isVisible() || object->mask()) return false;
   // Shown through plain moves and one scale, from the stage's root down.
   std::vector<const DisplayObject*> chain;

@@ -127,8 +127,9 @@ class Renderer {
   // content's pixels, on a canvas of that size shown under the game's, which
   // is then transparent where it shows through. A streak moving over the
   // background then changes only the small layer. While the object is not the
-  // first thing drawn, or is turned, mirrored or masked, it is drawn with the
-  // rest. Elsewhere, and for screenshots, everything is drawn as one.
+  // first thing drawn, or is turned, mirrored or masked, or `resolution` is
+  // above 0.6, it is drawn with the rest. Elsewhere, and for screenshots,
+  // everything is drawn as one.
   void setBackdrop(std::weak_ptr<const DisplayObject> object, double resolution);
   // The last drawing put the backdrop on its own layer.
   bool layered() const { return layered_; }
