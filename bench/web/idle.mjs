@@ -6,11 +6,11 @@
 //
 //   node bench/web/idle.mjs [ROUNDS] [SECONDS]     (after make web and make web-test's npm ci)
 //   PLAIN_CANVAS=1 ...    the canvas's own 2D context instead of an offscreen one
+//   SITES=DIR,DIR ...     these builds of the page, measured in turn in each round (default build/web)
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import { createRequire } from "node:module";
-import { spawnSync } from "node:child_process";
 import { fileURLToPath } from "node:url";
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
@@ -20,23 +20,16 @@ const { startServer } = await import(path.join(root, "web", "serve.mjs"));
 
 const rounds = Number(process.argv[2] || 3);
 const seconds = Number(process.argv[3] || 8);
-const tick = Number(spawnSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).stdout.trim()) || 100;
+const { cpuSample } = await import(path.join(root, "tests", "web", "processCpu.mjs"));
 
-// CPU ms per "process kind:thread name", summed over chromium's processes of that kind.
+// CPU ms per "process kind:thread name", summed over the browser's own
+// processes of that kind (other browsers on the machine do not count).
+let browserPid = 0;
 function threads(kind) {
   const out = {};
-  const pids = spawnSync("pgrep", ["-f", "--", `--type=${kind}`], { encoding: "utf8" }).stdout.trim().split(/\s+/).filter(Boolean);
-  for (const pid of pids) {
-    let tids = [];
-    try { tids = fs.readdirSync(`/proc/${pid}/task`); } catch { continue; }
-    for (const tid of tids) {
-      let stat;
-      try { stat = fs.readFileSync(`/proc/${pid}/task/${tid}/stat`, "utf8"); } catch { continue; }
-      const name = stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")")).replace(/\d+$/, "");
-      const rest = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      const key = `${kind === "renderer" ? "renderer" : "gpu"}:${name}`;
-      out[key] = (out[key] || 0) + (Number(rest[11]) + Number(rest[12])) * 1000 / tick;
-    }
+  for (const [key, ms] of cpuSample(browserPid, kind, true)) {
+    const name = `${kind === "renderer" ? "renderer" : "gpu"}:${key.split(":").slice(2).join(":")}`;
+    out[key] = { name, ms };
   }
   return out;
 }
@@ -74,33 +67,37 @@ async function measure(browser, address, viewport) {
   const b = sample(), t1 = Date.now();
   const s1 = await page.evaluate(() => window.Module?.frameStats ?? null);
   await page.close();
+  // Per thread name; a thread that ended in between is not counted.
   const share = {};
-  for (const k of Object.keys(b)) share[k] = ((b[k] - (a[k] || 0)) / (t1 - t0)) * 100;
+  for (const [k, { name, ms }] of Object.entries(b)) share[name] = (share[name] || 0) + ((ms - (a[k]?.ms || 0)) / (t1 - t0)) * 100;
   const sum = (prefix) => Object.entries(share).filter(([k]) => k.startsWith(prefix)).reduce((s, [, v]) => s + v, 0);
   const perSecond = (k) => (s0 && s1 ? ((s1[k] - s0[k]) * 1000) / (t1 - t0) : 0);
   return { renderer: sum("renderer:"), gpu: sum("gpu:"), share, draws: perSecond("draws"), steps: perSecond("steps"),
-    pixels: perSecond("pixels"), gameMs: perSecond("logicMs") + perSecond("drawMs") + perSecond("presentMs") };
+    pixels: perSecond("pixels"), logicMs: perSecond("logicMs"), drawMs: perSecond("drawMs"), presentMs: perSecond("presentMs"),
+    gameMs: perSecond("logicMs") + perSecond("drawMs") + perSecond("presentMs") };
 }
 
 const median = (xs) => [...xs].sort((p, q) => p - q)[Math.floor(xs.length / 2)];
 
-const server = await startServer(path.join(root, "build", "web"), 0);
-const url = `http://127.0.0.1:${server.address().port}/`;
+const siteDirs = (process.env.SITES || path.join(root, "build", "web")).split(",");
+const servers = await Promise.all(siteDirs.map((dir) => startServer(dir, 0)));
+const urls = servers.map((server) => `http://127.0.0.1:${server.address().port}/`);
 const args = ["--headless=new", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
   "--disable-component-update", "--disable-sync", "--disable-default-apps", "--disable-extensions",
   "--autoplay-policy=document-user-activation-required", "--enable-unsafe-swiftshader", "--use-angle=swiftshader"];
 if (process.getuid?.() === 0) args.push("--no-sandbox");
 const profile = fs.mkdtempSync(path.join(os.tmpdir(), "tintara-idle-bench-"));
 const browser = await puppeteer.launch({ executablePath: process.env.CHROMIUM || "/usr/bin/chromium", args, userDataDir: profile, headless: true });
+browserPid = browser.process().pid;
 const cases = [
   ["720x1280 menu", { width: 720, height: 1280, deviceScaleFactor: 1 }],
   ["412x915 density 3 menu", { width: 412, height: 915, deviceScaleFactor: 3, hasTouch: true, isMobile: true }],
-];
+].flatMap(([name, viewport]) => urls.map((url, i) => [urls.length > 1 ? `${name} (${siteDirs[i]})` : name, viewport, url]));
 try {
   const results = Object.fromEntries([["blank"], ...cases].map(([n]) => [n, []]));
   for (let round = 0; round < rounds; ++round) {
     results.blank.push(await measure(browser, "about:blank", null));
-    for (const [name, viewport] of cases) results[name].push(await measure(browser, url, viewport));
+    for (const [name, viewport, url] of cases) results[name].push(await measure(browser, url, viewport));
   }
   const blank = median(results.blank.map((r) => r.renderer));
   console.log(`renderer CPU, median of ${rounds} x ${seconds} s (% of a core); blank page ${blank.toFixed(2)} %`);
@@ -112,11 +109,12 @@ try {
     console.log(`${name}: renderer ${pick.renderer.toFixed(2)} % (${(pick.renderer - blank).toFixed(2)} over blank; ` +
       `runs ${runs.map((r) => r.renderer.toFixed(1)).join(" ")}), GPU process ${pick.gpu.toFixed(2)} %; ` +
       `${pick.draws.toFixed(1)} draws and ${pick.steps.toFixed(1)} steps a second, ${Math.round(pick.pixels)} pixels a second, ` +
-      `the game's own work ${(pick.gameMs / 10).toFixed(2)} %`);
+      `the game's own work ${(pick.gameMs / 10).toFixed(2)} % (stepping ${(pick.logicMs / 10).toFixed(2)}, ` +
+      `drawing ${(pick.drawMs / 10).toFixed(2)}, handing over ${(pick.presentMs / 10).toFixed(2)})`);
     console.log(`  threads: ${threadsOver}`);
   }
 } finally {
   await browser.close();
-  server.close();
+  for (const server of servers) server.close();
   fs.rmSync(profile, { recursive: true, force: true });
 }

@@ -7,6 +7,7 @@
 
 #include "base/Services.h"
 #include "engine/Engine.h"
+#include "engine/render/Renderer.h"
 #include "ui/Device.h"
 #include "ui/Globals.h"
 #include "ui/PlayerSettings.h"
@@ -32,7 +33,15 @@ int draw(int low, int high) {
 
 void LiveWallpaper::seedRandom(std::uint32_t seed) { services().get<WallpaperRandom>().engine.seed(seed); }
 
-std::shared_ptr<LiveWallpaper> LiveWallpaper::create() { return std::make_shared<LiveWallpaper>(); }
+std::shared_ptr<LiveWallpaper> LiveWallpaper::create() {
+  auto wallpaper = std::make_shared<LiveWallpaper>();
+  // Where the renderer has layers (a browser), the background and its streaks
+  // go on one of their own at the picture's resolution: a streak's step then
+  // changes a small layer, and the menu's own picture stays as it is.
+  if (engine::Renderer* renderer = app().renderer())
+    renderer->setBackdrop(std::static_pointer_cast<const engine::DisplayObject>(wallpaper), 1.0 / wallpaper->bgScale());
+  return wallpaper;
+}
 
 LiveWallpaper::LiveWallpaper() : engine::Group(app().display().context()) {
   const Device& d = device();

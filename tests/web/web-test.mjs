@@ -12,6 +12,7 @@ import path from "node:path";
 import { fileURLToPath } from "node:url";
 import puppeteer from "puppeteer-core";
 import { startServer } from "../../web/serve.mjs";
+import { cpuSample, shareOfCore } from "./processCpu.mjs";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, "..", "..");
@@ -422,28 +423,19 @@ async function densityCase(browser, url, c, renderer, problems) {
   await page.close();
 }
 
-// The CPU of chromium's renderer processes, summed, as a share of one core
-// over a few seconds once the page has settled.
-function rendererCpuMs() {
-  const out = spawnSync("sh", ["-c", "for p in $(pgrep -f -- '--type=renderer'); do cat /proc/$p/stat 2>/dev/null; echo; done"],
-    { encoding: "utf8" }).stdout;
-  const tick = Number(spawnSync("getconf", ["CLK_TCK"], { encoding: "utf8" }).stdout.trim()) || 100;
-  let ms = 0;
-  for (const line of out.split("\n")) {
-    const rest = line.slice(line.lastIndexOf(")") + 2).split(" ");
-    if (rest.length > 13) ms += (Number(rest[11]) + Number(rest[12])) * 1000 / tick;
-  }
-  return ms;
-}
-
+// The CPU of this browser's renderer processes (other browsers on the machine
+// do not count), as a share of one core over a few seconds once the page has
+// settled; and, for the record, of its GPU process, which composes the page.
 async function cpuShare(page, address, settle) {
   await page.goto(address, { waitUntil: "load" });
   if (settle) await settle();
   else await new Promise((r) => setTimeout(r, 1000));
-  const [c0, t0] = [rendererCpuMs(), Date.now()];
+  const pid = page.browser().process().pid;
+  const [c0, g0, t0] = [cpuSample(pid, "renderer"), cpuSample(pid, "gpu-process"), Date.now()];
   await new Promise((r) => setTimeout(r, 6000));
-  const [c1, t1] = [rendererCpuMs(), Date.now()];
-  return Math.round(((c1 - c0) / (t1 - t0)) * 10000) / 100;
+  const [c1, g1, t1] = [cpuSample(pid, "renderer"), cpuSample(pid, "gpu-process"), Date.now()];
+  const round = (v) => Math.round(v * 100) / 100;
+  return { renderer: round(shareOfCore(c0, c1, t1 - t0)), gpu: round(shareOfCore(g0, g1, t1 - t0)) };
 }
 
 // --- Online boards on a phone ------------------------------------------------
@@ -844,7 +836,7 @@ async function main() {
     // Idle in the main menu: the renderer process's CPU against a blank page.
     {
       const blank = await plainPage(browser);
-      const blankCpu = await cpuShare(blank, "about:blank", null);
+      const blankCpu = (await cpuShare(blank, "about:blank", null)).renderer;
       await blank.close();
       figures.idleBlankPercent = blankCpu;
       for (const [name, viewport, reduce, budget] of [
@@ -857,11 +849,12 @@ async function main() {
         if (reduce) await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
         // As a browser has it: no sound before the player's first gesture.
         await page.evaluateOnNewDocument(suspendedAudio);
-        const share = await cpuShare(page, url.replace(/\?size=[^&]*/, ""), async () => {
+        const { renderer: share, gpu } = await cpuShare(page, url.replace(/\?size=[^&]*/, ""), async () => {
           await page.waitForFunction(() => window.Module?.firstFrameMs !== undefined, { timeout: 30000 });
           await new Promise((r) => setTimeout(r, 5000));  // the logo and the menu's arrival
         });
         figures[`idle ${name} percent`] = share;
+        figures[`idle ${name} GPU process percent`] = gpu;
         check(share - blankCpu <= budget, `idle ${name}: ${share.toFixed(2)} % of a core against ${blankCpu.toFixed(2)} % for a blank page (budget ${budget} %)`);
         await page.close();
       }

@@ -23,7 +23,21 @@ namespace {
 // it is copied straight, not rescaled by a fraction of a percent.
 constexpr float kSameSize = 1.0f;
 
+// The highest resolution (of the content's) a backdrop gets a layer of its own at.
+constexpr double kMaxBackdropResolution = 0.6;
+
 Uint8 to255(double v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0)); }
+
+#ifdef __EMSCRIPTEN__
+// A pixel of bytes R, G, B, A whose colour was multiplied by its alpha, made plain.
+std::uint32_t unpremultiplied(std::uint32_t p) {
+  const std::uint32_t a = p >> 24;
+  if (a == 255) return p;
+  if (a == 0) return 0;
+  auto channel = [&](int shift) { return std::min<std::uint32_t>(255, (((p >> shift) & 0xffu) * 255 + a / 2) / a) << shift; };
+  return (a << 24) | channel(16) | channel(8) | channel(0);
+}
+#endif
 
 SDL_Color sdlColor(const Color& c, double alpha) { return {to255(c.r), to255(c.g), to255(c.b), to255(c.a * alpha)}; }
 
@@ -248,26 +262,30 @@ std::unique_ptr<Renderer> Renderer::createOffscreen(int width, int height, std::
 std::unique_ptr<Renderer> Renderer::createForPage(int width, int height) {
   // Bytes R, G, B, A in memory, as the canvas's image data has them.
   auto out = createOffscreen(width, height, SDL_PIXELFORMAT_ABGR8888);
-  if (out) out->page_ = true;
+  if (out) out->page_ = out->layers_ = true;
   return out;
 }
 #endif
 
 Renderer::~Renderer() {
+  backdrop_.reset();  // shares the renderer and the token
+  if (backdropTarget_) SDL_DestroyTexture(backdropTarget_);
   copies_.clear();  // its textures go before their renderer
   if (frame_) SDL_DestroyTexture(frame_);
   if (blur_) SDL_DestroyTexture(blur_);
-  token_->renderer = nullptr;
+  if (!sharedToken_) token_->renderer = nullptr;
   token_.reset();  // pictures see their textures gone with the renderer
   if (owns_ && renderer_) SDL_DestroyRenderer(renderer_);
   if (target_) SDL_FreeSurface(target_);
 }
 
 bool Renderer::opaqueBackdrop(Stage& stage) const {
+  // What this layer draws first goes to the backdrop layer.
+  if (layered_) return false;
   // The first thing drawn, found through the first shown child of each group.
-  const DisplayObject* o = &stage.root();
-  Affine m;
-  double alpha = 1;
+  const DisplayObject* o = only_ ? only_ : &stage.root();
+  Affine m = only_ ? onlyBase_ : Affine{};
+  double alpha = only_ ? onlyAlpha_ : 1;
   while (o) {
     if (o->isDestroyed() || !o->isVisible() || o->mask()) return false;
     alpha *= o->alpha();
@@ -507,7 +525,9 @@ void Renderer::paint(Stage& stage, bool clear) {
   paintIndex_ = 0;
   setClip(nullptr);
   if (clear) {
-    SDL_SetRenderDrawColor(renderer_, to255(clear_.r), to255(clear_.g), to255(clear_.b), to255(clear_.a));
+    // Over a backdrop layer the rest is drawn on nothing.
+    const Color c = layered_ ? Color{0, 0, 0, 0} : clear_;
+    SDL_SetRenderDrawColor(renderer_, to255(c.r), to255(c.g), to255(c.b), to255(c.a));
     if (paintRect_) {
       // A clear ignores the clip: the rectangle is filled instead.
       SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -518,6 +538,14 @@ void Renderer::paint(Stage& stage, bool clear) {
       SDL_RenderClear(renderer_);
     }
     ++stats_.clears;
+  }
+  drawAll(stage);
+}
+
+void Renderer::drawAll(Stage& stage) {
+  if (only_) {
+    draw(*only_, onlyBase_, onlyAlpha_, nullptr);
+    return;
   }
   draw(stage.root(), Affine{}, 1.0, nullptr);
   draw(stage.topLayer(), Affine{}, 1.0, nullptr);
@@ -595,6 +623,28 @@ void Renderer::finishScaled(bool whole) {
 }
 
 void Renderer::render(Stage& stage) {
+  lastStage_ = &stage;
+  const bool was = layered_;
+  layered_ = layers_ && backdropAlone();
+  if (layered_ != was) redrawAll();
+  RenderStats under;
+  if (layered_) {
+    SDL_SetRenderTarget(renderer_, backdropTarget_);
+    backdrop_->render(stage);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    under = backdrop_->stats_;
+  }
+  renderLayer(stage);
+  mainDrewNothing_ = stats_.drewNothing;
+  if (layered_) {
+    if (mainDrewNothing_) stats_.rects = under.rects;
+    stats_.drewNothing = stats_.drewNothing && under.drewNothing;
+    stats_.objects += under.objects;
+    stats_.pixels += under.pixels;
+  }
+}
+
+void Renderer::renderLayer(Stage& stage) {
   stats_ = {};
   damage_.clear();
   // Under an opaque picture that fills the screen a clear would be painted over at once.
@@ -612,8 +662,7 @@ void Renderer::render(Stage& stage) {
     // What each object looks like now, against the last drawing.
     drawing_.clear();
     collecting_ = true;
-    draw(stage.root(), Affine{}, 1.0, nullptr);
-    draw(stage.topLayer(), Affine{}, 1.0, nullptr);
+    drawAll(stage);
     collecting_ = false;
     const bool whole = drawn_.empty();
     if (!whole) compareDrawings();
@@ -662,6 +711,12 @@ void Renderer::render(Stage& stage) {
 }
 
 void Renderer::present() {
+#ifdef __EMSCRIPTEN__
+  if (page_ && target_ && (layered_ || shownLayered_)) {
+    presentLayers();
+    return;
+  }
+#endif
   if (stats_.drewNothing) return;
 #ifdef __EMSCRIPTEN__
   // Only what changed goes to the page.
@@ -701,7 +756,7 @@ void Renderer::present() {
 }
 
 void Renderer::draw(const DisplayObject& o, const Affine& parent, double parentAlpha, const Bounds* clip) {
-  if (o.isDestroyed() || !o.isVisible()) return;
+  if (o.isDestroyed() || !o.isVisible() || &o == skip_) return;
   const double alpha = parentAlpha * o.alpha();
   if (alpha <= 0) return;
   const Affine m = parent * o.localTransform();
@@ -821,6 +876,160 @@ void Renderer::draw(const DisplayObject& o, const Affine& parent, double parentA
   if (activeClip != clip && !collecting_) setClip(clip);
 }
 
+namespace {
+
+bool drawsSomething(const DisplayObject& o) {
+  if (o.isDestroyed() || !o.isVisible() || o.alpha() <= 0) return false;
+  if (o.isGroup()) {
+    for (const auto& child : static_cast<const Group&>(o).children())
+      if (drawsSomething(*child)) return true;
+    return false;
+  }
+  return !(o.kind() == ObjectKind::Rect && o.fillColor().a <= 0 && o.strokeWidth() <= 0);
+}
+
+}  // namespace
+
+void Renderer::setBackdrop(std::weak_ptr<const DisplayObject> object, double resolution) {
+  backdropObject_ = std::move(object);
+  backdropResolution_ = resolution;
+  redrawAll();
+}
+
+bool Renderer::backdropAlone() {
+  skip_ = nullptr;
+  const auto object = backdropObject_.lock();
+  const double res = backdropResolution_;
+  // Near the content's resolution a layer of its own costs the page's
+  // compositing more than it saves (measured: no gain at 3/4).
+  if (!object || asOne_ || !lastStage_ || !(res > 0 && res <= kMaxBackdropResolution)) return false;
+  if (object->isDestroyed() || !object->isVisible() || object->mask()) return false;
+  // Shown through plain moves and one scale, from the stage's root down.
+  std::vector<const DisplayObject*> chain;
+  for (const DisplayObject* o = object->parent(); o; o = o->parent()) chain.push_back(o);
+  if (chain.empty() || chain.back() != &lastStage_->root()) return false;
+  Affine m;
+  double alpha = 1;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const DisplayObject& o = **it;
+    if (o.isDestroyed() || !o.isVisible() || o.mask()) return false;
+    alpha *= o.alpha();
+    m = m * o.localTransform();
+  }
+  const Affine own = m * object->localTransform();
+  if (alpha * object->alpha() <= 0 || !own.axisAligned() || own.a <= 0 || std::abs(own.a - own.d) > 1e-9) return false;
+  // Nothing is drawn under it.
+  for (const DisplayObject* o = object.get(); o->parent(); o = o->parent()) {
+    for (const auto& sibling : o->parent()->children()) {
+      if (sibling.get() == o) break;
+      if (drawsSomething(*sibling)) return false;
+    }
+  }
+  const int bw = std::max(1, static_cast<int>(std::ceil(width_ * res - 1e-6)));
+  const int bh = std::max(1, static_cast<int>(std::ceil(height_ * res - 1e-6)));
+  if (!backdrop_ || backdrop_->width_ != bw || backdrop_->height_ != bh) {
+    backdrop_.reset();
+    if (backdropTarget_) SDL_DestroyTexture(backdropTarget_);
+    // In the target's channel order, so that pictures copy into it as into the target.
+    backdropTarget_ = SDL_CreateTexture(renderer_, token_->alphaFormat ? token_->alphaFormat : Uint32{SDL_PIXELFORMAT_ABGR8888},
+                                        SDL_TEXTUREACCESS_TARGET, bw, bh);
+    if (!backdropTarget_) {
+      log(std::string("Renderer: no backdrop layer: ") + SDL_GetError());
+      backdropObject_.reset();
+      return false;
+    }
+    backdrop_ = std::make_unique<Renderer>(renderer_, false);
+    // Its pictures are this renderer's.
+    backdrop_->token_ = token_;
+    backdrop_->sharedToken_ = true;
+    backdrop_->software_ = true;
+    backdrop_->copies_.setFormat(token_->alphaFormat);
+    backdrop_->width_ = bw;
+    backdrop_->height_ = bh;
+    backdrop_->partial_ = true;
+    backdrop_->clear_ = Color{clear_.r, clear_.g, clear_.b, 1};
+    backdropPixels_.assign(static_cast<std::size_t>(bw) * bh, 0xff000000u);
+  }
+  backdrop_->only_ = object.get();
+  backdrop_->onlyBase_ = Affine{res, 0, 0, res, 0, 0} * m;
+  backdrop_->onlyAlpha_ = alpha;
+  skip_ = object.get();
+  return true;
+}
+
+#ifdef __EMSCRIPTEN__
+void Renderer::presentLayers() {
+  SDL_RenderFlush(renderer_);
+  auto clamped = [](std::vector<PixelRect> boxes, int w, int h) {
+    if (boxes.empty()) boxes.push_back({0, 0, w, h});
+    std::vector<int> flat;
+    for (PixelRect& r : boxes) {
+      const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+      const int x1 = std::min(r.x + r.w, w), y1 = std::min(r.y + r.h, h);
+      if (x1 > x0 && y1 > y0) flat.insert(flat.end(), {x0, y0, x1 - x0, y1 - y0});
+    }
+    return flat;
+  };
+  if (layered_ && !backdrop_->stats_.drewNothing) {
+    // The backdrop's changed rectangles, read out of its target, opaque.
+    const int bw = backdrop_->width_, bh = backdrop_->height_;
+    const std::vector<int> flat = clamped(backdrop_->damage_, bw, bh);
+    SDL_SetRenderTarget(renderer_, backdropTarget_);
+    for (std::size_t i = 0; i + 3 < flat.size(); i += 4) {
+      const SDL_Rect r{flat[i], flat[i + 1], flat[i + 2], flat[i + 3]};
+      std::uint32_t* at = backdropPixels_.data() + static_cast<std::size_t>(r.y) * bw + r.x;
+      SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_ABGR8888, at, bw * 4);
+      for (int y = 0; y < r.h; ++y)
+        for (int x = 0; x < r.w; ++x) at[static_cast<std::size_t>(y) * bw + x] |= 0xff000000u;
+    }
+    SDL_SetRenderTarget(renderer_, nullptr);
+    const double res = backdropResolution_;
+    web::showBackdrop(backdropPixels_.data(), bw, bh, bw * 4, flat.data(), flat.size() / 4, bw / (res * width_),
+                      bh / (res * height_));
+  }
+  if (!mainDrewNothing_) {
+    const std::vector<int> flat = clamped(damage_, target_->w, target_->h);
+    if (layered_) {
+      // The drawing holds colours times their alpha (blended onto nothing);
+      // the canvas takes them plain.
+      pagePixels_.resize(static_cast<std::size_t>(target_->w) * target_->h);
+      for (std::size_t i = 0; i + 3 < flat.size(); i += 4) {
+        for (int y = flat[i + 1]; y < flat[i + 1] + flat[i + 3]; ++y) {
+          const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(target_->pixels) + y * target_->pitch);
+          std::uint32_t* to = pagePixels_.data() + static_cast<std::size_t>(y) * target_->w;
+          for (int x = flat[i]; x < flat[i] + flat[i + 2]; ++x) to[x] = unpremultiplied(from[x]);
+        }
+      }
+      web::showPixels(pagePixels_.data(), target_->w, target_->h, target_->w * 4, flat.data(), flat.size() / 4);
+    } else {
+      // Opaque, as a window's pixels are, whatever alpha the drawing left.
+      for (std::size_t i = 0; i + 3 < flat.size(); i += 4)
+        for (int y = flat[i + 1]; y < flat[i + 1] + flat[i + 3]; ++y) {
+          auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(target_->pixels) + y * target_->pitch);
+          for (int x = flat[i]; x < flat[i] + flat[i + 2]; ++x) row[x] |= 0xff000000u;
+        }
+      web::showPixels(target_->pixels, target_->w, target_->h, target_->pitch, flat.data(), flat.size() / 4);
+    }
+  }
+  if (!layered_) web::hideBackdrop();
+  shownLayered_ = layered_;
+}
+#endif
+
+SDL_Surface* Renderer::readBackdrop() {
+  if (!layered_ || !backdrop_) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, backdrop_->width_, backdrop_->height_, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) return nullptr;
+  SDL_SetRenderTarget(renderer_, backdropTarget_);
+  const bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, s->pixels, s->pitch) == 0;
+  SDL_SetRenderTarget(renderer_, nullptr);
+  if (!ok) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
 SDL_Surface* Renderer::readPixels() {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!s) return nullptr;
@@ -872,6 +1081,13 @@ bool Renderer::readWindow(SDL_Surface* out) {
 }
 
 bool Renderer::saveScreenshot(const std::string& path) {
+  if (layered_ && lastStage_) {
+    // The picture as one, as every other renderer draws it; the next drawing
+    // puts the backdrop on its layer again.
+    asOne_ = true;
+    render(*lastStage_);
+    asOne_ = false;
+  }
   SDL_Surface* s = readPixels();
   if (!s) {
     log(std::string("Renderer: can not read the picture: ") + SDL_GetError());

@@ -113,11 +113,36 @@ class Renderer {
   void setPartialRedraw(bool on) { partial_ = on; }
   bool partialRedraw() const { return partial_; }
   // The next drawing is whole (the window was exposed, the target changed).
-  void redrawAll() { drawn_.clear(); }
+  void redrawAll() {
+    drawn_.clear();
+    if (backdrop_) backdrop_->drawn_.clear();
+  }
   // Writes what was drawn last as PNG; false (and a log line) on failure.
   bool saveScreenshot(const std::string& path);
   // What was drawn last (RGBA8888 copy, caller frees with SDL_FreeSurface).
   SDL_Surface* readPixels();
+
+  // What is drawn on a layer of its own under the rest where the renderer has
+  // layers (the browser's software path): `object` at `resolution` of the
+  // content's pixels, on a canvas of that size shown under the game's, which
+  // is then transparent where it shows through. A streak moving over the
+  // background then changes only the small layer. While the object is not the
+  // first thing drawn, or is turned, mirrored or masked, or `resolution` is
+  // above 0.6, it is drawn with the rest. Elsewhere, and for screenshots,
+  // everything is drawn as one.
+  void setBackdrop(std::weak_ptr<const DisplayObject> object, double resolution);
+  // The last drawing put the backdrop on its own layer.
+  bool layered() const { return layered_; }
+  // Whether this renderer puts a backdrop on a layer of its own (the browser's
+  // software path does; an off-screen one may, for tests).
+  void setLayers(bool on) {
+    layers_ = on;
+    redrawAll();
+  }
+  // The backdrop layer as last drawn (ARGB8888 copy, caller frees with
+  // SDL_FreeSurface); null when the last drawing was not layered. The rest
+  // (readPixels) then holds colours multiplied by their alpha.
+  SDL_Surface* readBackdrop();
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -160,6 +185,13 @@ class Renderer {
   void compareDrawings();
   void setClip(const Bounds* clip);
   void paint(Stage& stage, bool clear);
+  // Draws what this renderer draws: the stage (root, then the top layer), or
+  // for a backdrop layer its one object.
+  void drawAll(Stage& stage);
+  void renderLayer(Stage& stage);
+  // Whether the backdrop goes on its own layer now; sets where and how.
+  bool backdropAlone();
+  void presentLayers();
   CopyCache copies_;
   bool partial_ = false;
   bool collecting_ = false;
@@ -182,6 +214,26 @@ class Renderer {
   Color clear_{0, 0, 0, 1};
   RenderStats stats_;
   std::shared_ptr<RendererToken> token_;
+  // The backdrop layer: the object, its resolution, the renderer that draws it
+  // (sharing renderer_ and token_, drawing into backdropTarget_), and the
+  // pixels each layer's canvas reads.
+  std::weak_ptr<const DisplayObject> backdropObject_;
+  double backdropResolution_ = 1;
+  std::unique_ptr<Renderer> backdrop_;
+  SDL_Texture* backdropTarget_ = nullptr;
+  std::vector<std::uint32_t> backdropPixels_;
+  std::vector<std::uint32_t> pagePixels_;
+  bool layers_ = false;
+  bool layered_ = false;
+  bool shownLayered_ = false;  // what the page shows
+  bool asOne_ = false;  // a screenshot: drawn as one
+  Stage* lastStage_ = nullptr;
+  const DisplayObject* skip_ = nullptr;  // drawn on the backdrop layer, not here
+  const DisplayObject* only_ = nullptr;  // a backdrop layer's object
+  Affine onlyBase_{};
+  double onlyAlpha_ = 1;
+  bool sharedToken_ = false;
+  bool mainDrewNothing_ = false;
 };
 
 }  // namespace engine

@@ -8,10 +8,29 @@
 // image data is a view of the picture there, made again when the memory has
 // grown (which replaces its buffer) or the picture moved. Where the browser
 // can, the canvas is handed to an offscreen canvas first: its frames then go
-// to the screen without the page's own frame work each time.
-EM_JS(void, tintara_show_pixels, (const void* pixels, int width, int height, int pitch, const int* boxes, int count), {
+// to the screen without the page's own frame work each time. Layer 1 is the
+// backdrop: a canvas of its own in the page's #backdrop box, under the game's.
+EM_JS(void, tintara_show_pixels, (int layer, const void* pixels, int width, int height, int pitch, const int* boxes, int count, double spanW, double spanH), {
   var canvas = Module["canvas"];
-  var state = Module["tintaraShown"];
+  if (layer) {
+    var holder = document.getElementById("backdrop");
+    if (!holder) return;
+    canvas = holder.tintaraCanvas;
+    if (!canvas || canvas.width !== width || canvas.height !== height) {
+      // A canvas handed to an offscreen one keeps its size: a new one instead.
+      if (canvas) canvas.remove();
+      canvas = document.createElement("canvas");
+      canvas.width = width;
+      canvas.height = height;
+      holder.appendChild(canvas);
+      holder.tintaraCanvas = canvas;
+    }
+    canvas.style.width = spanW * 100 + "%";
+    canvas.style.height = spanH * 100 + "%";
+    holder.hidden = false;
+  }
+  var key = layer ? "tintaraBackdropShown" : "tintaraShown";
+  var state = Module[key];
   if (!state || state.canvas !== canvas) {
     var target = canvas;
     if (typeof canvas.transferControlToOffscreen === "function" && !Module["tintaraPlainCanvas"]) {
@@ -21,9 +40,10 @@ EM_JS(void, tintara_show_pixels, (const void* pixels, int width, int height, int
         target = canvas;
       }
     }
-    var ctx = target.getContext("2d", {alpha: false});
+    // The game's canvas lets the backdrop show through where it is drawn on nothing.
+    var ctx = target.getContext("2d", {alpha: !layer});
     if (!ctx) return;
-    state = Module["tintaraShown"] = {canvas: canvas, target: target, ctx: ctx, image: null, pixels: 0, words: null};
+    state = Module[key] = {canvas: canvas, target: target, ctx: ctx, image: null, pixels: 0, words: null};
   }
   var whole = pitch === width * 4;
   if (!state.image || state.pixels !== pixels || state.image.width !== width || state.image.height !== height ||
@@ -144,7 +164,19 @@ std::string documentsProblem() {
 }
 
 void showPixels(const void* pixels, int width, int height, int pitch, const int* boxes, std::size_t count) {
-  tintara_show_pixels(pixels, width, height, pitch, boxes, static_cast<int>(count));
+  tintara_show_pixels(0, pixels, width, height, pitch, boxes, static_cast<int>(count), 1, 1);
+}
+
+void showBackdrop(const void* pixels, int width, int height, int pitch, const int* boxes, std::size_t count,
+                  double spanW, double spanH) {
+  tintara_show_pixels(1, pixels, width, height, pitch, boxes, static_cast<int>(count), spanW, spanH);
+}
+
+void hideBackdrop() {
+  EM_ASM({
+    var holder = document.getElementById("backdrop");
+    if (holder) holder.hidden = true;
+  });
 }
 
 void tellFrameStats(long steps, long draws, long whole, long pixels, double logicMs, double drawMs, double presentMs) {

@@ -53,6 +53,14 @@ std::string documentsProblem();
 // (bytes R, G, B, A), opaque. The canvas reads them where they are.
 void showPixels(const void* pixels, int width, int height, int pitch, const int* boxes, std::size_t count);
 
+// The same for the backdrop layer: a canvas of its own under the game's, whose
+// `spanW` x `spanH` (about 1 x 1) of the game's box its picture covers. The
+// game's canvas is then transparent where the backdrop shows.
+void showBackdrop(const void* pixels, int width, int height, int pitch, const int* boxes, std::size_t count,
+                  double spanW, double spanH);
+// Takes the backdrop layer away (the game's canvas is opaque again).
+void hideBackdrop();
+
 // Waits `ms` at most before the next frame: the page calls it back sooner when
 // the player does something or the window changes.
 void sleepFor(double ms);
