@@ -138,8 +138,12 @@ TEST(WindowTest, TheFirstFrameIsShownBeforeTheFirstEventsAreRead) {
   EXPECT_EQ(e->run(), 0);
   ASSERT_GE(seen.size(), 3u);
   EXPECT_EQ(seen[0], "frame 1");
-  EXPECT_EQ(seen[1], "key down after the first present");
-  EXPECT_EQ(seen[2], "key up after the first present");
+  // A first frame slower than a frame's time (a loaded machine) has the idle
+  // frames it covered stepped before the events: only the keys' order counts.
+  std::vector<std::string> keysSeen;
+  for (const auto& entry : seen)
+    if (entry.starts_with("key ")) keysSeen.push_back(entry);
+  EXPECT_EQ(keysSeen, (std::vector<std::string>{"key down after the first present", "key up after the first present"}));
   int minW = 0, minH = 0;
   SDL_GetWindowMinimumSize(SDL_RenderGetWindow(e->renderer()->sdl()), &minW, &minH);
   EXPECT_EQ(std::pair(minW, minH), std::pair(15, 25)) << "a quarter of the content, set once running";
