@@ -15,8 +15,8 @@ namespace model = tintara::model;
 
 // A whole bot game as the game writes its replay file; `raise` is added to the score it claims.
 // The envelope's salts are anyone's: the server never trusts its check.
-std::string botGameFile(model::Mode mode, std::uint32_t seed, int raise = 0) {
-  model::Config config;
+std::string botGameFile(model::Mode mode, std::uint32_t seed, int raise = 0, model::Config config = {},
+                        int playedOnRows = 0) {
   config.mode = mode;
   config.seed = seed;
   model::Game game(config);
@@ -24,6 +24,7 @@ std::string botGameFile(model::Mode mode, std::uint32_t seed, int raise = 0) {
   const int shots = bot.playToEnd(game);
   model::Replay replay = model::recordReplay(game, nullptr, shots, "2027-01-02T10:00:00Z");
   replay.score += raise;
+  if (playedOnRows) replay.rows = playedOnRows;
   return tintara::envelope::wrap(model::writeReplay(replay), {"any", "salt"});
 }
 
@@ -69,6 +70,25 @@ TEST_P(RulesVerifier, ABotGameIsTakenAtItsRankAndTheSameGameClaimingMoreIsRefuse
   ASSERT_EQ(rows.size(), 2u);
   EXPECT_EQ(rows[0][2], std::max(score, secondScore));
   EXPECT_EQ(rows[1][2], std::min(score, secondScore));
+}
+
+// A phone's board is taller than 7 x 10 and its orange bonus falls by its own
+// geometry: the game is checked on the grid it names, and the same inputs
+// claimed for another grid are another game, which does not reach the score.
+TEST_P(RulesVerifier, AGameOnAPhonesTallerBoardIsCheckedOnItsOwnGrid) {
+  startServer(makeModelVerifier());
+  const Player player = registerPlayer();
+  const model::Config phone{model::Mode::Super, 0, 7, 14, model::DropFall{2223.0, 145.125}};
+  const std::string shorter = botGameFile(model::Mode::Super, 12, 0, phone, 10);
+  auto r = submit(player, shorter);
+  ASSERT_TRUE(r);
+  EXPECT_EQ(r->status, 422) << r->body;
+  EXPECT_TRUE(board(player, "super").empty());
+
+  r = submit(player, botGameFile(model::Mode::Super, 12, 0, phone));
+  ASSERT_TRUE(r);
+  ASSERT_EQ(r->status, 201) << r->body;
+  EXPECT_EQ(json::parse(r->body)["rank"], 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RulesVerifier, testing::Values(Backend::Sqlite), backendName);
