@@ -28,10 +28,6 @@ const char* const kModeTitles[3] = {"Classic", "Super", "Frozen"};
 constexpr double kPlate[3] = {24, 36, 78}, kRim[3] = {255, 214, 90}, kTab[3] = {52, 72, 140},
                  kTabOn[3] = {236, 150, 40}, kMine[3] = {120, 255, 140}, kPlain[3] = {255, 255, 255};
 
-std::weak_ptr<PopupLeaderboards>& module() {
-  static std::weak_ptr<PopupLeaderboards> popup;
-  return popup;
-}
 
 // The device's scale, made smaller where the screen is shorter than the popup.
 double ds() { return std::min(device().deviceScale, app().contentHeight() / (kHeight + 40)); }
@@ -150,19 +146,12 @@ std::shared_ptr<ActionButton> PopupLeaderboards::button(engine::Group& parent, c
 }
 
 void PopupLeaderboards::showLeaderboards() {
-  auto popup = module().lock();
-  if (!popup || popup->isDestroyed()) {
-    popup = Popup::create<PopupLeaderboards>();
-    module() = popup;
-  }
+  auto popup = Popup::singleOrCreate<PopupLeaderboards>();
   popup->show();
   popup->selectMode(popup->mode());
 }
 
-std::shared_ptr<PopupLeaderboards> PopupLeaderboards::current() {
-  auto popup = module().lock();
-  return popup && !popup->isDestroyed() ? popup : nullptr;
-}
+std::shared_ptr<PopupLeaderboards> PopupLeaderboards::current() { return Popup::single<PopupLeaderboards>(); }
 
 void PopupLeaderboards::paintTabs() {
   for (std::size_t i = 0; i < tabs_.size(); ++i) paint(*tabPlates_[i], tabs_[i].first == mode_ ? kTabOn : kTab);

@@ -43,15 +43,11 @@ long long rowValue(const ModeStatistics& s, std::size_t row) {
   }
 }
 
-struct Module {
-  std::weak_ptr<PopupRecords> popup;
+// The line the records and the replays keep clear of (the main menu's title), for this run.
+struct ClearLine {
+  std::optional<double> y;
 };
-std::weak_ptr<PopupRecords>& module() { return services().get<Module>().popup; }
-
-std::optional<double>& clearLine() {
-  static std::optional<double> y;
-  return y;
-}
+std::optional<double>& clearLine() { return services().get<ClearLine>().y; }
 
 constexpr double kClearMargin = 8;
 
@@ -127,11 +123,7 @@ void PopupRecords::buildStatistics() {
 }
 
 void PopupRecords::showRecords() {
-  auto popup = module().lock();
-  if (!popup || popup->isDestroyed()) {
-    popup = Popup::create<PopupRecords>();
-    module() = popup;
-  }
+  auto popup = Popup::singleOrCreate<PopupRecords>();
   popup->refresh();
   keepClear(*popup);
   popup->show();
@@ -143,10 +135,7 @@ void PopupRecords::keepClear(Popup& popup) {
   if (clearLine()) popup.keepClearAbove(*clearLine(), kClearMargin * device().deviceScale);
 }
 
-std::shared_ptr<PopupRecords> PopupRecords::current() {
-  auto popup = module().lock();
-  return popup && !popup->isDestroyed() ? popup : nullptr;
-}
+std::shared_ptr<PopupRecords> PopupRecords::current() { return Popup::single<PopupRecords>(); }
 
 void PopupRecords::refresh() {
   for (int i = 0; i < 3; ++i) scores_[i]->setText(digits::grouped(ScoreManager::instance().getHighScore(gameModes[i])));

@@ -22,11 +22,6 @@ constexpr double kDateText = 18;
 constexpr double kRowGap = 8;
 constexpr double kFadeMs = 200;
 
-struct Module {
-  std::weak_ptr<PopupReplays> popup;
-};
-std::weak_ptr<PopupReplays>& module() { return services().get<Module>().popup; }
-
 }  // namespace
 
 std::string playedDate(const std::string& played) {
@@ -57,21 +52,14 @@ PopupReplays::PopupReplays() : PanelPopup(PopupParams{}) {
 }
 
 void PopupReplays::showReplays() {
-  auto popup = module().lock();
-  if (!popup || popup->isDestroyed()) {
-    popup = Popup::create<PopupReplays>();
-    module() = popup;
-  }
+  auto popup = Popup::singleOrCreate<PopupReplays>();
   popup->refresh();
   // Over the records, at the same place.
   PopupRecords::keepClear(*popup);
   popup->show();
 }
 
-std::shared_ptr<PopupReplays> PopupReplays::current() {
-  auto popup = module().lock();
-  return popup && !popup->isDestroyed() ? popup : nullptr;
-}
+std::shared_ptr<PopupReplays> PopupReplays::current() { return Popup::single<PopupReplays>(); }
 
 int PopupReplays::pageCount() const {
   return std::max(1, static_cast<int>((kept_.size() + kRowsPerPage - 1) / kRowsPerPage));

@@ -481,7 +481,8 @@ void IngameScene::showTimer() {
 void IngameScene::showOutcomes(const model::Outcomes& outcomes) {
   if (!game_ || !gameBoard_) return;
   auto keep = shared_from_this();
-  gameBoard_->play(outcomes);
+  // The game's grid changes only with outcomes: a frame without any leaves the board as it is.
+  if (!outcomes.empty()) gameBoard_->play(outcomes);
   shots_ += model::countShots(outcomes);
   tally_.add(outcomes);
   bool changed = false;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Services.h"
 #include "engine/display/Shapes.h"
 #include "ui/Globals.h"
 #include "ui/Widget.h"
@@ -38,6 +39,20 @@ class Popup : public Widget {
   static std::shared_ptr<T> create(Args&&... args) {
     auto popup = std::make_shared<T>(std::forward<Args>(args)...);
     popup->attachToStage();
+    return popup;
+  }
+  // The one popup of kind T in this run (an entry of the services object), while it lives.
+  template <typename T>
+  static std::shared_ptr<T> single() {
+    auto popup = services().get<Single<T>>().popup.lock();
+    return popup && !popup->isDestroyed() ? popup : nullptr;
+  }
+  // That popup, made and put on the stage when there is none.
+  template <typename T>
+  static std::shared_ptr<T> singleOrCreate() {
+    if (auto popup = single<T>()) return popup;
+    auto popup = create<T>();
+    services().get<Single<T>>().popup = popup;
     return popup;
   }
 
@@ -79,6 +94,10 @@ class Popup : public Widget {
   std::weak_ptr<Popup> weakSelf() { return std::static_pointer_cast<Popup>(shared_from_this()); }
 
  private:
+  template <typename T>
+  struct Single {
+    std::weak_ptr<T> popup;
+  };
   void animate(bool entrance, Completion done);
   // The content's flight to toY, with the background's fade beside it.
   void fly(double toY, double ms, engine::Easing easing, bool entering, Completion done);
